@@ -1,0 +1,11 @@
+#include "LumbraDevice.h"
+
+extern "C" int GetMajorVersion()
+{
+    return 1;
+}
+
+extern "C" int GetMinorVersion()
+{
+    return 0;
+}

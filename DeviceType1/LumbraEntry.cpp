@@ -1,0 +1,2 @@
+// Entry file of libLUMBRA.so; the exports live in LUMBRACore.
+#include "LumbraDevice.h"

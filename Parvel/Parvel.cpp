@@ -1,0 +1,6 @@
+#include "Parvel.h"
+
+extern "C" int ParvelLibraryVersion()
+{
+    return 1;
+}

@@ -1,0 +1,2 @@
+// Entry file of libParvel.so; the exports live in ParvelCore.
+#include "Parvel.h"

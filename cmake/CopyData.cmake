@@ -1,0 +1,10 @@
+# cmake -DSRC=<data folder> -DDST=<program folder> -P CopyData.cmake
+file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*")
+foreach(f IN LISTS files)
+  if(f STREQUAL "CMakeLists.txt" OR f MATCHES "(^|/)\\.keep$")
+    continue()
+  endif()
+  get_filename_component(dir "${DST}/${f}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY_FILE "${SRC}/${f}" "${DST}/${f}" ONLY_IF_DIFFERENT)
+endforeach()

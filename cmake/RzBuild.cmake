@@ -1,0 +1,112 @@
+# Build helpers shared by every folder: sanitizer flags, test suites, fuzz targets
+# and benchmarks.
+
+set(RZ_SANITIZE_COMPILE "")
+set(RZ_SANITIZE_LINK "")
+if(TAVRIN_SANITIZE)
+  set(RZ_SANITIZE_COMPILE -fsanitize=address,undefined -fno-sanitize-recover=all
+                          -fno-omit-frame-pointer -O1 -g)
+  set(RZ_SANITIZE_LINK -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND RZ_SANITIZE_COMPILE -fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
+# Project code (not third-party) gets the warnings and the sanitizers.
+function(rz_project_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter ${RZ_SANITIZE_COMPILE})
+  target_link_options(${target} PRIVATE ${RZ_SANITIZE_LINK})
+endfunction()
+
+# Sources of a folder: every .cpp in it (and its subfolders when RECURSE), minus EXCLUDE.
+function(rz_glob_sources out dir)
+  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  else()
+    file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  endif()
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER found EXCLUDE REGEX "${ex}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(RZ_TEST_ROOT "${CMAKE_BINARY_DIR}/test-home")
+file(MAKE_DIRECTORY "${RZ_TEST_ROOT}")
+set(RZ_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+
+set(RZ_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen"
+    "HOME=${RZ_TEST_ROOT}/home"
+    "XDG_CONFIG_HOME=${RZ_TEST_ROOT}/config"
+    "XDG_DATA_HOME=${RZ_TEST_ROOT}/data"
+    "XDG_CACHE_HOME=${RZ_TEST_ROOT}/cache"
+    "XDG_RUNTIME_DIR=${RZ_TEST_ROOT}/runtime"
+    "TMPDIR=${RZ_TEST_ROOT}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${RZ_LSAN_SUPPRESSIONS}:print_suppressions=0"
+    "RZ_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR}")
+
+# rz_add_test_suite(name SOURCES ... LIBS ...)
+# One GoogleTest executable; every test runs as its own CTest test with a private
+# temporary home (made by the support main), offscreen Qt and a time-out.
+function(rz_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  rz_project_target(${name})
+  target_link_libraries(${name} PRIVATE RzTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
+endfunction()
+
+# rz_add_fuzz_target(name SOURCES ... LIBS ...)
+# With clang a libFuzzer binary run for a bounded number of inputs; with g++ a driver
+# that runs every seed once.
+function(rz_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/tests/fuzz/SeedDriver.cpp")
+  endif()
+  rz_project_target(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/fuzz")
+  set(seeds "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+  file(MAKE_DIRECTORY "${seeds}")
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzz.sh" $<TARGET_FILE:${name}> "${seeds}"
+            "${CMAKE_CXX_COMPILER_ID}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS fuzz ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
+endfunction()
+
+# rz_add_benchmark(name SOURCES ... LIBS ...)
+# A Google Benchmark program in <build>/bench/; the test tree runs it once, briefly.
+function(rz_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  rz_project_target(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  if(TAVRIN_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS bench ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# Adds every subfolder of the current folder that has its own CMakeLists.txt.
+function(rz_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,6 @@
+#include "JornAppIF.h"
+
+extern "C" int JRAI_LibraryVersion()
+{
+    return 1;
+}

@@ -1,0 +1,15 @@
+#!/bin/sh
+# run_fuzz.sh <fuzz binary> <seed folder> <compiler id>
+# libFuzzer: a bounded run that writes new inputs into a fresh temporary folder, never
+# into the committed seeds. The g++ driver runs every seed once.
+set -eu
+bin=$1
+seeds=$2
+compiler=$3
+if [ "$compiler" = "Clang" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  "$bin" -runs=20000 -timeout=10 -rss_limit_mb=2048 "$work" "$seeds"
+else
+  "$bin" "$seeds"
+fi

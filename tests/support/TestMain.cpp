@@ -1,0 +1,52 @@
+// Main of every test binary: gives the process a private temporary home (HOME, the
+// XDG folders and TMPDIR), so tests that CTest runs in parallel never share settings,
+// lock files, sockets or user data; then creates the one QApplication.
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path MakePrivateHome()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/rztest-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    const std::filesystem::path root(pattern);
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"},
+    };
+    for (const auto& [variable, name] : folders) {
+        const auto folder = root / name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        setenv(variable, folder.c_str(), 1);
+    }
+    return root;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto home = MakePrivateHome();
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (!home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    return result;
+}
