@@ -82,6 +82,7 @@ constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_COPYDATA = 0x004A;
+constexpr uint32_t WM_NOTIFY = 0x004E;
 constexpr uint32_t WM_NCHITTEST = 0x0084;
 constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 constexpr uint32_t WM_NCLBUTTONUP = 0x00A2;
