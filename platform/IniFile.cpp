@@ -1,0 +1,285 @@
+#include "IniFile.h"
+
+#include "Encodings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QtEndian>
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
+}
+
+// Only ASCII blanks: a no-break space or another Unicode space at either end of a value
+// is data.
+QStringView Trimmed(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+QStringView Unquoted(QStringView value)
+{
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.sliced(1, value.size() - 2);
+    }
+    return value;
+}
+
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = bigEndian ? qFromBigEndian<char16_t>(in + 2 * i) : qFromLittleEndian<char16_t>(in + 2 * i);
+    if (bytes.size() % 2)
+        text.append(QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+// A byte-order mark decides; without one, UTF-8 when every sequence is valid, else the
+// ANSI code page, which reads any byte.
+QString DecodeIniText(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE"))
+        return DecodeUtf16(QByteArrayView(data).sliced(2), false);
+    if (data.startsWith("\xFE\xFF"))
+        return DecodeUtf16(QByteArrayView(data).sliced(2), true);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data); // drops a leading UTF-8 byte-order mark
+    if (!utf8.hasError() || data.startsWith("\xEF\xBB\xBF"))
+        return text;
+    return Cp1252ToUnicode(data);
+}
+
+// ASCII digits only: other scripts' digits are text to the profile functions.
+int DigitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    int digit = -1;
+    if (u >= '0' && u <= '9')
+        digit = u - '0';
+    else if (u >= 'a' && u <= 'f')
+        digit = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+        digit = u - 'A' + 10;
+    return digit < base ? digit : -1;
+}
+
+// A number beyond 32 bits wraps around as 32-bit arithmetic would; nothing overflows.
+int ParseProfileInt(QStringView value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (value[i] == u'-' || value[i] == u'+') {
+        negative = value[i] == u'-';
+        ++i;
+    }
+    uint32_t number = 0;
+    if (value.sliced(i).startsWith(u"0x", Qt::CaseInsensitive)) {
+        for (i += 2; i < value.size() && DigitValue(value[i], 16) >= 0; ++i)
+            number = number * 16 + uint32_t(DigitValue(value[i], 16));
+    } else {
+        for (; i < value.size() && DigitValue(value[i], 10) >= 0; ++i)
+            number = number * 10 + uint32_t(DigitValue(value[i], 10));
+    }
+    return int(negative ? 0u - number : number);
+}
+
+} // namespace
+
+// Hashes the case-folded code points, the same folding QString::compare uses without
+// case, so names that compare equal always hash equal.
+size_t IniFile::Name::Hash(QStringView text, size_t seed) noexcept
+{
+    size_t hash = seed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        hash = (hash ^ c) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+void IniFile::Clear()
+{
+    m_text.clear();
+    m_sections.clear();
+    m_sectionIndex.clear();
+    m_error.clear();
+}
+
+bool IniFile::Load(const QString& path)
+{
+    Clear();
+    if (QFileInfo(path).isDir()) {
+        m_error = QStringLiteral("%1 is a folder").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > kMaxFileSize) {
+        m_error = QStringLiteral("%1 is larger than 16 MiB").arg(path);
+        return false;
+    }
+    // Read in pieces up to one byte past the limit, so a file that grows or reports no
+    // size still cannot make us hold more than that.
+    QByteArray data;
+    while (data.size() <= kMaxFileSize) {
+        const QByteArray piece = file.read(qMin<qint64>(1 << 20, kMaxFileSize + 1 - data.size()));
+        if (piece.isEmpty())
+            break;
+        data += piece;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!LoadFromData(data)) {
+        m_error = QStringLiteral("%1: %2").arg(path, m_error);
+        return false;
+    }
+    return true;
+}
+
+bool IniFile::LoadFromData(const QByteArray& data)
+{
+    Clear();
+    if (data.size() > kMaxFileSize) {
+        m_error = QStringLiteral("larger than 16 MiB");
+        return false;
+    }
+    m_text = DecodeIniText(data);
+    Parse();
+    return true;
+}
+
+void IniFile::Parse()
+{
+    const QStringView text(m_text);
+    Section* current = nullptr; // null before the first section and inside a repeated one
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = Trimmed(text.sliced(pos, end - pos));
+        pos = end + 1;
+        if (line.isEmpty() || line.front() == u';')
+            continue;
+        if (line.front() == u'[') {
+            qsizetype close = line.indexOf(u']');
+            if (close < 0)
+                close = line.size();
+            const Name name{Trimmed(line.sliced(1, close - 1))};
+            current = nullptr;
+            if (!m_sectionIndex.contains(name)) {
+                m_sectionIndex.insert(name, qsizetype(m_sections.size()));
+                m_sections.push_back(Section{name.text, {}, {}});
+                current = &m_sections.back();
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!current || equals < 0)
+            continue;
+        const Name key{Trimmed(line.first(equals))};
+        if (key.text.isEmpty() || current->keyIndex.contains(key))
+            continue;
+        current->keyIndex.insert(key, qsizetype(current->entries.size()));
+        current->entries.push_back(Entry{key.text, Unquoted(Trimmed(line.sliced(equals + 1)))});
+    }
+}
+
+const IniFile::Section* IniFile::FindSection(QStringView name) const
+{
+    const auto it = m_sectionIndex.constFind(Name{name});
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(*it)];
+}
+
+const IniFile::Entry* IniFile::FindEntry(QStringView section, QStringView key) const
+{
+    const Section* found = FindSection(section);
+    if (!found)
+        return nullptr;
+    const auto it = found->keyIndex.constFind(Name{key});
+    return it == found->keyIndex.cend() ? nullptr : &found->entries[size_t(*it)];
+}
+
+QStringList IniFile::SectionNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_sections.size()));
+    for (const Section& section : m_sections)
+        names.append(section.name.toString());
+    return names;
+}
+
+QStringList IniFile::KeyNames(const QString& section) const
+{
+    QStringList names;
+    if (const Section* found = FindSection(section)) {
+        names.reserve(qsizetype(found->entries.size()));
+        for (const Entry& entry : found->entries)
+            names.append(entry.key.toString());
+    }
+    return names;
+}
+
+bool IniFile::HasSection(const QString& section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+bool IniFile::HasKey(const QString& section, const QString& key) const
+{
+    return FindEntry(section, key) != nullptr;
+}
+
+QString IniFile::GetString(const QString& section, const QString& key, const QString& defaultValue,
+                           int maxChars) const
+{
+    const Entry* entry = FindEntry(section, key);
+    QStringView value = entry ? entry->value : QStringView(defaultValue);
+    if (maxChars > 0 && value.size() > maxChars - 1) {
+        qsizetype keep = maxChars - 1;
+        if (keep > 0 && value[keep - 1].isHighSurrogate())
+            --keep;
+        value.truncate(keep);
+    }
+    if (!entry && value.size() == defaultValue.size())
+        return defaultValue;
+    return value.toString();
+}
+
+int IniFile::GetInt(const QString& section, const QString& key, int defaultValue) const
+{
+    const Entry* entry = FindEntry(section, key);
+    if (!entry || entry->value.isEmpty())
+        return defaultValue;
+    return ParseProfileInt(entry->value);
+}

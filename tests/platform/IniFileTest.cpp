@@ -1,0 +1,278 @@
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QByteArray Utf16Bytes(const QString& text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low);
+        bytes.append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+IniFile Loaded(const QByteArray& bytes)
+{
+    IniFile ini;
+    EXPECT_TRUE(ini.LoadFromData(bytes)) << ini.Error().toStdString();
+    return ini;
+}
+
+// Every parsing rule shows in one file; each case reads one name.
+const char kRules[] = "orphan=before any section\r\n"
+                      "[Model]\r\n"
+                      "  Path   =   Lumbra  \r\n"
+                      "path=second spelling loses\r\n"
+                      "Quoted=\"  kept blanks  \"\r\n"
+                      "Single='x'\r\n"
+                      "Doubled=\"\"twice\"\"\r\n"
+                      "Unbalanced=\"open\r\n"
+                      "Mixed=\"a'\r\n"
+                      "Lone=\"\r\n"
+                      "Inner=a \"b\" c\r\n"
+                      "List=1,2, 3 ,\r\n"
+                      "Equation=a=b=c\r\n"
+                      "Empty=\r\n"
+                      "; Comment=not a key\r\n"
+                      "  ;Indented=comment too\r\n"
+                      "no equals sign here\r\n"
+                      "=no name\r\n"
+                      "Hash#=kept\r"
+                      "Carriage=return only\r"
+                      "[ Other ] trailing text\n"
+                      "Key=other\n"
+                      "[MODEL]\n"
+                      "Path=repeated section\n"
+                      "OnlyInRepeat=never seen\n"
+                      "[Unclosed\n"
+                      "Key=unclosed\n";
+
+TEST(IniFile, ParsingRules)
+{
+    const IniFile ini = Loaded(kRules);
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<QString> expected; // nullopt: the key is not there
+    };
+    const Case cases[] = {
+        {"Model", "Path", QStringLiteral("Lumbra")},
+        {"model", "PATH", QStringLiteral("Lumbra")},
+        {"Model", "Quoted", QStringLiteral("  kept blanks  ")},
+        {"Model", "Single", QStringLiteral("x")},
+        {"Model", "Doubled", QStringLiteral("\"twice\"")},
+        {"Model", "Unbalanced", QStringLiteral("\"open")},
+        {"Model", "Mixed", QStringLiteral("\"a'")},
+        {"Model", "Lone", QStringLiteral("\"")},
+        {"Model", "Inner", QStringLiteral("a \"b\" c")},
+        {"Model", "List", QStringLiteral("1,2, 3 ,")},
+        {"Model", "Equation", QStringLiteral("a=b=c")},
+        {"Model", "Empty", QString()},
+        {"Model", "Hash#", QStringLiteral("kept")},
+        {"Model", "Carriage", QStringLiteral("return only")},
+        {"Model", "Comment", std::nullopt},
+        {"Model", "; Comment", std::nullopt},
+        {"Model", "Indented", std::nullopt},
+        {"Model", "OnlyInRepeat", std::nullopt},
+        {"Model", "", std::nullopt},
+        {"Other", "Key", QStringLiteral("other")},
+        {"Unclosed", "key", QStringLiteral("unclosed")},
+        {"", "orphan", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.HasKey(c.section, c.key), c.expected.has_value());
+        EXPECT_EQ(ini.GetString(c.section, c.key, QStringLiteral("<default>")),
+                  c.expected.value_or(QStringLiteral("<default>")));
+    }
+}
+
+TEST(IniFile, NamesInFileOrderWithFirstSpellingOfDuplicates)
+{
+    const IniFile ini = Loaded(kRules);
+    EXPECT_EQ(ini.SectionNames(), QStringList({"Model", "Other", "Unclosed"}));
+    EXPECT_EQ(ini.KeyNames(QStringLiteral("MODEL")),
+              QStringList({"Path", "Quoted", "Single", "Doubled", "Unbalanced", "Mixed", "Lone", "Inner",
+                           "List", "Equation", "Empty", "Hash#", "Carriage"}));
+    EXPECT_TRUE(ini.KeyNames(QStringLiteral("Missing")).isEmpty());
+    EXPECT_TRUE(ini.HasSection(QStringLiteral("other")));
+    EXPECT_FALSE(ini.HasSection(QStringLiteral("Missing")));
+}
+
+TEST(IniFile, NamesCompareWithoutCaseBeyondAscii)
+{
+    const IniFile ini = Loaded("[Ärger]\nSchlüssel=1\n");
+    EXPECT_EQ(ini.GetInt(QStringLiteral("ärger"), QStringLiteral("SCHLÜSSEL"), -1), 1);
+}
+
+TEST(IniFile, Encodings)
+{
+    const QString sample = QStringLiteral("[Sec]\r\nKey=é€→θ\r\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"UTF-16 LE with mark", Utf16Bytes(sample, false), QStringLiteral("é€→θ")},
+        {"UTF-16 BE with mark", Utf16Bytes(sample, true), QStringLiteral("é€→θ")},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + sample.toUtf8(), QStringLiteral("é€→θ")},
+        {"UTF-8 without mark", sample.toUtf8(), QStringLiteral("é€→θ")},
+        // One byte that cannot start UTF-8 turns the whole file to Windows-1252.
+        {"invalid UTF-8", QByteArray("[Sec]\nKey=caf\xE9 \x80 \x81\n[\xC3\xA9]\n"),
+         QStringLiteral("caf\u00E9 \u20AC \u0081")},
+        {"cut UTF-8 sequence at the end", QByteArray("[Sec]\nKey=\xC3"), QStringLiteral("\u00C3")},
+        {"overlong UTF-8", QByteArray("[Sec]\nKey=\xC0\xAF"), QStringLiteral("\u00C0\u00AF")},
+        // With a mark the file is UTF-8 whatever follows; bad bytes become U+FFFD.
+        {"UTF-8 mark, bad byte", QByteArray("\xEF\xBB\xBF[Sec]\nKey=a\xFF"), QStringLiteral("a\uFFFD")},
+        {"UTF-16 odd last byte", Utf16Bytes(QStringLiteral("[Sec]\nKey=ab"), false) + 'x',
+         QStringLiteral("ab\uFFFD")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile ini = Loaded(c.bytes);
+        EXPECT_EQ(ini.GetString(QStringLiteral("Sec"), QStringLiteral("Key")), c.expected);
+    }
+}
+
+TEST(IniFile, GetIntRules)
+{
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {"-12", -12},
+        {"+7", 7},
+        {"  42  ", 42},
+        {"\"15\"", 15},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"-0x10", -16},
+        {"0x7fffffff", 2147483647},
+        {"0xFFFFFFFF", -1},
+        {"4294967295", -1},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999", int(uint32_t(99999999999ULL))},
+        {"12abc", 12},
+        {"1,5", 1},
+        {"0x1G", 1},
+        {"abc", 0},
+        {"0x", 0},
+        {"-", 0},
+        {"- 5", 0},
+        {"\xD9\xA3", 0}, // an Arabic-Indic digit is not a digit here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const IniFile ini = Loaded(QByteArray("[S]\nk=") + c.value + "\n");
+        EXPECT_EQ(ini.GetInt(QStringLiteral("S"), QStringLiteral("k"), 555), c.expected);
+    }
+
+    const IniFile ini = Loaded("[S]\nempty=\nquotes=\"\"\n");
+    EXPECT_EQ(ini.GetInt(QStringLiteral("S"), QStringLiteral("empty"), 555), 555);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("S"), QStringLiteral("quotes"), 555), 555);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("S"), QStringLiteral("missing"), -3), -3);
+    EXPECT_EQ(ini.GetInt(QStringLiteral("Missing"), QStringLiteral("empty"), 9), 9);
+}
+
+TEST(IniFile, GetStringCutsLikeABufferOfMaxChars)
+{
+    const IniFile ini = Loaded("[S]\nk=abcdef\npair=ab\xF0\x9F\x98\x80\n");
+    struct Case {
+        const char* key;
+        int maxChars;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"k", 0, QStringLiteral("abcdef")},
+        {"k", -4, QStringLiteral("abcdef")},
+        {"k", 1, QString()},
+        {"k", 4, QStringLiteral("abc")},
+        {"k", 7, QStringLiteral("abcdef")},
+        {"k", 8, QStringLiteral("abcdef")},
+        {"missing", 3, QStringLiteral("de")}, // the default is cut as well
+        {"pair", 4, QStringLiteral("ab")},    // never half a surrogate pair
+        {"pair", 5, QStringLiteral("ab\U0001F600")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.maxChars));
+        EXPECT_EQ(ini.GetString(QStringLiteral("S"), c.key, QStringLiteral("def"), c.maxChars), c.expected);
+    }
+}
+
+TEST(IniFile, LoadFailuresGiveAReasonAndLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("good.ini"));
+    {
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[S]\nk=v\n");
+    }
+    const QString oversize = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QFile file(oversize);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(IniFile::kMaxFileSize + 1));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
+
+    const QString failing[] = {
+        dir.filePath(QStringLiteral("missing.ini")),
+        dir.filePath(QStringLiteral("folder.ini")),
+        oversize,
+        QString(),
+    };
+    for (const QString& path : failing) {
+        SCOPED_TRACE(path.toStdString());
+        IniFile ini;
+        ASSERT_TRUE(ini.Load(good));
+        EXPECT_TRUE(ini.Error().isEmpty());
+        EXPECT_FALSE(ini.Load(path));
+        EXPECT_FALSE(ini.Error().isEmpty());
+        EXPECT_TRUE(ini.SectionNames().isEmpty());
+        EXPECT_EQ(ini.GetString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("gone")), "gone");
+    }
+}
+
+TEST(IniFile, ACopyKeepsItsContentWhenTheOriginalIsReloadedOrGone)
+{
+    auto original = std::make_unique<IniFile>(Loaded("[S]\nk=first\n"));
+    const IniFile copy = *original;
+    ASSERT_TRUE(original->LoadFromData("[T]\nk=second\n"));
+    IniFile assigned;
+    assigned = *original;
+    original.reset();
+    EXPECT_EQ(copy.GetString(QStringLiteral("s"), QStringLiteral("K")), "first");
+    EXPECT_EQ(copy.KeyNames(QStringLiteral("S")), QStringList{"k"});
+    EXPECT_EQ(assigned.GetString(QStringLiteral("T"), QStringLiteral("k")), "second");
+    EXPECT_FALSE(assigned.HasSection(QStringLiteral("S")));
+}
+
+TEST(IniFile, SizeLimitIsSixteenMebibytesInclusive)
+{
+    QByteArray data = "[S]\nk=v\n";
+    data.append(IniFile::kMaxFileSize - data.size(), ';');
+    IniFile ini;
+    EXPECT_TRUE(ini.LoadFromData(data));
+    EXPECT_EQ(ini.GetString(QStringLiteral("S"), QStringLiteral("k")), "v");
+    data.append(';');
+    EXPECT_FALSE(ini.LoadFromData(data));
+    EXPECT_FALSE(ini.Error().isEmpty());
+    EXPECT_FALSE(ini.HasSection(QStringLiteral("S")));
+}
+
+} // namespace
