@@ -1,7 +1,149 @@
-// French interface texts; the table is filled by the message-text work.
-#include <cstddef>
+// The French user interface: a text for every id of the program's English table, under
+// the same ids and with the same placeholders. The program loads this library at start-up
+// when it sits in the program folder and takes every text from it.
+#include "ResourceModule.h"
 
-extern "C" int VessilLibraryVersion()
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+namespace {
+
+constexpr ResourceText kFrench[] = {
+    // Start-up and the main window.
+    {kStringTable, 100,
+     "L'initialisation d'OLE a échoué. Vérifiez que les bibliothèques OLE sont dans la bonne version."},
+    {kStringTable, 138, "Mode émulateur"},
+    {kStringTable, 139, "Mode éditeur"},
+    {kStringTable, 57344, "Tavrin"},
+
+    // Status bar: insert mode and the key-log states.
+    {kStringTable, 45004, "INS"},
+    {kStringTable, 45005, "SUR"},
+    {kStringTable, 45009, " "},
+    {kStringTable, 45010, "Lecture..."},
+    {kStringTable, 45011, "Lecture pas à pas..."},
+    {kStringTable, 45012, "En pause"},
+    {kStringTable, 45013, "Enregistrement..."},
+
+    // Message texts.
+    {kStringTable, 40001,
+     "Au moins un fichier contient des modifications non enregistrées.\nEnregistrer les modifications ?"},
+    {kStringTable, 40002, "Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?"},
+    {kStringTable, 40003,
+     "Une erreur s'est produite pendant la lecture du fichier %1.\nLe fichier est peut-être endommagé."},
+    {kStringTable, 40006,
+     "Un fichier Key-Log ne peut pas être lu pendant qu'il est modifié. Voulez-vous enregistrer le "
+     "fichier, puis le lire ?"},
+    {kStringTable, 40007, "Il n'y a plus de données à lire."},
+    {kStringTable, 40009,
+     "Vous ne pouvez pas supprimer tous les enregistrements Key-Log en une seule fois.\nAvant de "
+     "supprimer l'enregistrement sélectionné, ajoutez d'abord un nouvel enregistrement."},
+    {kStringTable, 40013,
+     "Vous allez supprimer l'enregistrement Key-Log sélectionné. Un enregistrement supprimé ne peut pas "
+     "être récupéré.\nVoulez-vous continuer ?"},
+    {kStringTable, 40015,
+     "L'application est déjà en cours d'exécution.\nUn autre utilisateur l'utilise peut-être déjà."},
+    {kStringTable, 40017, "%1\nCe fichier est en lecture seule.\nUtilisez un autre nom de fichier."},
+    {kStringTable, 40019,
+     "Un problème est survenu pendant l'ajout d'un enregistrement Key-Log.\nVérifiez que la mémoire "
+     "disponible suffit pour stocker l'enregistrement, puis réessayez."},
+    {kStringTable, 40021, "Vérifiez que vous avez ouvert une session avec des droits d'administrateur."},
+    {kStringTable, 40022,
+     "Un problème est survenu pendant l'écriture du fichier %1, car l'espace disque disponible est "
+     "insuffisant.\nVérifiez la capacité restante du disque et réessayez."},
+    {kStringTable, 40023,
+     "Cette application ne peut pas démarrer, car la version de la DLL est incorrecte.\nCela peut venir "
+     "d'un problème pendant l'installation. Réinstallez l'application."},
+    {kStringTable, 40024,
+     "Un problème est survenu pendant la lecture du fichier %1.\nLe disque lu est peut-être endommagé ou "
+     "absent. Vérifiez le disque et réessayez."},
+    {kStringTable, 40025,
+     "Un problème est survenu pendant l'écriture du fichier %1.\nLe disque de destination est peut-être "
+     "endommagé ou absent. Vérifiez le disque et réessayez."},
+    {kStringTable, 40026,
+     "Un problème est survenu pendant la lecture du fichier %1.\nLe fichier a peut-être été déplacé ou "
+     "supprimé."},
+    {kStringTable, 40027, "La mémoire est insuffisante.\nAugmentez la capacité de la mémoire et réessayez."},
+    {kStringTable, 40028,
+     "L'émulateur effectue un calcul. Voulez-vous le forcer à s'arrêter ?\nDes données seront alors "
+     "perdues."},
+    {kStringTable, 40029, "L'émulateur a terminé son calcul.\nVoulez-vous quitter l'application ?"},
+    {kStringTable, 40030,
+     "Un problème est survenu pendant le lancement de l'émulateur.\nEssayez de redémarrer "
+     "l'application.\nSi le lancement échoue encore, l'émulateur est peut-être endommagé. Mettez à jour "
+     "ou réinstallez l'émulateur."},
+    {kStringTable, 40031,
+     "Un problème est survenu pendant le lancement de la visionneuse du manuel (%1).\n Téléchargez la "
+     "visionneuse sur le site ci-dessous et réinstallez-la.\nhttps://pdfreaders.org/"},
+    {kStringTable, 40032,
+     "Les caractères suivants ne peuvent pas être utilisés dans le nom d'un enregistrement "
+     "Key-Log.\n:\\/?*[]"},
+    {kStringTable, 40034,
+     "Le chemin et/ou le nom de fichier dépasse la longueur maximale autorisée par votre système "
+     "d'exploitation Windows."},
+    {kStringTable, 40035,
+     "Un problème est survenu pendant l'importation de %1. L'importation d'un fichier créé sur un autre "
+     "modèle n'est pas prise en charge."},
+    {kStringTable, 40036,
+     "Impossible de créer ou d'ouvrir un fichier Key-Log pendant la lecture ou l'enregistrement de "
+     "données Key-Log.\nArrêtez la lecture ou l'enregistrement et réessayez."},
+    {kStringTable, 40037, "Nom de fichier incorrect"},
+    {kStringTable, 40038, "Trop de fichiers sélectionnés"},
+    {kStringTable, 40039, "Erreur d'extension de fichier"},
+    {kStringTable, 40040, "%1 : extension incorrecte"},
+    {kStringTable, 40041,
+     "Un problème est survenu pendant l'accès au registre. Vérifiez que l'émulateur est correctement "
+     "installé."},
+    {kStringTable, 40042, "Nom de dossier incorrect"},
+    {kStringTable, 40043,
+     "Une erreur système s'est produite.\nQuittez l'émulateur et redémarrez-le. Si le problème persiste, "
+     "le fichier de l'émulateur est peut-être endommagé. Réinstallez l'émulateur."},
+    {kStringTable, 40044,
+     "Une erreur système s'est produite.\n(1) Fermez toutes les autres applications que vous n'utilisez "
+     "pas.\n(2) Vérifiez l'espace libre sur le disque dur de votre ordinateur.\n(3) Quittez l'émulateur "
+     "et redémarrez-le. Si le problème persiste,\nles fichiers de l'émulateur sont peut-être endommagés. "
+     "Réinstallez l'émulateur."},
+    {kStringTable, 40046,
+     "Ces données ont été créées par un autre modèle ou une autre version. Certains noms de touches "
+     "peuvent donc être incorrects. Le Key-Log sera lu, mais certaines opérations risquent de ne pas "
+     "s'exécuter correctement."},
+    {kStringTable, 40047,
+     "L'accès en tant qu'invité n'est pas autorisé. Connectez-vous avec un autre type de compte."},
+    {kStringTable, 40048,
+     "L'émulateur va être mis à jour.\nL'affichage de la fenêtre Tavrin peut prendre plusieurs minutes."},
+    {kStringTable, 40049, "La mise à jour est terminée."},
+    {kStringTable, 40050,
+     "Ces données ont été créées par un autre modèle ou une autre version. Certains noms de touches "
+     "peuvent donc être incorrects. Le Key-Log sera lu, mais certaines opérations risquent de ne pas "
+     "s'exécuter correctement."},
+    {kStringTable, 40051,
+     "Ces données ont été créées par un autre modèle ou une autre version. Certains noms de touches "
+     "peuvent donc être incorrects. Le Key-Log sera lu, mais certaines opérations risquent de ne pas "
+     "s'exécuter correctement."},
+    {kStringTable, 40052, "Pour coller dans Excel, collez à partir de la cellule %1."},
+    {kStringTable, 40053,
+     "La formule copiée n'a pas pu être convertie dans la syntaxe de la calculatrice. Les données "
+     "copiées seront collées sous forme de valeur."},
+    {kStringTable, 40054,
+     "Une référence de cellule dépasse la plage de la feuille de calcul. Les données copiées seront "
+     "collées sous forme de valeur."},
+    {kStringTable, 40055,
+     "Les données copiées sont trop volumineuses. Elles seront collées sous forme de valeur."},
+    {kStringTable, 40056, "Installer l'application complémentaire ?\n%1"},
+    {kStringTable, 40057,
+     "La mémoire de stockage est pleine, ou un ou plusieurs fichiers en mémoire portent le même nom que "
+     "les fichiers copiés.\nSupprimez le ou les fichiers de même nom ou augmentez la capacité de la "
+     "mémoire de stockage."},
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const ResourceText* GetResourceTexts(size_t* count)
 {
-    return 1;
+    if (count)
+        *count = std::size(kFrench);
+    return kFrench;
 }
+
+static_assert(std::is_same_v<decltype(&GetResourceTexts), GetResourceTextsFunction>);

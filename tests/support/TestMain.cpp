@@ -1,6 +1,9 @@
 // Main of every test binary: gives the process a private temporary home (HOME, the
 // XDG folders and TMPDIR), so tests that CTest runs in parallel never share settings,
 // lock files, sockets or user data; then creates the one QApplication.
+#include "FakeFileDialogs.h"
+#include "FakeMessageBoxes.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +44,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        // A box or dialog that a test forgot to fake fails that test at once instead
+        // of waiting for a person until the time-out.
+        InstallMessageBoxGuard();
+        InstallFileDialogGuard();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -1,0 +1,132 @@
+#include "EnglishTexts.h"
+
+namespace {
+
+// Blanks are part of the texts: some end in a blank or hold two in a row, and two lack
+// the blank after a full stop. Keep them as they are.
+constexpr ResourceText kEnglish[] = {
+    // Start-up and the main window.
+    {kStringTable, 100,
+     "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {kStringTable, 138, "Emulator Mode"},
+    {kStringTable, 139, "Editor Mode"},
+    {kStringTable, 57344, "Tavrin"},
+
+    // Status bar: insert mode and the key-log states.
+    {kStringTable, 45004, "INS"},
+    {kStringTable, 45005, "OVR"},
+    {kStringTable, 45009, " "},
+    {kStringTable, 45010, "Playing..."},
+    {kStringTable, 45011, "Step Playing..."},
+    {kStringTable, 45012, "Paused"},
+    {kStringTable, 45013, "Recording..."},
+
+    // Message texts, by the string id of their message record.
+    {kStringTable, 40001, "At least one file has unsaved edits.\nSave edits? "},
+    {kStringTable, 40002, "The file %1 already exists.\nOverwrite it?"},
+    {kStringTable, 40003, "An error occurred while reading the file %1.\nThe file may be corrupted."},
+    {kStringTable, 40006,
+     "A Key-Log file cannot be played while it is being edited. Do you want to save the file and then "
+     "play it?"},
+    {kStringTable, 40007, "There is no more playable data."},
+    {kStringTable, 40009,
+     "You cannot delete all Key-Log records at once.\nBefore deleting the selected record, first add new "
+     "record. "},
+    {kStringTable, 40013,
+     "You are about to delete the selected Key-Log record. Once deleted, a record cannot be "
+     "recovered.\nDo you want to continue?"},
+    {kStringTable, 40015,
+     "The application is already running.\nAnother user may already be using the application."},
+    {kStringTable, 40017, "%1\nThis file is read-only.\nUse a different file name."},
+    {kStringTable, 40019,
+     "A problem occurred while adding a Key-Log record.\nAfter confirming there is enough memory "
+     "capacity to store the record, try again."},
+    {kStringTable, 40021, "Make sure that you are logged on with administrator privileges."},
+    {kStringTable, 40022,
+     "A problem occurred while writing to the file %1 because not enough disk space is "
+     "available.\nCheck the remaining capacity of your disk and try again."},
+    {kStringTable, 40023,
+     "This application cannot be started up because the DLL version is wrong.\nThis may be due to a "
+     "problem during installation. Re-install the application."},
+    {kStringTable, 40024,
+     "A problem occurred while reading file %1.\nThe disk being read from may be damaged or may not "
+     "exist. Check the disk and try again."},
+    {kStringTable, 40025,
+     "A problem occurred while writing file %1.\nThe disk being written to may be damaged or may not "
+     "exist. Check the disk and try again."},
+    {kStringTable, 40026,
+     "A problem occurred while reading file %1.\nThe file may have been moved or deleted."},
+    {kStringTable, 40027, "There is not enough memory.\nIncrease memory capacity and try again."},
+    {kStringTable, 40028,
+     "The emulator is performing a calculation. Do you want to force it to stop?\nDoing so will result "
+     "in a loss of data."},
+    {kStringTable, 40029, "The emulator has finished its calculation.\nDo you want to exit the application?"},
+    {kStringTable, 40030,
+     "A problem occurred while launching the emulator.\nTry re-starting the application.\nIf you still "
+     "cannot launch, it could mean that the emulator is damaged. Update the emulator or reinstall it."},
+    {kStringTable, 40031,
+     "A problem occurred while launching the manual (%1) viewer.\n Download the viewer from the site "
+     "below and reinstall it.\nhttps://pdfreaders.org/"},
+    {kStringTable, 40032, "The following characters cannot be used in a Key-Log record name.\n:\\/?*[]"},
+    {kStringTable, 40034,
+     "The path and/or filename exceeds the maximum length allowed by your Windows operating system."},
+    {kStringTable, 40035,
+     "A problem occurred while importing %1.Note that import of a file created on another model is not "
+     "supported."},
+    {kStringTable, 40036,
+     "A Key-Log file cannot be created or opened while Key-Log data is being played back or "
+     "recorded.\nStop playback or recording and try again."},
+    {kStringTable, 40037, "Invalid File Name"},
+    {kStringTable, 40038, "Too Many Files Selected"},
+    {kStringTable, 40039, "File Extension Error"},
+    {kStringTable, 40040, "%1 Invalid Extension"},
+    {kStringTable, 40041,
+     "A problem occurred while accessing the registry.Check to make sure that the emulator is installed "
+     "correctly."},
+    {kStringTable, 40042, "Invalid Folder Name"},
+    {kStringTable, 40043,
+     "A system error has occurred.\nExit the emulator and restart it. If this does not correct the "
+     "problem, it could mean that the emulator file is damaged. Reinstall the emulator."},
+    {kStringTable, 40044,
+     "A system error has occurred.\n(1)Shut down all other applications that you are not currently "
+     "using.\n(2)Check how much free space is available on your computer's hard disk.\n(3)Exit the "
+     "emulator and restart it. If this does not correct the problem,\nit could be the emulator files "
+     "have been corrupted. Please reinstall the emulator."},
+    {kStringTable, 40046,
+     "This data was created by a different model or different version. Because of this, some key names "
+     "may be wrong. Though the Key-Log will play back, some operations may not be performed correctly."},
+    {kStringTable, 40047, "Guest user access is not allowed.  Log in with another type of account."},
+    {kStringTable, 40048,
+     "This will update Emulator.\nIt may take several minutes for the Tavrin window to appear."},
+    {kStringTable, 40049, "Update is complete."},
+    {kStringTable, 40050,
+     "This data was created by a different model or different version. Because of this, some key names "
+     "may be wrong. Though the Key-Log will play back, some operations may not be performed correctly."},
+    {kStringTable, 40051,
+     "This data was created by a different model or different version. Because of this, some key names "
+     "may be wrong. Though the Key-Log will play back, some operations may not be performed correctly."},
+    {kStringTable, 40052, "When pasting to Excel, paste from cell %1."},
+    {kStringTable, 40053,
+     "The copied formula could not be converted to the calculator's syntax. The copied data will be "
+     "pasted as a value."},
+    {kStringTable, 40054,
+     "There is a cell reference that exceeds the range of the spreadsheet. The copied data will be "
+     "pasted as a value."},
+    {kStringTable, 40055, "The copied data is too big. The copied data will be pasted as a value."},
+    {kStringTable, 40056, "Install the add-in application?\n%1"},
+    {kStringTable, 40057,
+     "Storage Memory is full or one or more files in memory are the same as files being "
+     "copied.\nDelete the file(s) with the same name(s) or increase Storage Memory capacity."},
+};
+
+} // namespace
+
+std::span<const ResourceText> EnglishTexts()
+{
+    return kEnglish;
+}
+
+void InstallEnglishTexts()
+{
+    ResourceModule::SetBuiltIn(EnglishTexts());
+}

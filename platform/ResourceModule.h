@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// One user-interface text of a resource module. Resource 0 is the string table, keyed by
+// string id; menu and dialog texts that have no string id use their resource id and item
+// id. The text is UTF-8.
+struct ResourceText {
+    uint32_t resource;
+    uint32_t id;
+    const char* utf8;
+};
+
+constexpr uint32_t kStringTable = 0;
+
+// The export a language module offers: its whole table, with the number of entries in
+// *count. The table must stay valid while the module is loaded.
+extern "C" {
+using GetResourceTextsFunction = const ResourceText* (*)(size_t* count);
+}
+inline constexpr const char kGetResourceTextsExport[] = "GetResourceTexts";
+
+// Where every user-interface text comes from: the active language module first, then the
+// program's built-in English table. Lookups are hash lookups into an index built when a
+// table is installed, and may be made from any thread.
+class ResourceModule {
+public:
+    ResourceModule() = delete;
+
+    // Installs the program's own table. The entries are copied; the first entry of a
+    // duplicated (resource, id) wins.
+    static void SetBuiltIn(std::span<const ResourceText> texts);
+
+    // Loads a language module (a shared library given by absolute path) and makes its
+    // texts active. A relative path, a file that does not load, a module without the
+    // export or with an empty table gives false and leaves the active texts as they were.
+    static bool LoadLanguageModule(const QString& absolutePath);
+    static void UnloadLanguageModule();
+    static bool IsLanguageModuleLoaded();
+
+    // Text of a string id or an item; empty when neither table has it.
+    static QString LoadString(uint32_t id);
+    static QString ItemText(uint32_t resource, uint32_t id);
+
+    // Like ItemText, but tells a missing entry from an empty text.
+    static std::optional<QString> FindText(uint32_t resource, uint32_t id);
+};

@@ -1,0 +1,112 @@
+#include "FileDialogs.h"
+#include "FakeFileDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MfcFilterToQtTest, PairsBecomeQtNameFilters)
+{
+    struct Case {
+        const char* mfc;
+        const char* qt;
+    };
+    const Case cases[] = {
+        {"A(*.v1k)|*.v1k|All(*.*)|*.*||", "A (*.v1k);;All (*)"},
+        {"Key-Log Files (*.v1k)|*.v1k||", "Key-Log Files (*.v1k)"},
+        {"Bitmap Files (*.bmp)|*.bmp|JPEG Files(*.jpg, *.jpeg)|*.jpg; *.jpeg||",
+         "Bitmap Files (*.bmp);;JPEG Files (*.jpg *.jpeg)"},
+        {"Pictures|*.bmp;*.BMP", "Pictures (*.bmp *.BMP)"},
+        {"Empty||", "Empty (*)"},
+        {"|*.v1k||", ""},
+        {"Dangling|*.a|Name without patterns", "Dangling (*.a)"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MfcFilterToQt(QString::fromUtf8(c.mfc)), QString::fromUtf8(c.qt)) << c.mfc;
+}
+
+TEST(BuildFileDialogTest, SaveDialogShowsTheRequestedFilterAndLeavesOverwriteToTheCaller)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.title = QStringLiteral("Save As");
+    request.filters =
+        MfcFilterToQtList("Bitmap Files (*.bmp)|*.bmp|JPEG Files(*.jpg, *.jpeg)|*.jpg; *.jpeg||");
+    request.filterIndex = 2;
+    const auto dialog = BuildFileDialog(request);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog->windowTitle(), "Save As");
+    EXPECT_EQ(dialog->selectedNameFilter(), request.filters[1]);
+
+    const FileDialogResult cancelled = FileDialogResultOf(*dialog, false);
+    EXPECT_FALSE(cancelled.accepted);
+    EXPECT_TRUE(cancelled.paths.isEmpty());
+    EXPECT_EQ(cancelled.filterIndex, 2);
+
+    request.filterIndex = 7; // past the list: the first filter
+    EXPECT_EQ(FileDialogResultOf(*BuildFileDialog(request), false).filterIndex, 1);
+}
+
+TEST(BuildFileDialogTest, KindsPickTheDialogMode)
+{
+    struct Case {
+        FileDialogKind kind;
+        QFileDialog::FileMode mode;
+    };
+    const Case cases[] = {
+        {FileDialogKind::Open, QFileDialog::ExistingFile},
+        {FileDialogKind::OpenMultiple, QFileDialog::ExistingFiles},
+        {FileDialogKind::Folder, QFileDialog::Directory},
+    };
+    for (const Case& c : cases) {
+        FileDialogRequest request;
+        request.kind = c.kind;
+        const auto dialog = BuildFileDialog(request);
+        EXPECT_EQ(dialog->fileMode(), c.mode);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    }
+}
+
+TEST(BuildFileDialogTest, AcceptedDialogGivesTheChosenFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("keys.v1k");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    FileDialogRequest request;
+    request.folder = dir.path();
+    request.fileName = path;
+    request.filters = MfcFilterToQtList("Key-Log Files (*.v1k)|*.v1k|All(*.*)|*.*||");
+    const FileDialogResult result = FileDialogResultOf(*BuildFileDialog(request), true);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.paths, QStringList{path});
+    EXPECT_EQ(result.filterIndex, 1);
+}
+
+TEST(FileDialogSeamTest, FakeRecordsAndAnswersThenCancels)
+{
+    FakeFileDialogs dialogs;
+    dialogs.QueueAccept({"/tmp/a.bmp"}, 2);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.title = QStringLiteral("Save");
+
+    const FileDialogResult first = ShowFileDialog(request);
+    EXPECT_TRUE(first.accepted);
+    EXPECT_EQ(first.paths, QStringList{"/tmp/a.bmp"});
+    EXPECT_EQ(first.filterIndex, 2);
+    EXPECT_FALSE(ShowFileDialog(request).accepted);
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(dialogs.Last().title, "Save");
+}
+
+} // namespace
