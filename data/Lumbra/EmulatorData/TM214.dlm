@@ -1,0 +1,2 @@
+[_MemoryROM]
+DefaultFile=INIT\Qelvo2ROMInit.mem

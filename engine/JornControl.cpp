@@ -1,0 +1,239 @@
+#include "JornControl.h"
+
+#include "src/CallLog.h"
+#include "src/CodeString.h"
+#include "src/Engine.h"
+#include "src/FaultPlan.h"
+
+namespace jorn::control {
+
+namespace {
+
+template <class F> bool WithEngine(F&& f)
+{
+    if (auto engine = Engine::Current())
+        return f(*engine);
+    return false;
+}
+
+} // namespace
+
+const char* OperationName(Operation operation)
+{
+    switch (operation) {
+    case Operation::CreateEmulator:
+        return "JRAI_CreateEmulator";
+    case Operation::TerminateEmulator:
+        return "JRAI_TerminateEmulator";
+    case Operation::TerminateEmulatorEx:
+        return "JRAI_TerminateEmulatorEx";
+    case Operation::CreateResidentTask:
+        return "JRAI_CreateResidentTask";
+    case Operation::RequestResidentTask:
+        return "JRAI_RequestResidentTask";
+    case Operation::TerminateResidentTask:
+        return "JRAI_TerminateResidentTask";
+    case Operation::RequestTask:
+        return "JRAI_RequestTask";
+    case Operation::LockInfoRamAccess:
+        return "JRAI_LockInfoRamAccess";
+    case Operation::SetSDCardPath:
+        return "JRAI_SetSDCardPath";
+    case Operation::IsSDCardPathSettingDone:
+        return "JRAI_IsSDCardPathSettingDone";
+    }
+    return "?";
+}
+
+bool InjectCopy(const QByteArray& codeBytes)
+{
+    const Codes codes =
+        CodesFromBytes({reinterpret_cast<const uint8_t*>(codeBytes.constData()), size_t(codeBytes.size())});
+    return WithEngine([&](Engine& e) { return e.Inject([codes](Calculator& c) { c.InjectCopy(codes); }); });
+}
+
+bool InjectPaste()
+{
+    return WithEngine([](Engine& e) { return e.Inject([](Calculator& c) { c.InjectPaste(); }); });
+}
+
+bool InjectCellCopy()
+{
+    return WithEngine([](Engine& e) { return e.Inject([](Calculator& c) { c.InjectCellCopy(); }); });
+}
+
+bool InjectCellPaste()
+{
+    return WithEngine([](Engine& e) { return e.Inject([](Calculator& c) { c.InjectCellPaste(); }); });
+}
+
+bool InjectSDRequest(uint8_t kind)
+{
+    return WithEngine(
+        [kind](Engine& e) { return e.Inject([kind](Calculator& c) { c.InjectSDRequest(kind); }); });
+}
+
+bool InjectEmulatorError(int32_t cause, int32_t error, const std::string& info)
+{
+    return WithEngine([&](Engine& e) { return e.InjectEmulatorError(cause, error, info); });
+}
+
+bool InjectTaskNotice(uint32_t taskId, uint32_t notice, int32_t value2)
+{
+    return WithEngine([&](Engine& e) { return e.InjectTaskNotice(taskId, notice, value2); });
+}
+
+bool InjectComputation()
+{
+    return WithEngine([](Engine& e) { return e.Inject([](Calculator& c) { c.InjectComputation(); }); });
+}
+
+void HoldComputation(bool hold)
+{
+    SetHoldComputation(hold);
+}
+
+bool InjectAddinResult(uint8_t value)
+{
+    return WithEngine([value](Engine& e) { return e.InjectAddinResult(value); });
+}
+
+void SetNextCheckData(const CheckData& data)
+{
+    WithEngine([&](Engine& e) {
+        e.SetNextCheckData(data);
+        return true;
+    });
+}
+
+void FailNext(Operation operation, int32_t taskId, uint32_t code, int count)
+{
+    FaultPlan::Instance().FailNext(operation, taskId, code, count);
+}
+
+void WithholdNotices(int32_t taskId, int count)
+{
+    FaultPlan::Instance().Withhold(taskId, count);
+}
+
+void SetSDPathNeverDone(bool never)
+{
+    FaultPlan::Instance().SetSDPathNeverDone(never);
+}
+
+void SetAddinOutcome(AddinOutcome outcome)
+{
+    FaultPlan::Instance().SetAddinOutcome(outcome);
+}
+
+void SetBootNeverIdle(bool never)
+{
+    FaultPlan::Instance().SetBootNeverIdle(never);
+}
+
+void FailSaveWithModelError(int count)
+{
+    FaultPlan::Instance().FailSaves(count);
+}
+
+std::vector<CallRecord> Calls()
+{
+    return CallLog::Instance().Calls();
+}
+
+std::vector<CallbackRecord> Callbacks()
+{
+    return CallLog::Instance().Callbacks();
+}
+
+void ClearLogs()
+{
+    CallLog::Instance().Clear();
+}
+
+bool CallbackInFlight()
+{
+    return WithEngine([](Engine& e) { return e.CallbackInFlight(); });
+}
+
+std::thread::id WorkerThread()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->WorkerThread() : std::thread::id{};
+}
+
+FrameSnapshot Frame()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->Frame() : FrameSnapshot{};
+}
+
+QString ScreenText()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->ScreenText() : QString();
+}
+
+QString AnsText()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->AnsText() : QString();
+}
+
+bool IsComputing()
+{
+    return WithEngine([](Engine& e) { return e.IsComputing(); });
+}
+
+QString AppliedSDPath()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->AppliedSDPath() : QString();
+}
+
+BootValues BootValuesRead()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->BootValues() : BootValues{};
+}
+
+std::optional<uint32_t> LastTerminateMode()
+{
+    return jorn::LastTerminateMode();
+}
+
+LockProbe InfoRamLock()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->ProbeInfoRamLock() : LockProbe{};
+}
+
+std::vector<Invalidation> Invalidations()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->Invalidations() : std::vector<Invalidation>{};
+}
+
+bool WaitIdle(int timeoutMs)
+{
+    auto engine = Engine::Current();
+    return engine ? engine->WaitIdle(timeoutMs) : true;
+}
+
+bool WaitFrameChange(uint64_t serial, int timeoutMs)
+{
+    auto engine = Engine::Current();
+    return engine ? engine->WaitFrameChange(serial, timeoutMs) : false;
+}
+
+void Reset()
+{
+    if (auto engine = Engine::Current())
+        engine->Terminate(JRAI_TERMINATE_DIRECT_NO_SAVE);
+    SetHoldComputation(false);
+    FaultPlan::Instance().Reset();
+    CallLog::Instance().Clear();
+    ForgetTerminateMode();
+}
+
+} // namespace jorn::control

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the host asked of the engine and what the engine's callbacks answered, in order.
+// Process-wide; Clear() forgets it.
+#include "JornControl.h"
+
+#include <mutex>
+
+namespace jorn {
+
+class CallLog {
+public:
+    static CallLog& Instance();
+
+    void AddCall(control::CallRecord record);
+    void AddCallback(control::CallbackRecord record);
+    std::vector<control::CallRecord> Calls() const;
+    std::vector<control::CallbackRecord> Callbacks() const;
+    void Clear();
+
+private:
+    static constexpr size_t kLimit = 200000; // keeps long benchmark runs bounded
+    mutable std::mutex m_lock;
+    std::vector<control::CallRecord> m_calls;
+    std::vector<control::CallbackRecord> m_callbacks;
+};
+
+} // namespace jorn
