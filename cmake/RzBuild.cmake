@@ -58,10 +58,12 @@ function(rz_add_test_suite name)
   rz_project_target(${name})
   target_link_libraries(${name} PRIVATE RzTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+  # Discovered tests take one environment value only (a list would be split); the
+  # support main makes the private home and carries the sanitizer options itself.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
+    PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # rz_add_fuzz_target(name SOURCES ... LIBS ...)

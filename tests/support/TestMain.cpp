@@ -36,6 +36,21 @@ std::filesystem::path MakePrivateHome()
 
 } // namespace
 
+// Sanitizer options built into every test binary, so a test run by hand behaves as
+// under CTest.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" RZ_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     const auto home = MakePrivateHome();
