@@ -34,7 +34,7 @@ target_sources(LUMBRACore PRIVATE "${lumbra_skin_cpp}")
 set_target_properties(LUMBRACore PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 set(lumbra_exports "${CMAKE_CURRENT_BINARY_DIR}/lumbra_exports.map")
 file(WRITE "${lumbra_exports}"
-     "{\n  global: CreateCRZDevice; DeleteCRZDevice; GetMajorVersion; GetMinorVersion;\n  local: *;\n};\n")
+     "{\n  global: CreateCRZDevice; DeleteCRZDevice; GetMajorVersion; GetMinorVersion; rz_version_info;\n  local: *;\n};\n")
 target_link_options(LUMBRA PRIVATE "-Wl,--version-script=${lumbra_exports}")
 set_target_properties(LUMBRA PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY "${TAVRIN_PROGRAM_DIR}/Lumbra"

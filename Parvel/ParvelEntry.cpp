@@ -1,2 +1,3 @@
-// Entry file of libParvel.so; the exports live in ParvelCore.
+// Entry file of libParvel.so. The exports are compiled into ParvelCore, which the
+// library takes whole; only the symbols of the export list are visible.
 #include "Parvel.h"

@@ -12,6 +12,15 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 139, "Editor Mode"},
     {kStringTable, 57344, "Tavrin"},
 
+    // Model dialog (template 153: the caption as item 0, controls by their ids).
+    {kStringTable, 151, "Clicking OK launches an emulator for the selected calculator."},
+    {kStringTable, 152, "Save and Exit"},
+    {153, 0, "Select Calculator Model"},
+    {153, 1, "OK"},
+    {153, 2, "Cancel"},
+    {153, 20009, "Select a calculator model."},
+    {153, 20010, "The selected model is used from the next start."},
+
     // Status bar: insert mode and the key-log states.
     {kStringTable, 45004, "INS"},
     {kStringTable, 45005, "OVR"},

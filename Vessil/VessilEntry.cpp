@@ -17,6 +17,15 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 139, "Mode éditeur"},
     {kStringTable, 57344, "Tavrin"},
 
+    // Model dialog.
+    {kStringTable, 151, "Cliquez sur OK pour lancer un émulateur de la calculatrice sélectionnée."},
+    {kStringTable, 152, "Enregistrer et quitter"},
+    {153, 0, "Sélectionner le modèle de calculatrice"},
+    {153, 1, "OK"},
+    {153, 2, "Annuler"},
+    {153, 20009, "Sélectionnez un modèle de calculatrice."},
+    {153, 20010, "Le modèle sélectionné sera utilisé au prochain démarrage."},
+
     // Status bar: insert mode and the key-log states.
     {kStringTable, 45004, "INS"},
     {kStringTable, 45005, "SUR"},

@@ -112,11 +112,16 @@ TEST_F(LumbraPluginLoad, OneCallPerGroupThroughTheInterface)
     EXPECT_EQ(inner, 0x89);
     EXPECT_EQ(device->KeyNameToCode("PAUSE", &code), 2);
 
-    // Calculator data: not built yet, so every operation fails.
+    // Clipboard data: not built yet, so every operation fails; the character codes
+    // come from the conversion tables.
     uint8_t buffer[16] = {};
     EXPECT_EQ(device->PasteTextToCalc(buffer, 16, '.', false), 0);
     EXPECT_FALSE(device->CopyCellsFromCalc(buffer, 0, 0, 0, nullptr, nullptr, 0, nullptr, '.', false));
-    EXPECT_EQ(device->CalcCharToUnicode(0x41), 0);
+    EXPECT_EQ(device->CalcCharToUnicode(0x41), u'A');
+    EXPECT_EQ(device->UnicodeToCalcChar(u'A'), 0x41u);
+    char text[32] = {};
+    EXPECT_GT(device->TokenToText(0x89, text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "+");
 
     // Glyphs.
     EXPECT_STREQ(device->GetKeyNameByGlyph('$', "DZW01"), "Right");

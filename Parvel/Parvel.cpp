@@ -1,6 +1,0 @@
-#include "Parvel.h"
-
-extern "C" int ParvelLibraryVersion()
-{
-    return 1;
-}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Pieces of the launch utility library that its exports share and that tests and fuzz
+// targets reach directly (they link ParvelCore).
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace Parvel {
+
+// Shows the plain box "Parvel(<place>)" through the message-box seam.
+void ShowFailure(int place);
+
+// The lock file of a lock name inside folder: the name with every character that could
+// leave the folder ("/", "\", NUL) replaced by "_"; "." and ".." (and an empty name)
+// become underscores as well.
+QString LaunchLockPath(const QString& folder, std::string_view name);
+
+// The full path of a loaded module (a dlopen handle, or null for the main program);
+// empty when it cannot be read. Lexically normal, absolute.
+std::string ModulePath(void* module);
+
+// The last component of the folder that holds the file; empty when the file sits at the
+// root (or the path has no folder).
+std::string BelongingFolderName(const std::string& modulePath);
+
+} // namespace Parvel

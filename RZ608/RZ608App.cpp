@@ -1,0 +1,43 @@
+#include "RZ608App.h"
+
+#include "CalcModelDlg.h"
+
+#include <QtGlobal>
+
+namespace {
+// The innermost live instance; a test's own instance hides main()'s and restores it.
+CRZ608App* g_app = nullptr;
+} // namespace
+
+CRZ608App::CRZ608App(QObject* parent) : QObject(parent), m_previousApp(g_app)
+{
+    g_app = this;
+}
+
+CRZ608App::~CRZ608App()
+{
+    g_app = m_previousApp;
+}
+
+CRZ608App& theApp()
+{
+    Q_ASSERT(g_app);
+    return *g_app;
+}
+
+void CRZ608App::SetModelDialogRunner(ModelDialogRunner runner)
+{
+    m_modelDialogRunner = std::move(runner);
+}
+
+void CRZ608App::SetAppName(const QString& name)
+{
+    constexpr qsizetype kMaxBytes = 255;
+    QString cut = name;
+    while (cut.toUtf8().size() > kMaxBytes) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    m_szAppName = cut;
+}
