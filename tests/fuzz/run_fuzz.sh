@@ -7,7 +7,10 @@ bin=$1
 seeds=$2
 compiler=$3
 if [ "$compiler" = "Clang" ]; then
-  work=$(mktemp -d)
+  # New inputs go to a folder of this run's own beside the binary, away from the
+  # temporary folder that the other tests use.
+  mkdir -p "$(dirname "$bin")/work"
+  work=$(mktemp -d "$(dirname "$bin")/work/$(basename "$bin").XXXXXX")
   trap 'rm -rf "$work"' EXIT
   "$bin" -runs=20000 -timeout=10 -rss_limit_mb=2048 "$work" "$seeds"
 else
