@@ -12,6 +12,22 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 139, "Editor Mode"},
     {kStringTable, 57344, "Tavrin"},
 
+    // Documents: templates, key-log records, file prompts and the load and save reports.
+    {kStringTable, 129, "\nKeyLog\nKeyLog\nKey-Log Files (*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},
+    {kStringTable, 130, "\nBitmap\nBitmap\nBitmap Files (*.bmp)\n.bmp\nRZ608.Document\nBitmap Document"},
+    {kStringTable, 45001, "New sub key log"},
+    {kStringTable, 45006, "Arial"},
+    {kStringTable, 45007, "Data%d"},
+    {kStringTable, 45019, ".jpg"},
+    {kStringTable, 45020, ".jpeg"},
+    {kStringTable, 45023, "JPEG Files(*.jpg, *.jpeg)"},
+    {kStringTable, 45024, "*.jpg; *.jpeg"},
+    {kStringTable, 61440, "Open"},
+    {kStringTable, 61441, "Save As"},
+    {kStringTable, 61442, "Save As"},
+    {kStringTable, 61697, "Failed to open document."},
+    {kStringTable, 61698, "Failed to save document."},
+
     // Model dialog (template 153: the caption as item 0, controls by their ids).
     {kStringTable, 151, "Clicking OK launches an emulator for the selected calculator."},
     {kStringTable, 152, "Save and Exit"},

@@ -17,6 +17,22 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 139, "Mode éditeur"},
     {kStringTable, 57344, "Tavrin"},
 
+    // Documents.
+    {kStringTable, 129, "\nEnregistreur de frappes\nEnregistreur de frappes\nFichiers Enregistreur-Frappes (*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},
+    {kStringTable, 130, "\nBitmap\nBitmap\nFichiers bitmap (*.bmp)\n.bmp\nRZ608.Document\nBitmap Document"},
+    {kStringTable, 45001, "Nouveau sous-journal de frappes"},
+    {kStringTable, 45006, "Arial"},
+    {kStringTable, 45007, "Data%d"},
+    {kStringTable, 45019, ".jpg"},
+    {kStringTable, 45020, ".jpeg"},
+    {kStringTable, 45023, "Fichiers JPEG(*.jpg, *.jpeg)"},
+    {kStringTable, 45024, "*.jpg; *.jpeg"},
+    {kStringTable, 61440, "Ouvrir"},
+    {kStringTable, 61441, "Enregistrer sous"},
+    {kStringTable, 61442, "Enregistrer sous"},
+    {kStringTable, 61697, "Impossible d'ouvrir le document."},
+    {kStringTable, 61698, "Impossible d'enregistrer le document."},
+
     // Model dialog.
     {kStringTable, 151, "Cliquez sur OK pour lancer un émulateur de la calculatrice sélectionnée."},
     {kStringTable, 152, "Enregistrer et quitter"},

@@ -105,6 +105,9 @@ std::unique_ptr<QFileDialog> BuildFileDialog(const FileDialogRequest& request, Q
 {
     auto dialog = std::make_unique<QFileDialog>(parent, request.title, request.folder);
     dialog->setWindowModality(Qt::ApplicationModal);
+    // Our own dialog, so the program's checks on the chosen name can run before it
+    // closes (a native one gives no such hook).
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     switch (request.kind) {
     case FileDialogKind::Open:
         dialog->setAcceptMode(QFileDialog::AcceptOpen);

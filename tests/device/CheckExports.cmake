@@ -1,5 +1,6 @@
 # cmake -DPLUGIN=<libLUMBRA.so> -P CheckExports.cmake
-# Fails unless the plug-in's defined dynamic symbols are exactly the four exports (the
+# Fails unless the plug-in's defined dynamic symbols are exactly the four exports and the
+# version record (the
 # linker's own markers aside).
 find_program(NM nm REQUIRED)
 execute_process(COMMAND "${NM}" -D --defined-only "${PLUGIN}" OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
@@ -15,7 +16,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT found)
-set(expected CreateCRZDevice DeleteCRZDevice GetMajorVersion GetMinorVersion)
+set(expected CreateCRZDevice DeleteCRZDevice GetMajorVersion GetMinorVersion rz_version_info)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exports of ${PLUGIN}: ${found}; expected ${expected}")
 endif()

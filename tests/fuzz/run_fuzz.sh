@@ -12,7 +12,8 @@ if [ "$compiler" = "Clang" ]; then
   mkdir -p "$(dirname "$bin")/work"
   work=$(mktemp -d "$(dirname "$bin")/work/$(basename "$bin").XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  "$bin" -runs=20000 -timeout=10 -rss_limit_mb=2048 "$work" "$seeds"
+  # Bounded by count and by time, so a slow target cannot hold up the suite.
+  "$bin" -runs=20000 -max_total_time=120 -timeout=10 -rss_limit_mb=2048 "$work" "$seeds"
 else
   "$bin" "$seeds"
 fi

@@ -1,0 +1,57 @@
+#pragma once
+
+// The MDI child window of a document: one view. Closing the last frame of a document
+// asks the document whether it may close (its save prompt) and then closes the document.
+//
+// Qt keeps no normal geometry for MDI children, so the frame tracks it while the window
+// is neither minimised nor maximised, and reads and applies WindowPlacement records:
+// show command 1 normal, 2, 6 and 7 minimised, 3 maximised, 5 the current state, 0
+// hidden; other commands show the window normally. The minimised and maximised
+// positions and the flags are kept as given.
+#include "CommandRouter.h"
+#include "WindowPlacement.h"
+
+#include <QMdiSubWindow>
+#include <QRect>
+
+class Document;
+class View;
+
+class DocFrame : public QMdiSubWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit DocFrame(QWidget* parent = nullptr);
+    ~DocFrame() override;
+
+    void SetView(View* view);
+    View* GetActiveView() const { return m_pView; }
+    Document* GetActiveDocument() const;
+
+    // The view's initial update, then shown and activated when visible.
+    virtual void InitialUpdateFrame(Document* document, bool makeVisible);
+    // Leaves the document and goes away (deleted once control returns to the event loop).
+    void DestroyFrame();
+    bool IsBeingDestroyed() const { return m_bDestroying; }
+
+    WindowPlacement GetWindowPlacement() const;
+    void SetWindowPlacement(const WindowPlacement& placement);
+    QRect NormalGeometry() const { return m_normal; }
+
+    // Makes the frame the active MDI child; restore brings a minimised one back.
+    void ActivateFrame(bool restore = true);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void TrackNormalGeometry();
+    void OnWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+
+    View* m_pView = nullptr;
+    QRect m_normal;
+    int32_t m_flags = 0;
+    int32_t m_minX = -1, m_minY = -1, m_maxX = -1, m_maxY = -1;
+    bool m_bDestroying = false;
+};

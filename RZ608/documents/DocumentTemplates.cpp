@@ -1,0 +1,14 @@
+#include "DocumentTemplates.h"
+
+#include "DocManager.h"
+#include "DocumentTexts.h"
+#include "keylog/CKeylogMultiDocTmpl.h"
+
+#include <memory>
+
+void RegisterDocTemplates(DocManager& manager, DocTemplate::Factories pictureFactories)
+{
+    manager.AddDocTemplate(std::make_unique<CKeylogMultiDocTmpl>(DocStringId::KeyLogTemplate));
+    manager.AddDocTemplate(
+        std::make_unique<DocTemplate>(DocStringId::PictureTemplate, std::move(pictureFactories)));
+}

@@ -1,0 +1,10 @@
+#include "KeyLogHost.h"
+
+#include "AppMainWindow.h"
+
+#include <QObject>
+
+KeyLogHost* KeyLogHostOf()
+{
+    return dynamic_cast<KeyLogHost*>(AppMainWindow());
+}

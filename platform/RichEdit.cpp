@@ -1,0 +1,714 @@
+#include "RichEdit.h"
+
+#include "RtfReader.h"
+#include "RtfWriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace {
+
+CharFormat InitialDefaultFormat()
+{
+    CharFormat format;
+    format.dwMask = CFM_ALL_KEPT;
+    format.dwEffects = CFE_AUTOCOLOR;
+    format.yHeight = 200;
+    format.bCharSet = ANSI_CHARSET;
+    format.SetFaceName(u"Arial");
+    return format;
+}
+
+QString FromDocumentText(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, u'\r');
+    return text;
+}
+
+// Characters Qt's document reserves for its own structure never come from outside.
+bool IsStructureCharacter(QChar c)
+{
+    return c == QChar::ObjectReplacementCharacter || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+QTextCharFormat ToQt(const CharFormat& format)
+{
+    QTextCharFormat result;
+    CharFormat all = format;
+    all.dwMask = CFM_ALL_KEPT;
+    ApplyCharFormatToQt(all, result);
+    return result;
+}
+
+// The index of the line holding a position inside a laid-out block.
+int LineInLayout(const QTextLayout& layout, int offset)
+{
+    int low = 0;
+    int high = layout.lineCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout.lineAt(middle).textStart() <= offset)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return std::max(low, 0);
+}
+
+} // namespace
+
+RichEdit::RichEdit() : m_ownDocument(std::make_unique<QTextDocument>()), m_document(m_ownDocument.get())
+{
+    Attach();
+}
+
+RichEdit::RichEdit(QTextEdit* edit) : QObject(edit), m_document(edit->document()), m_edit(edit)
+{
+    m_overwrite = edit->overwriteMode();
+    m_caretWidth = std::max(1, edit->cursorWidth());
+    Attach();
+}
+
+RichEdit::RichEdit(QTextDocument* document) : m_document(document)
+{
+    Attach();
+}
+
+RichEdit::~RichEdit() = default;
+
+void RichEdit::Attach()
+{
+    m_cursor = QTextCursor(m_document);
+    m_default = InitialDefaultFormat();
+    ApplyDefaultToDocument();
+    connect(m_document, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (removed != 0 || added != 0)
+            m_modified = true;
+        m_lineCountsValid = std::min(m_lineCountsValid, m_document->findBlock(position).blockNumber());
+    });
+    // A new width lays every block out again.
+    connect(m_document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) {
+                if (size.width() != m_layoutWidth) {
+                    m_layoutWidth = size.width();
+                    m_lineCountsValid = 0;
+                }
+            });
+}
+
+// ---- text and selection -------------------------------------------------------------------
+
+int RichEdit::GetTextLength() const
+{
+    return std::max(0, m_document->characterCount() - 1);
+}
+
+int RichEdit::Clamp(int position) const
+{
+    return std::clamp(position, 0, GetTextLength());
+}
+
+QTextCursor RichEdit::RangeCursor(int from, int to) const
+{
+    QTextCursor cursor(m_document);
+    cursor.setPosition(Clamp(from));
+    cursor.setPosition(Clamp(to), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+QString RichEdit::GetTextRange(int from, int to) const
+{
+    if (to < from)
+        std::swap(from, to);
+    return FromDocumentText(RangeCursor(from, to).selectedText());
+}
+
+QTextCursor RichEdit::Cursor() const
+{
+    return m_edit ? m_edit->textCursor() : m_cursor;
+}
+
+void RichEdit::SetCursor(const QTextCursor& cursor)
+{
+    if (m_edit)
+        m_edit->setTextCursor(cursor);
+    else
+        m_cursor = cursor;
+}
+
+void RichEdit::GetSel(int& start, int& end) const
+{
+    const QTextCursor cursor = Cursor();
+    start = cursor.selectionStart();
+    end = cursor.selectionEnd();
+}
+
+void RichEdit::SetSel(int start, int end)
+{
+    const int length = GetTextLength();
+    if (start == 0 && end == -1) {
+        end = length;
+    } else if (start < 0) {
+        start = end = length;
+    } else if (end < 0) {
+        end = length;
+    }
+    QTextCursor cursor = Cursor();
+    cursor.setPosition(Clamp(start));
+    cursor.setPosition(Clamp(end), QTextCursor::KeepAnchor);
+    SetCursor(cursor);
+}
+
+QString RichEdit::GetSelText() const
+{
+    return FromDocumentText(Cursor().selectedText());
+}
+
+void RichEdit::Clear()
+{
+    QTextCursor cursor = Cursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.removeSelectedText();
+    SetCursor(cursor);
+}
+
+void RichEdit::InsertText(QTextCursor& cursor, const QString& text)
+{
+    QString run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            cursor.insertText(run);
+        run.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+            flush();
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            cursor.insertBlock();
+        } else if (!IsStructureCharacter(c)) {
+            run.append(c);
+        }
+    }
+    flush();
+}
+
+void RichEdit::ReplaceSel(const QString& text, bool canUndo)
+{
+    QTextCursor cursor = Cursor();
+    const int room = m_limit - (GetTextLength() - (cursor.selectionEnd() - cursor.selectionStart()));
+    const QString allowed = text.left(std::max(0, room));
+    if (!canUndo)
+        m_document->setUndoRedoEnabled(false);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    InsertText(cursor, allowed);
+    cursor.endEditBlock();
+    if (!canUndo)
+        m_document->setUndoRedoEnabled(true);
+    SetCursor(cursor);
+}
+
+// ---- formats --------------------------------------------------------------------------------
+
+CharFormat RichEdit::GetCharFormat(int from, int to) const
+{
+    if (to < from)
+        std::swap(from, to);
+    from = Clamp(from);
+    to = Clamp(to);
+    if (from == to) {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(from);
+        return CharFormatFromQt(cursor.charFormat(), m_default);
+    }
+    CharFormat result;
+    bool first = true;
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= from || fragment.position() >= to)
+                continue;
+            const CharFormat format = CharFormatFromQt(fragment.charFormat(), m_default);
+            if (first) {
+                result = format;
+                first = false;
+                continue;
+            }
+            uint32_t& mask = result.dwMask;
+            if (format.FaceName() != result.FaceName())
+                mask &= ~CFM_FACE;
+            if (format.yHeight != result.yHeight)
+                mask &= ~CFM_SIZE;
+            if (format.bCharSet != result.bCharSet)
+                mask &= ~CFM_CHARSET;
+            const bool autoColor = format.dwEffects & CFE_AUTOCOLOR;
+            if (autoColor != bool(result.dwEffects & CFE_AUTOCOLOR) ||
+                (!autoColor && format.crTextColor != result.crTextColor))
+                mask &= ~CFM_COLOR;
+            for (const uint32_t bit : {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED}) {
+                if ((format.dwEffects & bit) != (result.dwEffects & bit))
+                    mask &= ~bit;
+            }
+        }
+    }
+    if (first) {
+        // Only paragraph ends in the range.
+        QTextCursor cursor(m_document);
+        cursor.setPosition(from);
+        return CharFormatFromQt(cursor.charFormat(), m_default);
+    }
+    return result;
+}
+
+CharFormat RichEdit::GetSelectionCharFormat() const
+{
+    const QTextCursor cursor = Cursor();
+    if (cursor.hasSelection())
+        return GetCharFormat(cursor.selectionStart(), cursor.selectionEnd());
+    const QTextCharFormat insertion = m_edit ? m_edit->currentCharFormat() : cursor.charFormat();
+    return CharFormatFromQt(insertion, m_default);
+}
+
+void RichEdit::ApplyToFragments(int from, int to, const CharFormat& format)
+{
+    struct Piece {
+        int from;
+        int to;
+        QTextCharFormat format;
+    };
+    std::vector<Piece> pieces;
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(from, fragment.position());
+            const int end = std::min(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            QTextCharFormat changed = fragment.charFormat();
+            ApplyCharFormatToQt(format, changed);
+            pieces.push_back({start, end, changed});
+        }
+        // An empty paragraph inside the range keeps what typing into it would take.
+        if (block.length() == 1 && block.position() >= from) {
+            QTextCharFormat changed = block.charFormat();
+            ApplyCharFormatToQt(format, changed);
+            QTextCursor cursor(block);
+            cursor.setBlockCharFormat(changed);
+        }
+    }
+    QTextCursor cursor(m_document);
+    for (const Piece& piece : pieces) {
+        cursor.setPosition(piece.from);
+        cursor.setPosition(piece.to, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(piece.format);
+    }
+}
+
+void RichEdit::SetCharFormat(int from, int to, const CharFormat& format)
+{
+    if (to < from)
+        std::swap(from, to);
+    from = Clamp(from);
+    to = Clamp(to);
+    if (from == to)
+        return;
+    QTextCursor block(m_document);
+    block.beginEditBlock();
+    ApplyToFragments(from, to, format);
+    block.endEditBlock();
+}
+
+void RichEdit::SetSelectionCharFormat(const CharFormat& format)
+{
+    QTextCursor cursor = Cursor();
+    if (cursor.hasSelection()) {
+        SetCharFormat(cursor.selectionStart(), cursor.selectionEnd(), format);
+        return;
+    }
+    QTextCharFormat insertion = m_edit ? m_edit->currentCharFormat() : cursor.charFormat();
+    ApplyCharFormatToQt(format, insertion);
+    if (m_edit) {
+        m_edit->setCurrentCharFormat(insertion);
+    } else {
+        cursor.setCharFormat(insertion);
+        m_cursor = cursor;
+    }
+}
+
+void RichEdit::SetCharFormatAll(const CharFormat& format)
+{
+    QTextCursor block(m_document);
+    block.beginEditBlock();
+    ApplyToFragments(0, GetTextLength() + 1, format);
+    block.endEditBlock();
+}
+
+void RichEdit::SetDefaultCharFormat(const CharFormat& format)
+{
+    const uint32_t mask = format.dwMask;
+    if (mask & CFM_FACE) {
+        m_default.SetFaceName(format.FaceName());
+        m_default.bPitchAndFamily = format.bPitchAndFamily;
+    }
+    if ((mask & CFM_SIZE) && format.yHeight > 0)
+        m_default.yHeight = format.yHeight;
+    if (mask & CFM_CHARSET)
+        m_default.bCharSet = format.bCharSet;
+    if (mask & CFM_COLOR) {
+        m_default.crTextColor = format.crTextColor;
+        m_default.dwEffects = (m_default.dwEffects & ~CFE_AUTOCOLOR) | (format.dwEffects & CFE_AUTOCOLOR);
+    }
+    for (const uint32_t bit : {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED}) {
+        if (mask & bit)
+            m_default.dwEffects = (m_default.dwEffects & ~bit) | (format.dwEffects & bit);
+    }
+    ApplyDefaultToDocument();
+}
+
+void RichEdit::ApplyDefaultToDocument()
+{
+    QFont font(m_default.FaceName());
+    font.setFamilies({m_default.FaceName()});
+    if (m_default.yHeight > 0)
+        font.setPointSizeF(m_default.yHeight / 20.0);
+    font.setBold(m_default.dwEffects & CFE_BOLD);
+    font.setItalic(m_default.dwEffects & CFE_ITALIC);
+    m_document->setDefaultFont(font);
+    m_lineCountsValid = 0;
+    if (m_edit && !(m_default.dwEffects & CFE_AUTOCOLOR)) {
+        QPalette palette = m_edit->palette();
+        palette.setColor(QPalette::Text, ColorRefToQColor(m_default.crTextColor));
+        m_edit->setPalette(palette);
+    }
+}
+
+ParaFormat RichEdit::GetParaFormat() const
+{
+    QTextCursor cursor(m_document);
+    cursor.setPosition(Cursor().selectionStart());
+    return ParaFormatFromQt(cursor.blockFormat());
+}
+
+void RichEdit::SetParaFormat(const ParaFormat& format)
+{
+    const QTextCursor selection = Cursor();
+    QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    for (QTextBlock block = m_document->findBlock(selection.selectionStart());
+         block.isValid() && block.position() <= selection.selectionEnd(); block = block.next()) {
+        QTextBlockFormat changed = block.blockFormat();
+        ApplyParaFormatToQt(format, changed);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(changed);
+    }
+    cursor.endEditBlock();
+}
+
+// ---- rich text in and out -----------------------------------------------------------------
+
+RtfContent RichEdit::ContentOf(int from, int to, bool endLastParagraph) const
+{
+    RtfContent content;
+    const int length = GetTextLength();
+    from = Clamp(from);
+    to = Clamp(to);
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int blockEnd = block.position() + block.length() - 1; // its paragraph end
+        // A range that ends right after a paragraph end takes nothing of the next
+        // paragraph, unless that is the document's empty last paragraph, streamed whole.
+        if (block.position() == to && to > from && !(endLastParagraph && blockEnd == length))
+            break;
+        RtfParagraph paragraph;
+        paragraph.format = ParaFormatFromQt(block.blockFormat());
+        paragraph.markFormat = CharFormatFromQt(block.charFormat(), m_default);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(from, fragment.position());
+            const int end = std::min(to, fragment.position() + fragment.length());
+            if (start >= end)
+                continue;
+            QString text = fragment.text().mid(start - fragment.position(), end - start);
+            text.removeIf(IsStructureCharacter);
+            if (text.isEmpty())
+                continue;
+            const CharFormat format = CharFormatFromQt(fragment.charFormat(), m_default);
+            if (!paragraph.runs.empty() && paragraph.runs.back().format == format)
+                paragraph.runs.back().text += text;
+            else
+                paragraph.runs.push_back({format, text});
+        }
+        if (!paragraph.runs.empty())
+            paragraph.markFormat = paragraph.runs.back().format;
+        paragraph.ended = blockEnd < to || (blockEnd == length && endLastParagraph);
+        content.paragraphs.push_back(std::move(paragraph));
+        if (blockEnd >= to)
+            break;
+    }
+    return content;
+}
+
+QByteArray RichEdit::StreamOut(StreamMode mode) const
+{
+    RtfWriteOptions options;
+    options.defaultFormat = m_default;
+    options.isByteFace = m_isByteFace;
+    if (mode == StreamMode::Whole)
+        return WriteRtf(ContentOf(0, GetTextLength(), true), options);
+    const QTextCursor cursor = Cursor();
+    return WriteRtf(ContentOf(cursor.selectionStart(), cursor.selectionEnd(), false), options);
+}
+
+RichEdit::StreamInResult RichEdit::StreamIn(QByteArrayView rtf, StreamMode mode)
+{
+    RtfReadOptions options;
+    options.isByteFace = m_isByteFace;
+    options.defaultFormat = m_default;
+    RtfReadResult read = ReadRtf(rtf, options);
+    StreamInResult result;
+    if (!read.ok)
+        return result;
+    result.ok = true;
+    result.droppedObjects = read.droppedObjects;
+    const int before =
+        GetTextLength() -
+        (mode == StreamMode::Whole ? GetTextLength() : Cursor().selectionEnd() - Cursor().selectionStart());
+    InsertContent(read.content, mode);
+    result.inserted = GetTextLength() - before;
+    return result;
+}
+
+void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
+{
+    const bool whole = mode == StreamMode::Whole;
+    std::vector<const RtfParagraph*> paragraphs;
+    for (const RtfParagraph& paragraph : source.paragraphs)
+        paragraphs.push_back(&paragraph);
+    // The stream's last paragraph end is the document's final one.
+    bool lastEnded = !paragraphs.empty() && paragraphs.back()->ended;
+    if (whole && paragraphs.size() >= 2 && !paragraphs.back()->ended && paragraphs.back()->IsEmpty() &&
+        paragraphs[paragraphs.size() - 2]->ended) {
+        paragraphs.pop_back();
+        lastEnded = false;
+    }
+    if (whole)
+        lastEnded = false;
+
+    QTextCursor cursor = whole ? QTextCursor(m_document) : Cursor();
+    if (whole)
+        m_document->setUndoRedoEnabled(false);
+    cursor.beginEditBlock();
+    if (whole) {
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(QTextCharFormat());
+    } else {
+        cursor.removeSelectedText();
+    }
+    const QTextBlockFormat following = cursor.blockFormat();
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const RtfParagraph& paragraph = *paragraphs[i];
+        const bool last = i + 1 == paragraphs.size();
+        const bool ends = last ? lastEnded : true;
+        for (const RtfRun& run : paragraph.runs) {
+            QString text = run.text;
+            text.removeIf([](QChar c) {
+                return IsStructureCharacter(c) || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
+            });
+            if (!text.isEmpty())
+                cursor.insertText(text, ToQt(run.format));
+        }
+        if (ends || whole) {
+            QTextBlockFormat format = cursor.blockFormat();
+            ApplyParaFormatToQt(paragraph.format, format);
+            cursor.setBlockFormat(format);
+            if (paragraph.IsEmpty())
+                cursor.setBlockCharFormat(ToQt(paragraph.markFormat));
+        }
+        if (ends)
+            cursor.insertBlock(following, ToQt(paragraph.markFormat));
+    }
+    cursor.endEditBlock();
+    if (whole) {
+        m_document->setUndoRedoEnabled(true);
+        cursor.setPosition(0);
+    }
+    SetCursor(cursor);
+}
+
+// ---- lines and scrolling ------------------------------------------------------------------
+
+// Qt's rich-text layout leaves each block's line count at one, so the document's own
+// line numbering (QTextBlock::firstLineNumber, findBlockByLineNumber) would ignore
+// wrapping. Once laid out, blocks get their real counts here, from the first block a
+// change touched onwards; a query then costs the document's own lookup plus a binary
+// search in one block's lines, and only changed blocks are visited again.
+void RichEdit::SyncLineCounts(const QTextBlock& upTo) const
+{
+    if (!upTo.isValid() || upTo.blockNumber() < m_lineCountsValid)
+        return;
+    m_document->documentLayout()->blockBoundingRect(upTo);
+    for (QTextBlock block = m_document->findBlockByNumber(m_lineCountsValid);
+         block.isValid() && block.blockNumber() <= upTo.blockNumber(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const int lines = layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
+        if (block.lineCount() != lines)
+            block.setLineCount(lines);
+    }
+    m_lineCountsValid = upTo.blockNumber() + 1;
+}
+
+int RichEdit::LineFromChar(int position) const
+{
+    const QTextBlock block = m_document->findBlock(Clamp(position));
+    if (!block.isValid())
+        return 0;
+    SyncLineCounts(block);
+    const QTextLayout* layout = block.layout();
+    const int first = block.firstLineNumber();
+    if (!layout || layout->lineCount() == 0)
+        return first;
+    return first + LineInLayout(*layout, Clamp(position) - block.position());
+}
+
+int RichEdit::GetLineCount() const
+{
+    const QTextBlock last = m_document->lastBlock();
+    SyncLineCounts(last);
+    const QTextLayout* layout = last.layout();
+    return last.firstLineNumber() + std::max(1, layout ? layout->lineCount() : 1);
+}
+
+int RichEdit::GetFirstVisibleLine() const
+{
+    if (!m_edit)
+        return 0;
+    const int y = m_edit->verticalScrollBar()->value();
+    const int position = m_document->documentLayout()->hitTest(QPointF(0, y + 1), Qt::FuzzyHit);
+    return LineFromChar(std::max(0, position));
+}
+
+void RichEdit::ScrollToLine(int line)
+{
+    if (!m_edit)
+        return;
+    line = std::clamp(line, 0, std::max(0, GetLineCount() - 1)); // counts synced to the end
+    QTextBlock block = m_document->findBlockByLineNumber(line);
+    if (!block.isValid())
+        block = m_document->lastBlock();
+    const QRectF rect = m_document->documentLayout()->blockBoundingRect(block);
+    double y = rect.top();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+        const int index = std::clamp(line - block.firstLineNumber(), 0, layout->lineCount() - 1);
+        y += layout->lineAt(index).y();
+    }
+    m_edit->verticalScrollBar()->setValue(int(y));
+}
+
+void RichEdit::SetRedraw(bool on)
+{
+    if (!m_edit)
+        return;
+    QWidget* viewport = m_edit->viewport();
+    if (!on) {
+        viewport->setUpdatesEnabled(false);
+        return;
+    }
+    const int scroll = m_edit->verticalScrollBar()->value();
+    viewport->setUpdatesEnabled(true);
+    m_edit->verticalScrollBar()->setValue(scroll);
+    viewport->update();
+}
+
+// ---- undo -----------------------------------------------------------------------------------
+
+bool RichEdit::CanUndo() const
+{
+    return m_document->isUndoAvailable();
+}
+
+bool RichEdit::CanRedo() const
+{
+    return m_document->isRedoAvailable();
+}
+
+void RichEdit::Undo()
+{
+    if (m_edit) {
+        m_edit->undo();
+        return;
+    }
+    m_document->undo(&m_cursor);
+}
+
+void RichEdit::Redo()
+{
+    if (m_edit) {
+        m_edit->redo();
+        return;
+    }
+    m_document->redo(&m_cursor);
+}
+
+void RichEdit::EmptyUndoBuffer()
+{
+    m_document->clearUndoRedoStacks();
+}
+
+// ---- the widget -----------------------------------------------------------------------------
+
+void RichEdit::SetBackgroundColor(COLORREF color)
+{
+    m_background = color;
+    if (!m_edit)
+        return;
+    QWidget* viewport = m_edit->viewport();
+    QPalette palette = viewport->palette();
+    palette.setColor(QPalette::Base, ColorRefToQColor(color));
+    viewport->setPalette(palette);
+    viewport->setBackgroundRole(QPalette::Base);
+    viewport->setAutoFillBackground(true);
+}
+
+void RichEdit::SetOverwriteMode(bool overwrite)
+{
+    m_overwrite = overwrite;
+    if (m_edit)
+        m_edit->setOverwriteMode(overwrite);
+}
+
+bool RichEdit::IsOverwriteMode() const
+{
+    return m_edit ? m_edit->overwriteMode() : m_overwrite;
+}
+
+void RichEdit::HideCaret()
+{
+    if (m_caretHidden)
+        return;
+    m_caretHidden = true;
+    if (m_edit) {
+        m_caretWidth = std::max(1, m_edit->cursorWidth());
+        m_edit->setCursorWidth(0);
+    }
+}
+
+void RichEdit::ShowCaret()
+{
+    if (!m_caretHidden)
+        return;
+    m_caretHidden = false;
+    if (m_edit)
+        m_edit->setCursorWidth(m_caretWidth);
+}

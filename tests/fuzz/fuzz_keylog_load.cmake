@@ -1,0 +1,9 @@
+# Bytes as a key-log file, loaded through the document's own serialisation with its
+# view, a stand-in main window and a message sink; a file that loads saves and loads
+# again with the same records.
+rz_add_fuzz_target(fuzz_keylog_load
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/fuzz_keylog_load.cpp"
+          "${CMAKE_SOURCE_DIR}/tests/documents/FakeKeyLogHost.cpp"
+          "${CMAKE_SOURCE_DIR}/tests/documents/FakeKeyLogHost.h"
+  LIBS TavrinCore)
+target_include_directories(fuzz_keylog_load PRIVATE "${CMAKE_SOURCE_DIR}/tests/documents")
