@@ -1,6 +1,8 @@
 #include "RZ608App.h"
 
 #include "CalcModelDlg.h"
+#include "mainframe/MainFrame.h"
+#include "documents/RecentFileList.h"
 
 #include <QtGlobal>
 
@@ -17,6 +19,11 @@ CRZ608App::CRZ608App(QObject* parent) : QObject(parent), m_previousApp(g_app)
 CRZ608App::~CRZ608App()
 {
     g_app = m_previousApp;
+}
+
+CRZ608App* CRZ608App::Instance()
+{
+    return g_app;
 }
 
 CRZ608App& theApp()

@@ -4,15 +4,24 @@
 // QApplication; everything reaches it through theApp(). The constructor only gives the
 // members their first values: start-up runs as separate steps.
 #include "CalcModelEntry.h"
+#include "CommandLine.h"
+#include "Parvel.h"
 #include "RZ608_Params.h"
+#include "StateDiagram.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CCalcModelDlg;
+class CMainFrame;
+class CTestKeyLogDoc;
+class HandOverClient;
+class RecentFileList;
 
 class CRZ608App : public QObject {
     Q_OBJECT
@@ -85,7 +94,69 @@ public:
     // m_szAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
     void SetAppName(const QString& name);
 
+    // --- Start-up and shutdown (AppStartUp.cpp) -------------------------------------------
+    // The whole start-up, in order. False ends the program without an event loop; then
+    // ExitCode() tells a hand-over to a running instance (0) from a failure (1).
+    bool InitInstance(const QStringList& arguments);
+    // Stops the engine (saving the calculator state), saves the settings and releases the
+    // lock; also after a failed InitInstance. Returns 0.
+    int ExitInstance();
+    int ExitCode() const { return m_bHandedOver ? 0 : 1; }
+    // The main window goes only after ExitInstance has stopped the engine.
+    void DeleteMainWindow();
+    CMainFrame* GetMainFrame() const { return m_pMainWnd.get(); }
+
+    // The second start's side of the hand-over: connects to the running instance
+    // (within 2 s), then sends the activation and each file name, each answer awaited at
+    // most 5 s. A path too long for the 261-byte buffer is skipped, never cut.
+    static bool FindRunningMainWindow(HandOverClient& client);
+    static bool SendFilesToRunningInstance(HandOverClient& client, const QStringList& files);
+
+    // Linux has no show command of the process; this is what start-up shows the window
+    // with.
+    static constexpr int SW_SHOWNORMAL = 1;
+    static constexpr int SW_SHOWMINIMIZED = 2;
+    static constexpr int SW_SHOWMAXIMIZED = 3;
+    static constexpr int SW_SHOWDEFAULT = 10;
+    // On a small screen a normal show becomes maximised, unless bit 1 of the command is
+    // set or it is SW_SHOWDEFAULT or SW_FORCEMINIMIZE.
+    static int AdjustShowCommand(int showCommand, bool maximizeNeeded);
+
+    // Opening documents comes with the documents item; until then the paths are logged
+    // and kept here.
+    bool OpenDocumentFile(const QString& path);
+    void OpenInitialDocument();
+    const QStringList& OpenedDocuments() const { return m_openedDocuments; }
+    int NewDocumentCount() const { return m_nNewDocuments; }
+
+    // Every box of the program carries the product title as its caption.
+    int DoMessageBox(const QString& text, uint32_t type);
+    QString GetProgramFolderName() const { return m_strProgramFolder; }
+    int GetCaptureLCDBitmapSize() const { return m_Params.m_SaveParams.m_nCaptureLCDBitmapSize; }
+    bool IsCaptureLCDOutsideLine() const { return m_Params.m_SaveParams.m_nCaptureLCDOutsideLine != 0; }
+    CTestKeyLogDoc* GetKeyLogDoc() const { return nullptr; }
+    RecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
+    // How long the last start of the engine took (all tries), for the start-up figures.
+    int64_t m_nEngineStartMs = 0;
+    // How long a restarted run waits for its predecessor, and how often it looks.
+    int m_nPredecessorWaitMs = 10000;
+    int m_nPredecessorPollMs = 50;
+
+    // The application object, or nullptr while there is none.
+    static CRZ608App* Instance();
+
     // --- Members ------------------------------------------------------------------------
+    QStringList m_pFileNames;       // file names from the command line
+    int m_nFileCount = 0;
+    PARVEL_LAUNCH_HANDLE m_hLaunchMutex = nullptr;
+    bool m_hLangResource = false;   // the French module is the active resource module
+    int m_nCaptureCount = 1;
+    bool m_bInitialized = false;    // start-up has shown the main window
+    CStateDiagram m_StateDiagram;
+    bool m_bUpdateAvailable = false;
+    bool m_bCaptureAndCopy = false;
+    uint32_t m_nRestartProcessId = 0;
     bool m_bSeveralModels = false; // the list holds two or more models
     QString m_strProgramFolder;    // the program folder's name, e.g. "Tavrin"
     QString m_strModelName;        // the chosen model's section
@@ -101,6 +172,22 @@ public:
     QString m_szAppName;
 
 private:
+    bool WaitForPredecessor(uint32_t processId) const;
+    bool TakeLaunchLock();
+    void LoadSettings(int modelChoiceMode);
+    bool CreateMainWindow();
+    bool StartEmulator(bool firstStart);
+    void CloseMainWindowAfterFailure();
+
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<RecentFileList> m_pRecentFileList;
+    QStringList m_openedDocuments;
+    int m_nNewDocuments = 0;
+    bool m_bHandedOver = false;
+    bool m_bSettingsLoaded = false;
+    bool m_bExited = false;
+    uint32_t m_nSavedLogBits = 0;
+
     void TakeModel(const CalcModelEntry& entry);
     bool SaveModelName(const QString& name);
     bool ModelFileExists(const CalcModelEntry& entry) const;

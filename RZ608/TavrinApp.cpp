@@ -1,26 +1,46 @@
 #include "TavrinApp.h"
 
 #include "EnglishTexts.h"
-#include "ProgramFolder.h"
+#include "RZ608App.h"
 #include "ResourceModule.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/ShellTexts.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QMainWindow>
+#include <vector>
+
+void InstallProgramTexts()
+{
+    std::vector<ResourceText> texts;
+    for (const auto part : {EnglishTexts(), ShellTexts()})
+        texts.insert(texts.end(), part.begin(), part.end());
+    ResourceModule::SetBuiltIn(texts);
+}
 
 int TavrinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    InstallEnglishTexts();
-    const QString french = ProgramFolder() + QStringLiteral("libVessil.so");
-    if (QFileInfo::exists(french))
-        ResourceModule::LoadLanguageModule(french);
+    // The loop ends when the main window is destroyed, not when its last window closes
+    // (message boxes of start-up and exit come and go before and after it).
+    app.setQuitOnLastWindowClosed(false);
+    InstallProgramTexts();
 
-    QMainWindow window;
-    window.setWindowTitle(ResourceModule::LoadString(StringId::AppTitle));
-    window.resize(640, 480);
-    window.show();
-    const int result = app.exec();
-    ResourceModule::UnloadLanguageModule();
-    return result;
+    int exitCode = 0;
+    {
+        CRZ608App application;
+        if (application.InitInstance(app.arguments().mid(1))) {
+            CMainFrame* frame = application.GetMainFrame();
+            QObject::connect(frame, &CMainFrame::frameDestroyed, &app, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            if (!frame->IsDestroyed())
+                app.exec();
+            exitCode = 0;
+        } else {
+            exitCode = application.ExitCode();
+        }
+        application.ExitInstance();
+        // The window, and with it the plug-in, goes after the engine has stopped.
+        application.DeleteMainWindow();
+    }
+    return exitCode;
 }

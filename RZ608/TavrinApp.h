@@ -1,5 +1,10 @@
 #pragma once
 
-// Runs the program: builds the application and its main window and enters the event
-// loop. Start-up grows here as the host shell lands.
+// Runs the program: the application, its start-up, the event loop until the main window
+// is gone, and the shutdown. Returns the process's exit code: 0 after a normal run or a
+// hand-over to a running instance, 1 after a failed start-up.
 int TavrinMain(int argc, char** argv);
+
+// Makes the program's English texts (the shared table and the parts' own tables) the
+// built-in ones every lookup falls back to.
+void InstallProgramTexts();

@@ -33,6 +33,8 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 61697, "Impossible d'ouvrir le document."},
     {kStringTable, 61698, "Impossible d'enregistrer le document."},
 
+#include "../RZ608/mainframe/ShellTexts.fr.inc"
+
     // Model dialog.
     {kStringTable, 151, "Cliquez sur OK pour lancer un émulateur de la calculatrice sélectionnée."},
     {kStringTable, 152, "Enregistrer et quitter"},

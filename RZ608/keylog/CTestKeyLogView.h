@@ -1,16 +1,21 @@
 #pragma once
 
-// The key-log view: the rich-edit view of the key-log document's current record. This
-// holds what the document relies on (the creation defaults, the typing-run reset, the
-// highlight reset, the background colour and the key-position reset); editing,
-// playback, copy and paste belong to the rest of the view.
+// The key-log view: the rich-edit view of the key-log document's current record. Key
+// presses are characters in the device's key-top fonts, everything else is free text.
+// The view keeps typing from ever taking a key font, undoes what typing overwrote, lets
+// the user edit only in editor mode outside a play, and serves the main window's
+// recording and playback messages (key positions, the play highlight, recorded keys).
 #include "CharFormat.h"
 #include "documents/RichEditView.h"
 
+#include <QByteArray>
 #include <cstdint>
 #include <vector>
 
+class CKeyTop;
+class CRtfClip;
 class CTestKeyLogDoc;
+class QMimeData;
 
 class CTestKeyLogView : public RichEditView {
     Q_OBJECT
@@ -21,30 +26,105 @@ public:
     CTestKeyLogDoc* GetKeyLogDoc() const;
 
     void OnInitialUpdate() override;
+    void OnActivateView(bool activate, View* activated, View* deactivated) override;
 
+    // ---- editing rules --------------------------------------------------------------------
+    // Editor mode and no play; recording does not prevent editing.
+    bool CanEdit() const;
     // The colour for the main window's mode and state (0xC8D0D4 without one), applied
     // when it changed since the last view applied one, or when forced. Never a change
     // of the document.
     void UpdateBackColor(bool force);
     // Ends the typing run, so Undo no longer restores what typing replaced.
     void ResetTypingUndo() { m_bUndoSaved = false; }
+    // The format typed text takes here: never a key font; the size in force stays.
+    CharFormat GetTypingFormat();
+    bool IsKeyFontFace(const CharFormat& format) const;
+    bool IsKeyFontFace(const QString& face) const;
+    static bool IsBlockedCtrlKey(int key);
+
+    // ---- commands -------------------------------------------------------------------------
+    bool OnCommand(uint32_t id) override;
+    bool OnUpdateCommand(uint32_t id, CommandUi& ui) override;
+    bool HasCommandHandler(uint32_t id) const override;
+    void OnEditUndo();
+    void OnEditRedo();
+    // Their bodies come with clipboard support; the enabling rules hold already.
+    void OnEditCopy() {}
+    void OnEditPaste() {}
+
+    // The edit bar's notices (KLN_SETFORMAT, KLN_GETFORMAT, NM_RETURN and the focus
+    // notices); the result the bar gets.
+    LRESULT OnEditBarNotify(int32_t code, CharFormat* format);
+    void ApplyFormatToText(const CharFormat& format);
+
+    // ---- recording and playback ----------------------------------------------------------
+    // Rebuilds the key positions; their number.
+    int CollectKeyPositions();
     // Every character black again, no play highlight; the undo buffer emptied.
     void ClearKeyHighlight();
-    // Marks the key positions out of date; the playback side rebuilds them.
-    int CollectKeyPositions();
+    LRESULT OnKeyLogRecord(CKeyTop* key);
+    LRESULT OnKeyLogPlay(CKeyTop* current, CKeyTop* next);
+    LRESULT OnKeyLogMove(int32_t step);
+    LRESULT OnKeyLogStart();
+    LRESULT OnKeyLogEnd();
+    // The colour a character shows in: the play highlight, else its own.
+    COLORREF ShownColorAt(int position) const;
+    // Drops queued input older than this call. Qt delivers input as it arrives and keeps
+    // no queue this view could prune, so there is nothing to drop.
+    void FlushInput() {}
 
-    // For tests: forget the colour last applied.
+    // For tests: forget what the class remembers across views.
     static void ResetLastBackColor();
+    static void ResetClassState();
 
-    // The format text typed next to key characters takes.
-    CharFormat m_cfDefault;
-    std::vector<int32_t> m_arKeyPos;
+    uint16_t m_cfRtf = 0;
+    uint16_t m_cfRtfNoObjs = 0;
+    uint16_t m_cfHtml = 0;
+    QByteArray m_hKeptRtf;
     int32_t m_nCurKey = 0;
+    int32_t m_nPrevCurKey = 0;
+    int32_t m_nPrevNextKey = 0;
     bool m_bKeyPosValid = false;
     bool m_bSelfChange = false;
+    // The format text typed next to key characters takes.
+    CharFormat m_cfDefault;
     bool m_bInsertMode = true;
+    std::vector<int32_t> m_arKeyPos;
     bool m_bRedoAllowed = false;
     bool m_bUndoSaved = false;
     int32_t m_nUndoStart = 0;
     int32_t m_nUndoEnd = 0;
+
+protected:
+    void customEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void OnChar(QKeyEvent* event);
+    void OnEditChange();
+    void OnEditCut();
+    void OnEditClear();
+    CRtfClip* Clip() const;
+    void BeginTypingUndo(int32_t position);
+    void SaveReplacedText(int32_t from, int32_t to);
+    void RestoreReplacedText(int32_t from, int32_t to);
+    // Face and character at a position; false for a paragraph end, NUL or a non-byte.
+    bool CharAt(int position, QString* face, char* character) const;
+    bool IsPlaying() const;
+    void HighlightKey(int index, CKeyTop* key, QList<QTextEdit::ExtraSelection>& overlay, int* caret);
+    bool IsKeyCharacterAt(int position) const;
 };

@@ -14,7 +14,8 @@ TEST_F(KeyLogDocument, NewDocumentHasOneUnchangedRecordAtTheTopLeft)
     EXPECT_EQ(document->GetRecordName(0), "Data1");
     EXPECT_EQ(document->m_nCurRecord, 0);
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(host.CountMessages(WM_APP_KEY_LOG_UPDATE), 1u);
+    // One from the new document, one from its view on activation.
+    EXPECT_EQ(host.CountMessages(WM_APP_KEY_LOG_UPDATE), 2u);
 
     DocFrame* frame = document->GetFirstView()->GetParentFrame();
     EXPECT_TRUE(frame->isVisible());

@@ -1,5 +1,7 @@
 #include "MessageTestFixture.h"
 
+#include "mainframe/ShellTexts.h"
+
 #include <QLibrary>
 #include <map>
 #include <utility>
@@ -29,7 +31,9 @@ TEST(VessilTest, CarriesEveryEnglishTextWithItsPlaceholders)
 
     const std::map<Key, QString> french = TableOf(std::span(texts, count));
     EXPECT_EQ(french.size(), count) << "an id appears twice";
-    const std::map<Key, QString> english = TableOf(EnglishTexts());
+    // The program's English texts: the main table and the main window's.
+    std::map<Key, QString> english = TableOf(EnglishTexts());
+    english.merge(TableOf(ShellTexts()));
 
     for (const auto& [key, text] : english) {
         const auto found = french.find(key);

@@ -1,0 +1,449 @@
+// The main window: construction, creation, title, closing and the dispatch of the
+// private messages. Key routing, sizes and layout, task messages and timers, and the
+// menus live in the MainFrame*.cpp files beside this one.
+#include "MainFrame.h"
+
+#include "AppDebugLog.h"
+#include "AppMainWindow.h"
+#include "AppMessage.h"
+#include "CommandIds.h"
+#include "CpxMessageBox.h"
+#include "EnglishTexts.h"
+#include "instance/HandOverServer.h"
+#include "HandleTable.h"
+#include "KeyLogStatusBar.h"
+#include "RZ608App.h"
+#include "RZ608_Params.h"
+#include "RZDevice.h"
+#include "RZKeyDialogBar.h"
+#include "RZLCDDialogBar.h"
+#include "RZMessages.h"
+#include "MainFrameKeyFilter.h"
+#include "RZMiniDockFrameWnd.h"
+#include "RZToolBar.h"
+#include "ScreenMetrics.h"
+#include "ShellTexts.h"
+#include "StateDiagram.h"
+#include "TimerHost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+constexpr int kMessageNoPlugin = 62;
+constexpr int kMessageNoDevice = 63;
+
+void LogFrame(const char* text)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+    AppDebugLog().Log("%s", text);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidget* parent)
+    : QMainWindow(parent), m_pStateDiagram(stateDiagram), m_pParams(params),
+      m_timers(std::make_unique<QtTimerHost>())
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    if (CRZ608App* app = CRZ608App::Instance()) {
+        m_strModelName = app->m_strModelName;
+        m_strModelFolder = app->m_strModelFolder;
+    }
+    m_strSDCardFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    m_windowId = HandleTable::Instance().RegisterWindow(this);
+    m_timers->SetTickHandler([this](uint32_t id) { OnTimer(id); });
+    m_router.SetRouteProvider([this] {
+        std::vector<CommandTarget*> route{this};
+        return route;
+    });
+    setAcceptDrops(true);
+    setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnQueryEndSession);
+}
+
+CMainFrame::~CMainFrame()
+{
+    // First thing: an engine thread posting to this id from now on finds it stale.
+    HandleTable::Instance().UnregisterWindow(m_windowId);
+    // A window that never got as far as OnDestroy still gives its device back before
+    // the factory unloads the plug-in.
+    OnDestroy();
+}
+
+void CMainFrame::SetTimerHost(std::unique_ptr<TimerHost> timers)
+{
+    if (!timers)
+        return;
+    m_timers = std::move(timers);
+    m_timers->SetTickHandler([this](uint32_t id) { OnTimer(id); });
+}
+
+int CMainFrame::OnCreate()
+{
+    if (m_bCreated)
+        return 0;
+    // 1. The frame itself: the document area and the menus.
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateTitle(); });
+    BuildMenus();
+    SetAppMainWindow(this);
+
+    // 2. A second instance finds this one by its socket.
+    StartHandOverServer();
+
+    // 3, 4. The device.
+    if (!m_DeviceFactory.FindDevice(m_strModelFolder)) {
+        CpxMessageBox::ShowMessage(kMessageNoPlugin);
+        return -1;
+    }
+    const CRZ608_ConstParams* installed = m_pParams ? &m_pParams->m_ConstParams : nullptr;
+    m_pDevice = m_DeviceFactory.CreateDevice(installed ? uint32_t(installed->m_nLogFlagWrite) : 0,
+                                             installed ? uint32_t(installed->m_nLogFlagRead) : 0,
+                                             installed ? uint32_t(installed->m_nLogFlagTarget) : 0);
+    if (!m_pDevice) {
+        CpxMessageBox::ShowMessage(kMessageNoDevice);
+        return -1;
+    }
+    // 5, 6.
+    if (m_pStateDiagram)
+        m_pStateDiagram->SetDevice(m_pDevice);
+    m_pDevice->SetSmallScreen(ScreenMetrics::Current().PrimaryScreenHeight() <= kSmallScreenHeight);
+
+    // 7, 8, 9. The bars; the program runs on without one that could not be made.
+    const CRZ608_SaveParams* saved = m_pParams ? &m_pParams->m_SaveParams : nullptr;
+    m_wndKeyBar = new CRZKeyDialogBar(this);
+    m_wndKeyBar->SetCommandRouter(&m_router);
+    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, kKeyIdBase,
+                                 saved ? saved->m_nKeySkinSize : 1)) {
+        LogFrame("CMainFrame::OnCreate() CreateKeyBar failed\n");
+        delete m_wndKeyBar;
+        m_wndKeyBar = nullptr;
+    }
+    m_wndLCDBar = new CRZLCDDialogBar(this);
+    m_wndLCDBar->SetCommandRouter(&m_router);
+    if (!m_pDevice->CreateLCDBar(m_wndLCDBar, this, saved ? saved->m_nLCDSkinSize : 1)) {
+        LogFrame("CMainFrame::OnCreate() CreateLCDBar failed\n");
+        delete m_wndLCDBar;
+        m_wndLCDBar = nullptr;
+    } else {
+        m_wndLCDBar->AttachDevice(m_pDevice);
+    }
+
+    // 10, 11 (the splash window comes with its own item).
+    UpdateTitle();
+
+    // 12 to 18. Tool bars in two rows, the status bar.
+    if (!CreateToolBars())
+        return -1;
+
+    // 19, 20. The bars in one column at the left, the screen on top; floating bars stay
+    // reachable.
+    m_pMiniDock = new CRZMiniDockFrameWnd(this);
+    for (CRZDialogBar* bar : {static_cast<CRZDialogBar*>(m_wndLCDBar), static_cast<CRZDialogBar*>(m_wndKeyBar)}) {
+        if (!bar)
+            continue;
+        bar->setAllowedAreas(Qt::LeftDockWidgetArea);
+        addDockWidget(Qt::LeftDockWidgetArea, bar, Qt::Vertical);
+        m_pMiniDock->Watch(bar);
+    }
+    if (m_wndLCDBar && m_wndKeyBar)
+        splitDockWidget(m_wndLCDBar, m_wndKeyBar, Qt::Vertical);
+
+    // 21.
+    const QIcon icon = m_pDevice->GetMainIcon();
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    ApplySavedBarSizes();
+    m_pKeyFilter = std::make_unique<KeyFilter>(this);
+    m_bCreated = true;
+    return 0;
+}
+
+void CMainFrame::StartHandOverServer()
+{
+    m_pHandOverServer = std::make_unique<HandOverServer>(
+        [this](const HandOverRecord& record) { return OnHandOverRecord(record); });
+    if (!m_pHandOverServer->Listen()) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnCreate() hand-over server not listening: %s\n",
+                          m_pHandOverServer->ErrorText().toUtf8().constData());
+    }
+}
+
+bool CMainFrame::CreateToolBars()
+{
+    using namespace ShellStringId;
+    m_wndToolBar = new CRZToolBar(Cmd::StandardToolBarId, ResourceModule::LoadString(ToolBarStandard), this);
+    const uint32_t standard[] = {Cmd::FileNew,   Cmd::FileOpen,  Cmd::FileSave,  0,           Cmd::FilePrint,
+                                 Cmd::FilePrintPreview, 0,       Cmd::EditCut,   Cmd::EditCopy, Cmd::EditPaste,
+                                 0,              Cmd::EditUndo,  Cmd::EditRedo,  0,           Cmd::Emulator,
+                                 Cmd::Editor};
+    for (uint32_t id : standard) {
+        if (id == 0)
+            m_wndToolBar->addSeparator();
+        else
+            m_wndToolBar->AddCommandButton(m_router, id);
+    }
+    m_wndStatusBar = new CKeyLogStatusBar(this);
+    setStatusBar(m_wndStatusBar);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+
+    m_wndKeyLogBar = new CRZToolBar(Cmd::ViewKeyLogBar, ResourceModule::LoadString(ToolBarKeyLog), this);
+    addToolBar(Qt::TopToolBarArea, m_wndKeyLogBar);
+
+    m_wndLogBar = new CRZToolBar(Cmd::ViewLogBar, ResourceModule::LoadString(ToolBarLog), this);
+    for (uint32_t id : {Cmd::AutoPlay, Cmd::StepPlay, Cmd::Stop, Cmd::Pause, Cmd::Record})
+        m_wndLogBar->AddCommandButton(m_router, id);
+    addToolBar(Qt::TopToolBarArea, m_wndLogBar);
+
+    m_wndBitmapBar = new CRZToolBar(Cmd::ViewBitmapBar, ResourceModule::LoadString(ToolBarBitmap), this);
+    addToolBar(Qt::TopToolBarArea, m_wndBitmapBar);
+    // Empty bars take no room until their buttons arrive.
+    m_wndKeyLogBar->setVisible(!m_wndKeyLogBar->actions().isEmpty());
+    m_wndBitmapBar->setVisible(!m_wndBitmapBar->actions().isEmpty());
+    m_router.UpdateAll();
+    return true;
+}
+
+void CMainFrame::ApplySavedBarSizes()
+{
+    if (!m_pParams)
+        return;
+    const CRZ608_SaveParams& saved = m_pParams->m_SaveParams;
+    // The device starts the bars at a size of its own; the saved sizes come now.
+    if (m_wndKeyBar && saved.m_nKeySkinSize >= 0 && saved.m_nKeySkinSize < m_wndKeyBar->GetBitmapCount())
+        m_wndKeyBar->SetSizeIndex(saved.m_nKeySkinSize);
+    if (m_wndKeyBar)
+        OnKeyBarSize(WPARAM(m_wndKeyBar->GetSizeIndex()));
+    if (m_wndLCDBar && saved.m_nLCDSkinSize >= 0 && saved.m_nLCDSkinSize < m_wndLCDBar->GetBitmapCount())
+        m_wndLCDBar->SetSizeIndex(saved.m_nLCDSkinSize);
+    if (m_wndLCDBar)
+        OnLCDBarSize(WPARAM(m_wndLCDBar->GetSizeIndex()), 0);
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    if (m_pHandOverServer)
+        m_pHandOverServer->Close();
+    m_pKeyFilter.reset();
+    for (uint32_t id : {kTimerNextKey, kTimerPauseRelease, kTimerAutoStop, kTimerTestBatch, kTimerAddinWait,
+                        kTimerUpdatePoll})
+        m_timers->KillTimer(id);
+    m_nUpdateTimer = 0;
+    m_wndLCDFrame.SetRunning(false);
+    m_wndLCDFrame.Attach(false);
+    if (m_wndLCDBar)
+        m_wndLCDBar->AttachDevice(nullptr);
+    if (m_pStateDiagram && m_pStateDiagram->GetDevice() == m_pDevice)
+        m_pStateDiagram->SetDevice(nullptr);
+    if (m_pDevice) {
+        m_DeviceFactory.DeleteDevice(m_pDevice);
+        m_pDevice = nullptr;
+    }
+    if (AppMainWindow() == this)
+        SetAppMainWindow(nullptr);
+    hide();
+    emit frameDestroyed();
+}
+
+// ---------------------------------------------------------------- title, queries
+
+void CMainFrame::UpdateTitle()
+{
+    QString title = QStringLiteral("%1 [%2] - [%3]")
+                        .arg(ResourceModule::LoadString(StringId::AppTitle), m_strModelName,
+                             ResourceModule::LoadString(m_bEditorMode ? StringId::EditorMode
+                                                                      : StringId::EmulatorMode));
+    if (m_pMdiArea) {
+        if (QMdiSubWindow* active = m_pMdiArea->currentSubWindow()) {
+            const QString name = active->windowTitle();
+            if (!name.isEmpty())
+                title += QStringLiteral(" - ") + name;
+        }
+    }
+    setWindowTitle(title);
+}
+
+bool CMainFrame::IsPlaying() const
+{
+    const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
+    return state == STATE_PLAY || state == STATE_STEP || state == STATE_PAUSE || state == STATE_PAUSESTEP;
+}
+
+bool CMainFrame::IsRecording() const
+{
+    return m_pStateDiagram && m_pStateDiagram->GetStateID() == STATE_RECORD;
+}
+
+int CMainFrame::GetCaptureLCDBitmapSize() const
+{
+    return m_pParams ? m_pParams->m_SaveParams.m_nCaptureLCDBitmapSize : 0;
+}
+
+void CMainFrame::SetCaptureLCDBitmapSize(int size)
+{
+    if (m_pParams)
+        m_pParams->m_SaveParams.m_nCaptureLCDBitmapSize = size;
+}
+
+void CMainFrame::GetCalcOSVersion(char* buffer, int length)
+{
+    if (!buffer || length <= 0)
+        return;
+    if (m_pStateDiagram)
+        m_pStateDiagram->GetOSVersion(buffer, length);
+    else
+        std::fill(buffer, buffer + length, '\0');
+}
+
+// ---------------------------------------------------------------- messages
+
+void CMainFrame::customEvent(QEvent* event)
+{
+    AppMessageEvent* message = AppMessageEvent::From(event);
+    if (!message)
+        return QMainWindow::customEvent(event);
+    message->SetResult(DispatchAppMessage(message->Id(), message->WParam(), message->LParam()));
+}
+
+LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
+{
+    switch (id) {
+    case WM_APP_KEY_LOG_UPDATE:
+        return 0;
+    case WM_APP_KEY_EVENT:
+        return OnKeyEvent(wParam, lParam);
+    case WM_APP_KEY_INPUT:
+        return OnKeyInput(uint32_t(wParam), lParam);
+    case WM_APP_CHAR_INPUT:
+        OnChar(uint32_t(wParam), uint32_t(lParam) & 0xFFFF, uint32_t(lParam));
+        return 0;
+    case WM_APP_TASK_BASE:
+    case WM_APP_TASK_KEYLOGSETUP:
+    case WM_APP_TASK_KEYLOGDATAOUT:
+    case WM_APP_TASK_KEYLOGDATAIN:
+    case WM_APP_TASK_GETCOPYDATA:
+    case WM_APP_TASK_SETCOPYDATA:
+    case WM_APP_TASK_DISPLAYCAPTURE:
+    case WM_APP_TASK_DIRECTKEY:
+    case WM_APP_TASK_GETSPREADSDATA:
+    case WM_APP_TASK_SETSPREADSDATA:
+    case WM_APP_TASK_CHECK:
+    case WM_APP_TASK_GETSDCARDPATH:
+        OnTaskMessageArrived(id, wParam, lParam);
+        return 0;
+    case WM_APP_LCD_BAR_SIZE:
+        return OnLCDBarSize(wParam, lParam);
+    case WM_APP_KEY_BAR_SIZE:
+        return OnKeyBarSize(wParam);
+    case WM_APP_GET_LCD_FRAME:
+        return reinterpret_cast<LRESULT>(&m_wndLCDFrame);
+    case WM_APP_GET_LCD_RECT: {
+        auto* rect = reinterpret_cast<QRect*>(wParam);
+        if (!m_pDevice || !rect)
+            return 0;
+        *rect = m_pDevice->GetLCDBaseRect();
+        return 1;
+    }
+    case WM_APP_OPEN_FILE:
+        OnOpenFile();
+        return 0;
+    case WM_APP_DOCK_BARS:
+        DockBars();
+        return 0;
+    case WM_USER_UPDATE_TIMER_ON:
+        if (m_nUpdateTimer == 0 && !m_bDestroyed) {
+            m_timers->SetTimer(kTimerUpdatePoll, kUpdatePollMs);
+            m_nUpdateTimer = kTimerUpdatePoll;
+        }
+        return 0;
+    case WM_USER_UPDATE_TIMER_OFF:
+        if (m_nUpdateTimer != 0) {
+            m_timers->KillTimer(m_nUpdateTimer);
+            m_nUpdateTimer = 0;
+        }
+        return 0;
+    case WM_USER_UPDATE_START:
+    case WM_USER_UPDATE_CHECKED:
+    case WM_USER_UPDATE_SHOW:
+        // The update check comes with its own item; until then these are consumed.
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+bool CMainFrame::QueryClose()
+{
+    OnKeyLogStop();
+    return !m_pStateDiagram || m_pStateDiagram->ConfirmStop();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_bDestroyed) {
+        event->accept();
+        return;
+    }
+    if (!QueryClose()) {
+        LogFrame("CMainFrame::OnClose() refused\n");
+        event->ignore();
+        return;
+    }
+    event->accept();
+    OnDestroy();
+}
+
+void CMainFrame::OnQueryEndSession(QSessionManager& manager)
+{
+    if (m_bDestroyed)
+        return;
+    if (!QueryClose())
+        manager.cancel();
+}
+
+// ---------------------------------------------------------------- files dropped
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    bool any = false;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        any = true;
+        if (CRZ608App* app = CRZ608App::Instance())
+            app->OpenDocumentFile(url.toLocalFile());
+    }
+    if (!any)
+        return;
+    event->acceptProposedAction();
+    raise();
+    activateWindow();
+}

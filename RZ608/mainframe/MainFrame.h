@@ -1,0 +1,290 @@
+#pragma once
+
+// The program's main window: an MDI frame that loads the device plug-in and owns the
+// device object, hosts the calculator's key-pad and screen bars (which the device
+// builds), the screen window the engine draws into, the tool bars and the status bar, and
+// receives the engine's task messages and every private message of the system.
+//
+// Life: constructed by start-up on the state machine and the settings, OnCreate builds
+// it (device, bars, menus), start-up attaches the screen window once the engine runs,
+// places and shows it; closing asks the state machine, OnDestroy gives the device back
+// and ends the event loop; the object (and with it the plug-in module) goes only after
+// the application has stopped the engine.
+//
+// User-interface thread only. Engine threads reach it only through posted task messages
+// (by its handle-table id), whose handlers signal the task on every path.
+#include "CommandRouter.h"
+#include "DeviceFactory.h"
+#include "RZLCDFrame.h"
+#include "WinTypes.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class CJRAI_Task;
+class CKeyLogStatusBar;
+class CRZ608_Params;
+class CRZDevice;
+class CRZKeyDialogBar;
+class CRZLCDDialogBar;
+class CRZMiniDockFrameWnd;
+class CRZToolBar;
+class CStateDiagram;
+class CTestKeyLogDoc;
+class CTestKeyLogView;
+struct HandOverRecord;
+class HandOverServer;
+class QMdiArea;
+class QMenu;
+class QSessionManager;
+class TimerHost;
+
+class CMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    // Timers of the window.
+    static constexpr uint32_t kTimerNextKey = 2;
+    static constexpr uint32_t kTimerPauseRelease = 3;
+    static constexpr uint32_t kTimerAutoStop = 4;
+    static constexpr uint32_t kTimerTestBatch = 5;
+    static constexpr uint32_t kTimerAddinWait = 6;
+    static constexpr uint32_t kTimerUpdatePoll = 200;
+    static constexpr uint32_t kAddinWaitMs = 600000;
+    static constexpr uint32_t kUpdatePollMs = 500;
+    // How often the add-in wait looks at the engine's result.
+    static constexpr int kAddinPollMs = 50;
+
+    static constexpr uint32_t kKeyIdBase = 10000;
+    static constexpr int kMaxWindowWidth = 1024;
+    static constexpr int kSmallScreenHeight = 800;
+    static constexpr int kEdge = 2;
+
+    // The model's names are copied from the application when there is one.
+    CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Callers check the main window with qobject_cast; this names its class for them.
+    static const QMetaObject* GetThisClass() { return &staticMetaObject; }
+
+    // ---- Life ----
+    // The timer host the window uses (tests give a fake); before OnCreate.
+    void SetTimerHost(std::unique_ptr<TimerHost> timers);
+    TimerHost& Timers() const { return *m_timers; }
+    // Creation: 0, or -1 when the window cannot be used (message 62 or 63 shown).
+    int OnCreate();
+    // Runs once: closes the hand-over server, detaches the screen window, gives the
+    // device back and ends the event loop. After it, task messages are only signalled.
+    void OnDestroy();
+    bool IsDestroyed() const { return m_bDestroyed; }
+    // The window's id in the handle table, which the engine posts its task messages to.
+    uint32_t WindowId() const { return m_windowId; }
+
+    // ---- Operations of start-up and other parts ----
+    // Takes over the screen control, attaches it to the display task, starts the drawing
+    // and applies the current screen size. 0.
+    int AttachLCDFrame();
+    void PlaceWindow();
+    bool IsMaximizeNeeded() const;
+    // Waits, handling events, until the engine reports the add-in result, the ten minutes
+    // of timer 6 pass or the window closes. False for the last two and when re-entered.
+    bool WaitForAddinLoad();
+    CTestKeyLogDoc* GetActiveKeyLogDoc() const { return nullptr; }
+    CTestKeyLogView* GetKeyLogView() const { return nullptr; }
+    bool IsKeyLogViewActive() const { return false; }
+    bool IsTiling() const { return m_bTiling; }
+    bool IsCascading() const { return m_bCascading; }
+    int GetCaptureLCDBitmapSize() const;
+    void SetCaptureLCDBitmapSize(int size);
+    void GetCalcOSVersion(char* buffer, int length);
+    void UpdateTitle();
+    // The state machine's state is Play, Step, Pause or PauseStep; Record.
+    bool IsPlaying() const;
+    bool IsRecording() const;
+
+    // ---- Private messages (also through customEvent) ----
+    LRESULT OnKeyEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKeyInput(uint32_t virtualKey, LPARAM keyData);
+    void OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags);
+    LRESULT OnLCDBarSize(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKeyBarSize(WPARAM index);
+    // Dispatches one private message; also what customEvent does with a delivered one.
+    LRESULT DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam);
+
+    // ---- Modes ----
+    bool IsEditorMode() const { return m_bEditorMode; }
+    void IME_Backup();
+    void IME_Restore();
+
+    // ---- Hand-over ----
+    // One record from a second instance; the answer goes back to it.
+    int32_t OnHandOverRecord(const HandOverRecord& record);
+    // The path a second instance handed over, queued until WM_APP_OPEN_FILE opens it.
+    // Ignored (false) before start-up has finished.
+    bool OnCopyData(const QString& path);
+    size_t PendingOpenCount() const { return m_openPaths.size(); }
+    HandOverServer* GetHandOverServer() const { return m_pHandOverServer.get(); }
+
+    // ---- Closing ----
+    // What closing and the session's end ask: Stop, then whether the calculator may stop.
+    bool QueryClose();
+    void OnQueryEndSession(QSessionManager& manager);
+
+    // ---- Parts ----
+    CommandRouter& Router() { return m_router; }
+    CRZDevice* GetDevice() const { return m_pDevice; }
+    CStateDiagram* GetStateDiagram() const { return m_pStateDiagram; }
+    CRZ608_Params* GetParams() const { return m_pParams; }
+    CRZKeyDialogBar* KeyBar() const { return m_wndKeyBar; }
+    CRZLCDDialogBar* LCDBar() const { return m_wndLCDBar; }
+    CRZLCDFrame& LCDFrame() { return m_wndLCDFrame; }
+    CKeyLogStatusBar* StatusBar() const { return m_wndStatusBar; }
+    CRZToolBar* StandardToolBar() const { return m_wndToolBar; }
+    CRZToolBar* LogToolBar() const { return m_wndLogBar; }
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    // Whether the bars stand in two columns.
+    bool AreBarsSideBySide() const { return m_bBarsSideBySide; }
+    // The bar layout now (it normally runs queued after a layout pass).
+    void DockBars();
+
+    // ---- Command target ----
+    bool OnCommand(uint32_t id) override;
+    bool OnUpdateCommand(uint32_t id, CommandUi& ui) override;
+    bool HasCommandHandler(uint32_t id) const override;
+
+    // Placement as a pure function of the measured parts: the frame outside the client,
+    // the menu bar, the tool-bar rows, the status bar and the docked bars (one column).
+    struct PlacementInput {
+        QRect workArea;
+        QPoint currentPos;
+        int frameHeight = 0;      // outside the client area (title, borders)
+        int menuBarHeight = 0;
+        int toolBarHeight = 0;    // the standard tool bar's
+        bool toolBarVisible = true;
+        int statusBarHeight = 0;
+        int lcdBarHeight = 0;
+        int keyBarHeight = 0;
+    };
+    struct Placement {
+        QRect rect;
+        bool tooTall = false;
+    };
+    static Placement ComputePlacement(const PlacementInput& input);
+    // The bit WM_APP_KEY_STATE carries for a state id.
+    static uint32_t KeyStateBit(int stateId);
+    // Whether a column of the two bars fits the dock area's height.
+    static bool ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight);
+
+    // ---- Members used across the key-log side ----
+    bool m_bEditorMode = false;
+    int m_nPendingCommand = 0;
+    int m_nNextPlayWait = 0;
+    int m_nPauseReleaseTime = 0;
+    QString m_strStateText;
+    bool m_bUpdateMode = false;
+    int m_nSavedPlayingInterval = 0;
+
+signals:
+    // OnDestroy ran: the event loop ends.
+    void frameDestroyed();
+
+protected:
+    void customEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    class KeyFilter;
+    friend class KeyFilter;
+
+    // Creation parts.
+    void BuildMenus();
+    QMenu* AddPopup(QMenu* parent, uint32_t popupId);
+    void AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortcut = {});
+    bool CreateToolBars();
+    void ApplySavedBarSizes();
+    void StartHandOverServer();
+
+    // Key routing (MainFrameKeys.cpp).
+    struct KeyDecision;
+    bool FilterKeyEvent(QWidget* receiver, QKeyEvent* event);
+    bool IsRoutedWindow(const QWidget* widget) const;
+    bool DecidePress(QKeyEvent* event);
+    void TypeCharacters(QKeyEvent* event);
+    bool HasActiveDocumentWindow() const;
+    LRESULT FilterKeyLogViewInput(QEvent* event);
+    void HighlightKey(LPARAM lParam);
+    QWidget* KeyLogViewWidget() const;
+
+    // Sizes (MainFrameLayout.cpp).
+    void ApplyLCDGeometry(int sizeIndex);
+    void ScheduleDockBars();
+    int DockAreaHeight() const;
+    void SetSideBySide(bool sideBySide);
+
+    // Task messages, timers (MainFrameTasks.cpp).
+    void OnTaskMessageArrived(uint32_t id, WPARAM notice, LPARAM lParam);
+    void OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task);
+    void OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task);
+    void OnDataFromJorn(uint32_t notice, CJRAI_Task* task);
+    void OnSpreadToJorn(uint32_t notice, CJRAI_Task* task);
+    void OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task);
+    void OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task);
+    void OnTimer(uint32_t id);
+    void OnOpenFile();
+    void ActivateForHandOver();
+
+    // Commands of the key-log side that other parts fill in.
+    void OnKeyLogStop();
+    void OnAutoPlay();
+    void OnStepPlay();
+    void OnEditor();
+    void OnEmulator();
+    void OnKeySize(int index);
+    void OnLCDSize(int index);
+
+    CKeyLogStatusBar* m_wndStatusBar = nullptr;
+    CRZToolBar* m_wndToolBar = nullptr;
+    CRZToolBar* m_wndKeyLogBar = nullptr;
+    CRZToolBar* m_wndLogBar = nullptr;
+    CRZToolBar* m_wndBitmapBar = nullptr;
+    CRZLCDFrame m_wndLCDFrame;
+    bool m_bTiling = false;
+    bool m_bCascading = false;
+    bool m_bImeOpen = false;
+    CDeviceFactory m_DeviceFactory;
+    CRZDevice* m_pDevice = nullptr;
+    CStateDiagram* m_pStateDiagram;
+    CRZ608_Params* m_pParams;
+    CRZLCDDialogBar* m_wndLCDBar = nullptr;
+    CRZKeyDialogBar* m_wndKeyBar = nullptr;
+    // Paths handed over by second instances, oldest first.
+    std::deque<QString> m_openPaths;
+    QString m_strModelName;
+    QString m_strModelFolder;
+    QString m_strSDCardFolder;
+    bool m_bTooTall = false;
+    bool m_bAddinWaitTimedOut = false;
+    uint32_t m_nUpdateTimer = 0;
+
+    CommandRouter m_router;
+    std::unique_ptr<TimerHost> m_timers;
+    std::unique_ptr<HandOverServer> m_pHandOverServer;
+    std::unique_ptr<KeyFilter> m_pKeyFilter;
+    CRZMiniDockFrameWnd* m_pMiniDock = nullptr;
+    QMdiArea* m_pMdiArea = nullptr;
+    uint32_t m_windowId = 0;
+    bool m_bCreated = false;
+    bool m_bDestroyed = false;
+    bool m_bInAddinWait = false;
+    bool m_bDockQueued = false;
+    bool m_bDocking = false;
+    bool m_bBarsSideBySide = false;
+};

@@ -1,0 +1,241 @@
+// Key routing: key events of the main window and its floating bars reach the calculator
+// (emulator mode, or editor mode without a document window) or the document window
+// (editor mode). Mouse keys of the key pad and of the screen's function-key labels
+// arrive as WM_APP_KEY_EVENT.
+//
+// Qt delivers a key press in two steps: a ShortcutOverride (before the menu's shortcuts
+// are matched), then the KeyPress itself. The decision whether the calculator takes the
+// key is made at the first step, so an accepted key never also runs a menu command, and
+// the second step only repeats it. A key event the first widget does not accept travels
+// on to its parents; the filter acts only where it first arrives.
+#include "AppDebugLog.h"
+#include "AppMessage.h"
+#include "KeyData.h"
+#include "MainFrame.h"
+#include "MainFrameKeyFilter.h"
+#include "ModifierState.h"
+#include "RZDevice.h"
+#include "RZKey.h"
+#include "RZKeyDialogBar.h"
+#include "RZMessages.h"
+#include "StateDiagram.h"
+#include "TimerHost.h"
+#include "VirtualKeys.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPointer>
+#include <QToolBar>
+
+bool CMainFrame::IsRoutedWindow(const QWidget* widget) const
+{
+    const QWidget* window = widget->window();
+    if (window == this)
+        return true;
+    // A floating bar is a window of its own but still part of the main window; a modal
+    // dialog or a menu keeps its keys.
+    const bool bar = qobject_cast<const QDockWidget*>(window) || qobject_cast<const QToolBar*>(window);
+    return bar && window->parentWidget() == this;
+}
+
+bool CMainFrame::HasActiveDocumentWindow() const
+{
+    return m_pMdiArea && m_pMdiArea->currentSubWindow();
+}
+
+bool CMainFrame::FilterKeyEvent(QWidget* receiver, QKeyEvent* event)
+{
+    if (m_bDestroyed)
+        return false;
+    ModifierState::NoteKeyEvent(*event);
+    const QEvent::Type type = event->type();
+    KeyFilter& filter = *m_pKeyFilter;
+
+    if (m_bEditorMode && HasActiveDocumentWindow()) {
+        // The document window edits with the keyboard; only Enter may resume a paused
+        // playback.
+        if (type == QEvent::KeyRelease)
+            return FilterKeyLogViewInput(event) != 0;
+        const bool pressNow = type == QEvent::KeyPress;
+        if (type == QEvent::ShortcutOverride || pressNow) {
+            const KeySignature press = KeySignature::Of(*event, QEvent::KeyPress);
+            if (pressNow && filter.pending.valid && filter.pending.press == press) {
+                filter.pending.valid = false;
+                return filter.pending.swallow;
+            }
+            bool swallow = false;
+            const uint32_t vk = VirtualKeyOfEvent(*event);
+            const int translated = m_pStateDiagram ? m_pStateDiagram->TranslateChar(vk & 0xFF) : 0;
+            if (translated == 2) {
+                OnAutoPlay();
+                swallow = true;
+            } else if (translated == 3) {
+                OnStepPlay();
+                swallow = true;
+            } else {
+                swallow = FilterKeyLogViewInput(event) != 0;
+            }
+            if (type == QEvent::ShortcutOverride) {
+                filter.pending = {press, swallow, true};
+                if (swallow)
+                    event->accept();
+            }
+            return swallow;
+        }
+        return false;
+    }
+
+    // Emulator mode, or editor mode without a document window: the calculator.
+    switch (type) {
+    case QEvent::ShortcutOverride: {
+        const bool swallow = DecidePress(event);
+        filter.pending = {KeySignature::Of(*event, QEvent::KeyPress), swallow, true};
+        if (swallow)
+            event->accept();
+        return swallow;
+    }
+    case QEvent::KeyPress: {
+        const KeySignature press = KeySignature::Of(*event, QEvent::KeyPress);
+        bool swallow;
+        if (filter.pending.valid && filter.pending.press == press) {
+            swallow = filter.pending.swallow;
+        } else {
+            swallow = DecidePress(event);
+        }
+        filter.pending.valid = false;
+        if (swallow) {
+            event->accept();
+            return true;
+        }
+        // What the character message did: each typed character goes to the calculator,
+        // and the key still reaches its window.
+        if (!(event->modifiers() & Qt::AltModifier))
+            TypeCharacters(event);
+        return false;
+    }
+    case QEvent::KeyRelease:
+        // A held key repeats presses only; its one release comes when it goes up.
+        if (event->isAutoRepeat())
+            return false;
+        OnKeyEvent(CRZKey::kEventRelease, 0);
+        return false;
+    default:
+        return false;
+    }
+    Q_UNUSED(receiver);
+}
+
+bool CMainFrame::DecidePress(QKeyEvent* event)
+{
+    // With Alt held it is a system key: the menu bar's, never the calculator's.
+    if (event->modifiers() & Qt::AltModifier)
+        return false;
+    const uint32_t vk = VirtualKeyOfEvent(*event);
+    if (vk == 0)
+        return false;
+    return OnKeyInput(vk, BuildKeyData(vk, event->isAutoRepeat())) != 0;
+}
+
+void CMainFrame::TypeCharacters(QKeyEvent* event)
+{
+    const QByteArray characters = CharactersOfEvent(*event);
+    const LPARAM keyData = BuildKeyData(VirtualKeyOfEvent(*event), event->isAutoRepeat());
+    for (const char c : characters)
+        OnChar(uint8_t(c), uint32_t(keyData & 0xFFFF), uint32_t(keyData));
+}
+
+LRESULT CMainFrame::FilterKeyLogViewInput(QEvent*)
+{
+    // The key-log view's input filter comes with the key-log state display.
+    return 0;
+}
+
+// ---------------------------------------------------------------- handlers
+
+LRESULT CMainFrame::OnKeyEvent(WPARAM wParam, LPARAM lParam)
+{
+    const bool press = LOWORD(wParam) != 0;
+    const uint8_t keyCode = press ? uint8_t((uint32_t(lParam) - 16) & 0xFF) : 0;
+    bool accepted = false;
+    if (m_pStateDiagram && !m_bDestroyed)
+        accepted = m_pStateDiagram->MouseOperation(press, keyCode) == 0;
+    if (accepted && m_nPauseReleaseTime != 0)
+        m_timers->SetTimer(kTimerPauseRelease, uint32_t(m_nPauseReleaseTime));
+    if (wParam > 0xFFFF)
+        HighlightKey(accepted ? LPARAM(uint32_t(lParam) << 16) : 0);
+    return accepted ? 1 : 0;
+}
+
+void CMainFrame::HighlightKey(LPARAM lParam)
+{
+    if (m_wndKeyBar)
+        m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_HIGHLIGHT, 0, lParam);
+}
+
+LRESULT CMainFrame::OnKeyInput(uint32_t virtualKey, LPARAM keyData)
+{
+    uint8_t keyCode = 0;
+    if (!m_pStateDiagram || m_pStateDiagram->KeyInput(virtualKey, keyData, &keyCode) == 0)
+        return 0;
+    {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
+        AppDebugLog().Log("CMainFrame::OnKeyInput( 0x%08x, 0x%08x )\n", virtualKey, uint32_t(keyData));
+    }
+    return OnKeyEvent(CRZKey::kEventPress, LPARAM(kKeyIdBase + keyCode));
+}
+
+void CMainFrame::OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
+    AppDebugLog().Log("CMainFrame::OnChar( 0x%08x / 0x%08x / 0x%08x )\n", character, repeatCount, flags);
+    if (!m_pDevice || !m_pStateDiagram || m_bDestroyed)
+        return;
+    // The device reads a zero-terminated text of one character.
+    const uint8_t text[2] = {uint8_t(character & 0xFF), 0};
+    uint16_t innerCode = 0;
+    uint8_t flashKey = 0;
+    if (!m_pDevice->Ascii2InnerCode(text, &innerCode, &flashKey))
+        return;
+    AppDebugLog().Log("Ascii2InnerCode<-( 0x%08x, 0x%08x )\n", uint32_t(innerCode), uint32_t(flashKey));
+    if (m_pStateDiagram->DirectKey(innerCode) != 0)
+        return;
+    HighlightKey(flashKey != 0 ? LPARAM(uint32_t(flashKey + kKeyIdBase) << 16) : 0);
+}
+
+// ---------------------------------------------------------------- input method
+
+QWidget* CMainFrame::KeyLogViewWidget() const
+{
+    // The key-log view comes with the key-log documents.
+    return nullptr;
+}
+
+void CMainFrame::IME_Backup()
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
+    AppDebugLog().Log("IME_Backup()\n");
+    QWidget* view = KeyLogViewWidget();
+    if (!view)
+        return;
+    m_bImeOpen = view->testAttribute(Qt::WA_InputMethodEnabled);
+    AppDebugLog().Log("IME %d\n", m_bImeOpen ? 1 : 0);
+    view->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->reset();
+}
+
+void CMainFrame::IME_Restore()
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
+    AppDebugLog().Log("IME_Restore()\n");
+    QWidget* view = KeyLogViewWidget();
+    if (!view)
+        return;
+    view->setAttribute(Qt::WA_InputMethodEnabled, m_bImeOpen);
+    if (!m_bImeOpen && QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->reset();
+}

@@ -1,0 +1,256 @@
+// Sizes and layout of the main window: the key-pad and screen sizes the bars report,
+// the screen window's geometry for each size, the start placement and the bar columns.
+#include "AppDebugLog.h"
+#include "KeyLogStatusBar.h"
+#include "MainFrame.h"
+#include "RZ608_Params.h"
+#include "RZDevice.h"
+#include "RZKeyDialogBar.h"
+#include "RZLCDDialogBar.h"
+#include "RZMessages.h"
+#include "RZToolBar.h"
+#include "ScreenMetrics.h"
+#include "StateDiagram.h"
+
+#include <QEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kSizeCount = 5;
+constexpr int kFreeSizeScale = 2;
+
+// The single-precision product truncated toward zero, as the free size's parts are.
+int ScaleTruncated(int value, float factor)
+{
+    const float product = float(value) * factor;
+    if (!std::isfinite(product))
+        return 0;
+    return int(std::clamp(product, -2147483520.0f, 2147483520.0f));
+}
+
+void LogFrame(const char* format, int a = 0, int b = 0)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+    AppDebugLog().Log(format, a, b);
+}
+
+} // namespace
+
+uint32_t CMainFrame::KeyStateBit(int stateId)
+{
+    switch (stateId) {
+    case STATE_STOP:
+        return 1;
+    case STATE_PLAY:
+        return 2;
+    case STATE_STEP:
+        return 4;
+    case STATE_PAUSE:
+    case STATE_PAUSESTEP:
+        return 8;
+    case STATE_RECORD:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CMainFrame::OnKeyBarSize(WPARAM index)
+{
+    if (!m_pDevice)
+        return 0;
+    if (!m_wndKeyBar) {
+        LogFrame("CMainFrame::OnKeyBarSize( %d ) without a key-pad bar\n", int(index));
+        return 0;
+    }
+    m_pDevice->SetKeySize(m_wndKeyBar, uint32_t(index));
+    if (m_pParams)
+        m_pParams->m_SaveParams.m_nKeySkinSize = int32_t(index);
+    const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
+    m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_STATE, KeyStateBit(state), 0);
+    m_router.ScheduleUpdate();
+    return 0;
+}
+
+LRESULT CMainFrame::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pDevice)
+        return 0;
+    if (!m_wndLCDBar) {
+        LogFrame("CMainFrame::OnLCDBarSize( %d ) without a screen bar\n", int(wParam));
+        return 0;
+    }
+    if (wParam < WPARAM(kSizeCount)) {
+        m_pDevice->SetLCDSize(m_wndLCDBar, uint32_t(wParam));
+        ApplyLCDGeometry(int(wParam));
+    } else {
+        // The free size: the screen scales with the bar from the size-1 layout.
+        const int width = int(wParam);
+        const int height = int(lParam);
+        const int baseWidth = m_wndLCDBar->GetBitmapSize(1, false);
+        const int baseHeight = m_wndLCDBar->GetBitmapSize(1, true);
+        if (baseWidth <= 0 || baseHeight <= 0) {
+            LogFrame("CMainFrame::OnLCDBarSize() free size %d x %d ignored: no base size\n", width, height);
+            return 0;
+        }
+        const float sx = float(width) / float(baseWidth);
+        const float sy = float(height) / float(baseHeight);
+        const int x = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 0), sx);
+        const int y = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 1), sy);
+        const int freeWidth = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 2), sx);
+        const int freeHeight = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 3), sy);
+        m_pDevice->SetFreeLCDRect(x, y, freeWidth, freeHeight);
+        m_pDevice->SetLCDSize(m_wndLCDBar, uint32_t(kSizeCount));
+        if (m_wndLCDFrame.Control()) {
+            m_wndLCDFrame.SetGeometry(kFreeSizeScale, 0, 0, freeWidth, freeHeight);
+            m_pDevice->ScaleFreeLCDHitRects(width, height, freeWidth, baseWidth, baseHeight);
+        }
+    }
+    // A free width lands here too; the next start reads it back as out of range.
+    if (m_pParams)
+        m_pParams->m_SaveParams.m_nLCDSkinSize = int32_t(wParam);
+    m_router.ScheduleUpdate();
+    return 0;
+}
+
+void CMainFrame::ApplyLCDGeometry(int sizeIndex)
+{
+    if (!m_pDevice || !m_wndLCDFrame.Control() || sizeIndex < 0 || sizeIndex >= kSizeCount)
+        return;
+    const QRect rect = sizeIndex == 0 ? m_pDevice->GetLCDBaseRect() : m_pDevice->GetLCDRectForSize(sizeIndex);
+    m_wndLCDFrame.SetGeometry(sizeIndex + 1, 0, 0, rect.width(), rect.height());
+}
+
+// ---------------------------------------------------------------- placement
+
+CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
+{
+    const int toolBarRows = in.toolBarVisible ? 2 * (in.toolBarHeight - kEdge) : 0;
+    const int neededClient = toolBarRows + in.statusBarHeight + in.lcdBarHeight + in.keyBarHeight - kEdge;
+    const int neededWindow = in.frameHeight + in.menuBarHeight + neededClient;
+    const QRect& work = in.workArea;
+    Placement placement;
+    placement.tooTall = neededWindow > work.height();
+    const int width = std::min(work.width(), kMaxWindowWidth);
+    const int height = std::min(neededWindow, work.height());
+    int x = in.currentPos.x();
+    int y = in.currentPos.y();
+    const int workRight = work.x() + work.width();
+    const int workBottom = work.y() + work.height();
+    if (x + width > workRight)
+        x = workRight - width;
+    if (y + height > workBottom)
+        y = workBottom - height;
+    placement.rect = QRect(x, y, width, height);
+    return placement;
+}
+
+void CMainFrame::PlaceWindow()
+{
+    PlacementInput in;
+    in.workArea = ScreenMetrics::Current().WorkArea();
+    in.currentPos = frameGeometry().topLeft();
+    in.frameHeight = frameGeometry().height() - geometry().height();
+    in.menuBarHeight = menuBar()->sizeHint().height();
+    in.toolBarHeight = m_wndToolBar ? m_wndToolBar->sizeHint().height() : 0;
+    in.toolBarVisible = m_wndToolBar && !m_wndToolBar->isHidden();
+    in.statusBarHeight = m_wndStatusBar ? m_wndStatusBar->sizeHint().height() : 0;
+    in.lcdBarHeight = m_wndLCDBar ? m_wndLCDBar->sizeHint().height() : 0;
+    in.keyBarHeight = m_wndKeyBar ? m_wndKeyBar->sizeHint().height() : 0;
+    if (in.workArea.isEmpty())
+        return;
+    const Placement placement = ComputePlacement(in);
+    m_bTooTall = placement.tooTall;
+    const int frameWidth = frameGeometry().width() - geometry().width();
+    move(placement.rect.topLeft());
+    resize(placement.rect.width() - frameWidth, placement.rect.height() - in.frameHeight);
+    ScheduleDockBars();
+}
+
+bool CMainFrame::IsMaximizeNeeded() const
+{
+    return ScreenMetrics::Current().PrimaryScreenHeight() <= kSmallScreenHeight && m_bTooTall;
+}
+
+// ---------------------------------------------------------------- bar columns
+
+bool CMainFrame::ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight)
+{
+    return lcdBarHeight + keyBarHeight <= areaHeight;
+}
+
+int CMainFrame::DockAreaHeight() const
+{
+    // The window may be held taller than the screen by the bars' own size; what the user
+    // sees is at most the work area.
+    int area = height();
+    const QRect work = ScreenMetrics::Current().WorkArea();
+    const int frame = frameGeometry().height() - geometry().height();
+    if (!work.isEmpty())
+        area = std::min(area, work.height() - frame);
+    area -= menuBar()->sizeHint().height();
+    if (m_wndToolBar && !m_wndToolBar->isHidden())
+        area -= 2 * m_wndToolBar->sizeHint().height();
+    if (m_wndStatusBar && !m_wndStatusBar->isHidden())
+        area -= m_wndStatusBar->sizeHint().height();
+    return area;
+}
+
+void CMainFrame::SetSideBySide(bool sideBySide)
+{
+    if (!m_wndLCDBar || !m_wndKeyBar)
+        return;
+    if (sideBySide == m_bBarsSideBySide)
+        return;
+    m_bBarsSideBySide = sideBySide;
+    splitDockWidget(m_wndLCDBar, m_wndKeyBar, sideBySide ? Qt::Horizontal : Qt::Vertical);
+}
+
+void CMainFrame::DockBars()
+{
+    // Re-docking changes the layout, which may ask for the bars again: once at a time,
+    // and never while minimised (every bar then seems out of room).
+    if (m_bDocking || m_bDestroyed || isMinimized())
+        return;
+    if (!m_wndLCDBar || !m_wndKeyBar || m_wndLCDBar->isFloating() || m_wndKeyBar->isFloating())
+        return;
+    if (dockWidgetArea(m_wndLCDBar) != dockWidgetArea(m_wndKeyBar))
+        return;
+    m_bDocking = true;
+    const bool fits =
+        ColumnFits(m_wndLCDBar->sizeHint().height(), m_wndKeyBar->sizeHint().height(), DockAreaHeight());
+    SetSideBySide(!fits);
+    m_bDocking = false;
+}
+
+void CMainFrame::ScheduleDockBars()
+{
+    if (m_bDockQueued || m_bDestroyed)
+        return;
+    m_bDockQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bDockQueued = false;
+            DockBars();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_bCreated)
+        ScheduleDockBars();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_bCreated)
+        ScheduleDockBars();
+}

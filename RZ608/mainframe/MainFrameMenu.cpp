@@ -1,0 +1,207 @@
+// The main menu and the commands the main window handles itself: the two modes, the
+// key-pad and screen sizes, and Exit. Every other command of the menu is there from the
+// start and stays disabled until the part of the program that handles it arrives.
+#include "AppDebugLog.h"
+#include "CommandIds.h"
+#include "MainFrame.h"
+#include "RZKeyDialogBar.h"
+#include "RZLCDDialogBar.h"
+#include "ShellTexts.h"
+#include "StateDiagram.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+QMenu* CMainFrame::AddPopup(QMenu* parent, uint32_t popupId)
+{
+    const QString title = ResourceModule::ItemText(MenuRes::Main, popupId);
+    QMenu* popup = parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    popup->setObjectName(QStringLiteral("Popup%1").arg(popupId));
+    m_router.AttachMenu(popup);
+    return popup;
+}
+
+void CMainFrame::AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortcut)
+{
+    QAction* action = m_router.Action(id);
+    // The text after a tab names the accelerator; the shortcut itself shows it.
+    QString text = ResourceModule::ItemText(MenuRes::Main, id);
+    text = text.left(text.indexOf(QLatin1Char('\t')) < 0 ? text.size() : text.indexOf(QLatin1Char('\t')));
+    action->setText(text);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    menu->addAction(action);
+}
+
+void CMainFrame::BuildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MenuBar"));
+
+    QMenu* file = AddPopup(nullptr, MenuRes::PopupFile);
+    AddCommand(file, Cmd::FileNew, QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddCommand(file, Cmd::FileOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCommand(file, Cmd::FileClose);
+    AddCommand(file, Cmd::CaptureScreen);
+    AddCommand(file, Cmd::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddCommand(file, Cmd::FileSaveAs);
+    file->addSeparator();
+    AddCommand(file, Cmd::FilePrint, QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddCommand(file, Cmd::FilePrintPreview);
+    AddCommand(file, Cmd::FilePrintSetup);
+    file->addSeparator();
+    AddCommand(file, Cmd::FileMruFirst);
+    file->addSeparator();
+    AddCommand(file, Cmd::ChangeModelAndExit);
+    file->addSeparator();
+    AddCommand(file, Cmd::AppExit);
+
+    QMenu* edit = AddPopup(nullptr, MenuRes::PopupEdit);
+    AddCommand(edit, Cmd::EditUndo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    AddCommand(edit, Cmd::EditRedo, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    edit->addSeparator();
+    AddCommand(edit, Cmd::EditCut, QKeySequence(Qt::CTRL | Qt::Key_X));
+    AddCommand(edit, Cmd::EditCopy, QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddCommand(edit, Cmd::EditPaste, QKeySequence(Qt::CTRL | Qt::Key_V));
+    edit->addSeparator();
+    AddCommand(edit, Cmd::EditClear, QKeySequence(Qt::Key_Delete));
+    AddCommand(edit, Cmd::EditSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A));
+    // The usual alternatives of the edit commands.
+    m_router.Action(Cmd::EditUndo)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    m_router.Action(Cmd::EditCut)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    m_router.Action(Cmd::EditCopy)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    m_router.Action(Cmd::EditPaste)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+
+    QMenu* view = AddPopup(nullptr, MenuRes::PopupView);
+    QMenu* calcKey = AddPopup(view, MenuRes::PopupCalcKey);
+    for (uint32_t id = Cmd::KeySizeFirst; id <= Cmd::KeySizeLast; ++id)
+        AddCommand(calcKey, id);
+    QMenu* calcScreen = AddPopup(view, MenuRes::PopupCalcScreen);
+    for (uint32_t id = Cmd::LCDSizeFirst; id <= Cmd::LCDSizeLast; ++id)
+        AddCommand(calcScreen, id);
+    QMenu* toolBars = AddPopup(view, MenuRes::PopupToolBar);
+    for (uint32_t id : {Cmd::ViewToolBar, Cmd::ViewLogBar, Cmd::ViewKeyLogBar, Cmd::ViewBitmapBar})
+        AddCommand(toolBars, id);
+
+    QMenu* keyLog = AddPopup(nullptr, MenuRes::PopupKeyLog);
+    AddCommand(keyLog, Cmd::KeyLogAdd);
+    AddCommand(keyLog, Cmd::KeyLogDelete);
+    keyLog->addSeparator();
+    AddCommand(keyLog, Cmd::Emulator);
+    AddCommand(keyLog, Cmd::Editor);
+    keyLog->addSeparator();
+    for (uint32_t id : {Cmd::AutoPlay, Cmd::StepPlay, Cmd::Stop, Cmd::Pause, Cmd::Record, Cmd::InsertPause})
+        AddCommand(keyLog, id);
+
+    QMenu* window = AddPopup(nullptr, MenuRes::PopupWindow);
+    AddCommand(window, Cmd::WindowCascade);
+    AddCommand(window, Cmd::WindowTile);
+
+    QMenu* tools = AddPopup(nullptr, MenuRes::PopupTools);
+    AddCommand(tools, Cmd::Options);
+
+    QMenu* help = AddPopup(nullptr, MenuRes::PopupHelp);
+    QMenu* manual = AddPopup(help, MenuRes::PopupManual);
+    AddCommand(manual, Cmd::ManualCalculator);
+    AddCommand(manual, Cmd::ManualProgram);
+    help->addSeparator();
+    AddCommand(help, Cmd::AutoUpdateNotification);
+    help->addSeparator();
+    AddCommand(help, Cmd::License);
+    AddCommand(help, Cmd::About);
+
+    m_router.UpdateAll();
+}
+
+// ---------------------------------------------------------------- command target
+
+bool CMainFrame::HasCommandHandler(uint32_t id) const
+{
+    if (m_bDestroyed)
+        return false;
+    if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) || (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
+        return true;
+    return id == Cmd::Editor || id == Cmd::Emulator || id == Cmd::AppExit;
+}
+
+bool CMainFrame::OnCommand(uint32_t id)
+{
+    if (!HasCommandHandler(id))
+        return false;
+    if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast)
+        OnKeySize(int(id - Cmd::KeySizeFirst));
+    else if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast)
+        OnLCDSize(int(id - Cmd::LCDSizeFirst));
+    else if (id == Cmd::Editor)
+        OnEditor();
+    else if (id == Cmd::Emulator)
+        OnEmulator();
+    else if (id == Cmd::AppExit)
+        close();
+    return true;
+}
+
+bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
+{
+    if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) {
+        ui.checked = m_wndKeyBar && int(id - Cmd::KeySizeFirst) == m_wndKeyBar->GetSizeIndex();
+        ui.enabled = !m_bDestroyed;
+        return true;
+    }
+    if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast) {
+        ui.checked = m_wndLCDBar && int(id - Cmd::LCDSizeFirst) == m_wndLCDBar->GetSizeIndex();
+        ui.enabled = !m_bDestroyed;
+        return true;
+    }
+    if (id == Cmd::Editor) {
+        ui.checked = m_bEditorMode;
+        return true;
+    }
+    if (id == Cmd::Emulator) {
+        ui.checked = !m_bEditorMode;
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::OnKeySize(int index)
+{
+    if (!m_wndKeyBar) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnKeySize( %d ) without a key-pad bar\n", index);
+        return;
+    }
+    m_wndKeyBar->SetSizeIndex(index);
+    ScheduleDockBars();
+}
+
+void CMainFrame::OnLCDSize(int index)
+{
+    if (!m_wndLCDBar) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnLCDSize( %d ) without a screen bar\n", index);
+        return;
+    }
+    m_wndLCDBar->SetSizeIndex(index);
+    ScheduleDockBars();
+}
+
+void CMainFrame::OnEditor()
+{
+    m_bEditorMode = true;
+    IME_Restore();
+    UpdateTitle();
+}
+
+void CMainFrame::OnEmulator()
+{
+    m_bEditorMode = false;
+    IME_Backup();
+    UpdateTitle();
+}
+
+// The key-log commands come with recording and playback; closing already runs Stop.
+void CMainFrame::OnKeyLogStop() {}
+void CMainFrame::OnAutoPlay() {}
+void CMainFrame::OnStepPlay() {}

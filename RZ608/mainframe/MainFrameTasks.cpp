@@ -1,0 +1,253 @@
+// The engine's task messages, the window's timers, the add-in wait, the screen window's
+// attach and the file hand-over from a second instance.
+//
+// A task message may come for a task that is gone (the emulator ended, the state machine
+// was rebuilt): the task is looked up by address, never dereferenced blindly, and a
+// stale one is dropped with a log line. A live one is signalled on every way out of its
+// handler, since its engine thread may be waiting for that signal.
+#include "AppDebugLog.h"
+#include "AppMessage.h"
+#include "instance/HandOverReader.h"
+#include "instance/HandOverServer.h"
+#include "JRAITask.h"
+#include "MainFrame.h"
+#include "RZ608App.h"
+#include "RZDevice.h"
+#include "RZLCDDialogBar.h"
+#include "RZMessages.h"
+#include "StateDiagram.h"
+#include "TimerHost.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+void LogTask(const char* what, uint32_t id, uint32_t notice)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
+    AppDebugLog().Log("CMainFrame::%s( 0x%08x, 0x%08x )\n", what, id, notice);
+}
+
+// The data tasks answer "no data" until data exchange arrives: the calculator's request
+// is refused and its thread goes on.
+void RefuseData(CJRAI_Task* task)
+{
+    if (auto* copy = dynamic_cast<CJRAI_Task_Copy*>(task))
+        copy->SetValidData(false);
+}
+
+} // namespace
+
+void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
+{
+    const uint32_t notice = uint32_t(wParam);
+    CJRAI_Task* task = CJRAI_Task::FromMessage(id, lParam);
+    if (!task)
+        return;
+    TaskEventGuard signal(task);
+    // After OnDestroy nothing is handled any more; the task is only let go.
+    if (m_bDestroyed)
+        return;
+    switch (id) {
+    case WM_APP_TASK_GETCOPYDATA:
+        OnEmuDataToJorn(notice, task);
+        break;
+    case WM_APP_TASK_SETCOPYDATA:
+        OnDataFromJorn(notice, task);
+        break;
+    case WM_APP_TASK_GETSPREADSDATA:
+        OnSpreadToJorn(notice, task);
+        break;
+    case WM_APP_TASK_SETSPREADSDATA:
+        OnSpreadFromJorn(notice, task);
+        break;
+    case WM_APP_TASK_GETSDCARDPATH:
+        OnQuerySDCardPath(notice, task);
+        break;
+    case WM_APP_TASK_KEYLOGDATAIN:
+        // The test harness's checks of played keys come with the harness.
+        OnTaskMessage(id, notice, task);
+        break;
+    default:
+        OnTaskMessage(id, notice, task);
+        break;
+    }
+}
+
+void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
+{
+    LogTask("OnTaskMessage", id, notice);
+    if (!m_pStateDiagram || !m_pStateDiagram->IsReady())
+        return;
+    // The state machine keeps its states current; what it asks of the window (next key,
+    // recorded key, ...) comes with recording and playback.
+    StateReq request;
+    m_pStateDiagram->Callback(request, id, notice, task);
+}
+
+void CMainFrame::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTask("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
+    RefuseData(task);
+}
+
+void CMainFrame::OnDataFromJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTask("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
+    RefuseData(task);
+}
+
+void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTask("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
+    RefuseData(task);
+}
+
+void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTask("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
+    RefuseData(task);
+}
+
+void CMainFrame::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
+{
+    LogTask("OnQuerySDCardPath", WM_APP_TASK_GETSDCARDPATH, notice);
+    RefuseData(task);
+}
+
+// ---------------------------------------------------------------- timers
+
+void CMainFrame::OnTimer(uint32_t id)
+{
+    // The one-shot timers go before their handler, which may set them again.
+    if (id >= kTimerNextKey && id <= kTimerAddinWait)
+        m_timers->KillTimer(id);
+    switch (id) {
+    case kTimerAddinWait:
+        m_bAddinWaitTimedOut = true;
+        break;
+    default:
+        // Playback (2 to 4), the test harness (5) and the update poll (200) come with
+        // their items.
+        break;
+    }
+}
+
+bool CMainFrame::WaitForAddinLoad()
+{
+    if (m_bInAddinWait || m_bDestroyed)
+        return false;
+    m_bInAddinWait = true;
+    m_bAddinWaitTimedOut = false;
+    m_timers->SetTimer(kTimerAddinWait, kAddinWaitMs);
+
+    auto result = [this]() -> int {
+        if (m_bDestroyed)
+            return 0;
+        if (m_pStateDiagram && m_pStateDiagram->GetAddinResult() != 0)
+            return 1;
+        if (m_bAddinWaitTimedOut)
+            return 0;
+        return -1;
+    };
+    int outcome = result();
+    if (outcome < 0) {
+        // Events go on being handled while the engine loads; the result is looked at
+        // every few milliseconds rather than in a busy loop.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(kAddinPollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            const int now = result();
+            if (now >= 0)
+                loop.exit(now);
+        });
+        const QMetaObject::Connection closed =
+            connect(this, &CMainFrame::frameDestroyed, &loop, [&loop] { loop.exit(0); });
+        poll.start();
+        outcome = loop.exec();
+        disconnect(closed);
+    }
+    m_bAddinWaitTimedOut = false;
+    m_timers->KillTimer(kTimerAddinWait);
+    m_bInAddinWait = false;
+    return outcome == 1;
+}
+
+// ---------------------------------------------------------------- screen window
+
+int CMainFrame::AttachLCDFrame()
+{
+    if (!m_pDevice || m_bDestroyed)
+        return 0;
+    const uint32_t controlId = m_pDevice->GetLCDCtrlID();
+    if (controlId == 0 || !m_wndLCDBar)
+        return 0;
+    if (!m_wndLCDFrame.SubclassControl(m_wndLCDBar->GetDlgItem(int(controlId))))
+        return 0;
+    if (m_wndLCDFrame.Attach(true)) {
+        m_wndLCDFrame.SetRunning(true);
+        // Attaching starts the screen window at 128 x 64; the bar may be larger.
+        ApplyLCDGeometry(m_wndLCDBar->GetSizeIndex());
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- hand-over
+
+int32_t CMainFrame::OnHandOverRecord(const HandOverRecord& record)
+{
+    switch (record.tag) {
+    case HandOver::kTagActivate:
+        ActivateForHandOver();
+        return 1;
+    case HandOver::kTagOpenFile:
+        return OnCopyData(record.Path()) ? 1 : 0;
+    case HandOver::kTagCheckTool:
+    default:
+        // Reserved for the outside checking tool's requests.
+        return 0;
+    }
+}
+
+void CMainFrame::ActivateForHandOver()
+{
+    if (m_bDestroyed)
+        return;
+    if (isMinimized())
+        showNormal();
+    // A modal dialog keeps the front; a hidden window (the calculator update) stays
+    // hidden.
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = this;
+    if (!target->isVisible())
+        return;
+    target->raise();
+    target->activateWindow();
+}
+
+bool CMainFrame::OnCopyData(const QString& path)
+{
+    CRZ608App* app = CRZ608App::Instance();
+    if (m_bDestroyed || !app || !app->m_bInitialized) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnCopyData() before start-up ended: %s\n", path.toUtf8().constData());
+        return false;
+    }
+    m_openPaths.push_back(path);
+    PostAppMessage(this, WM_APP_OPEN_FILE, 0, 0);
+    return true;
+}
+
+void CMainFrame::OnOpenFile()
+{
+    if (m_openPaths.empty())
+        return;
+    const QString path = m_openPaths.front();
+    m_openPaths.pop_front();
+    if (CRZ608App* app = CRZ608App::Instance())
+        app->OpenDocumentFile(path);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The English texts of the main window: the main menu (128), the screen bar's and the
+// key-pad bar's context menus (138, 139), the tool-bar tips and the texts of the hand
+// over. Menu items are keyed by their command id; a popup has none, so its text is kept
+// under the popup id below. The French module carries the same ids.
+#include "ResourceModule.h"
+
+#include <cstdint>
+#include <span>
+
+namespace MenuRes {
+constexpr uint32_t Main = 128;
+constexpr uint32_t LCDContext = 138;
+constexpr uint32_t KeyContext = 139;
+
+// Popups of the main menu.
+constexpr uint32_t PopupFile = 1;
+constexpr uint32_t PopupEdit = 2;
+constexpr uint32_t PopupView = 3;
+constexpr uint32_t PopupKeyLog = 4;
+constexpr uint32_t PopupWindow = 5;
+constexpr uint32_t PopupTools = 6;
+constexpr uint32_t PopupHelp = 7;
+constexpr uint32_t PopupCalcKey = 31;
+constexpr uint32_t PopupCalcScreen = 32;
+constexpr uint32_t PopupToolBar = 33;
+constexpr uint32_t PopupManual = 71;
+
+// Popups of the context menus: the menu itself ("lcd", "key") and its "Size".
+constexpr uint32_t PopupContext = 1;
+constexpr uint32_t PopupSize = 2;
+} // namespace MenuRes
+
+// String ids of the main window's own texts.
+namespace ShellStringId {
+// Window titles of the tool bars.
+constexpr uint32_t ToolBarStandard = 45101;
+constexpr uint32_t ToolBarLog = 45102;
+constexpr uint32_t ToolBarKeyLog = 45103;
+constexpr uint32_t ToolBarBitmap = 45104;
+// Window titles of the key-pad and screen bars.
+constexpr uint32_t KeyBarTitle = 45105;
+constexpr uint32_t LCDBarTitle = 45106;
+// Drawn into the screen window while the engine does not draw there.
+constexpr uint32_t NotAttached = 45107;
+} // namespace ShellStringId
+
+std::span<const ResourceText> ShellTexts();
+
+// The text shown for a command: the part of its string after the line feed (the tip),
+// or the whole string when it has none.
+QString CommandTip(uint32_t commandId);

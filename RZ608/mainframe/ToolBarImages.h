@@ -1,0 +1,8 @@
+#pragma once
+
+// The 16 x 15 button images of the tool bars, drawn by the program itself: a page, a
+// folder, a disk, a printer, scissors, and so on, one per command.
+#include <QIcon>
+#include <cstdint>
+
+QIcon ToolBarImage(uint32_t commandId);

@@ -1,0 +1,114 @@
+#pragma once
+
+// What the key-log view benchmarks share: an offscreen main window whose device is the
+// Lumbra device, a key-log document with its view at a fixed size, and key logs of a
+// given size written straight into the view's text.
+#include "FakeKeyLogHost.h"
+#include "MessageBoxes.h"
+#include "RZDevice1.h"
+#include "documents/CRZDocManager.h"
+#include "documents/DocFrame.h"
+#include "documents/DocumentTemplates.h"
+#include "documents/DocumentTexts.h"
+#include "keylog/CTestKeyLogDoc.h"
+#include "keylog/CTestKeyLogView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+
+class LumbraBenchHost : public FakeKeyLogHost {
+public:
+    CRZDevice* GetDevice() const override { return const_cast<CRZDevice1*>(&lumbra); }
+    CRZDevice1 lumbra;
+};
+
+class MessageSink final : public MessageBoxPresenter {
+public:
+    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
+};
+
+struct ViewBench {
+    ViewBench()
+    {
+        InstallDocumentTexts();
+        SetMessageBoxPresenter(&sink);
+        host = std::make_unique<LumbraBenchHost>();
+        manager = std::make_unique<CRZDocManager>();
+        RegisterDocTemplates(*manager, {});
+        document = dynamic_cast<CTestKeyLogDoc*>(manager->Templates()[0]->OpenDocumentFile({}, true));
+        view = document->GetKeyLogView();
+        view->GetParentFrame()->resize(700, 500);
+        view->GetParentFrame()->show();
+    }
+    ~ViewBench()
+    {
+        manager.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        host.reset();
+        SetMessageBoxPresenter(nullptr);
+    }
+
+    // keys key characters in several key faces, keysPerParagraph to a paragraph, each
+    // paragraph followed by a line of comment text; laid out before returning.
+    void Fill(int keys, int keysPerParagraph)
+    {
+        QTextDocument* text = view->document();
+        text->clear();
+        QTextCursor cursor(text);
+        QTextCharFormat key[3];
+        const char* faces[] = {"DZW01", "DZW02", "DZW03"};
+        const char glyphs[] = {'O', 'z', '7'};
+        for (int i = 0; i < 3; ++i) {
+            key[i].setFontFamilies({QString::fromLatin1(faces[i])});
+            key[i].setFontPointSize(24);
+        }
+        QTextCharFormat comment;
+        comment.setFontFamilies({QStringLiteral("Arial")});
+        comment.setFontPointSize(24);
+        cursor.beginEditBlock();
+        for (int i = 0; i < keys; ++i) {
+            cursor.insertText(QString(QChar(char16_t(uint8_t(glyphs[i % 3])))), key[i % 3]);
+            if ((i + 1) % keysPerParagraph == 0) {
+                cursor.insertText(QStringLiteral(" next: enter the value"), comment);
+                cursor.insertBlock();
+            }
+        }
+        cursor.endEditBlock();
+        text->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+    }
+
+    MessageSink sink;
+    std::unique_ptr<LumbraBenchHost> host;
+    std::unique_ptr<CRZDocManager> manager;
+    CTestKeyLogDoc* document = nullptr;
+    CTestKeyLogView* view = nullptr;
+};
+
+inline std::unique_ptr<ViewBench>& ViewBenchHolder()
+{
+    static std::unique_ptr<ViewBench> bench;
+    return bench;
+}
+
+inline ViewBench& TheViewBench()
+{
+    if (!ViewBenchHolder())
+        ViewBenchHolder() = std::make_unique<ViewBench>();
+    return *ViewBenchHolder();
+}
+
+#define RZ_VIEW_BENCH_MAIN()                                                                                 \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
+        QApplication app(argc, argv);                                                                        \
+        benchmark::Initialize(&argc, argv);                                                                  \
+        benchmark::RunSpecifiedBenchmarks();                                                                 \
+        benchmark::Shutdown();                                                                               \
+        ViewBenchHolder().reset();                                                                           \
+        return 0;                                                                                            \
+    }

@@ -1,0 +1,78 @@
+#pragma once
+
+// A key-log view on a document, inside a stand-in main window whose device is the real
+// Lumbra device (its key-font tables decide what a key is).
+#include "DocumentFixture.h"
+#include "FakeTimerHost.h"
+#include "RZ608_Params.h"
+#include "RZDevice1.h"
+#include "keylog/CKeyTop.h"
+#include "keylog/CTestKeyLogFrame.h"
+
+#include <QTest>
+
+class LumbraHost : public FakeKeyLogHost {
+public:
+    CRZDevice* GetDevice() const override { return withDevice ? const_cast<CRZDevice1*>(&lumbra) : nullptr; }
+    CRZ608_Params* GetParams() const override { return const_cast<CRZ608_Params*>(&params); }
+
+    CRZDevice1 lumbra;
+    CRZ608_Params params;
+    bool withDevice = true;
+};
+
+class KeyLogViewFixture : public ::testing::Test {
+protected:
+    KeyLogViewFixture()
+    {
+        InstallDocumentTexts();
+        SetCurrentProfileName(QStringLiteral("Lumbra"));
+        CTestKeyLogView::ResetClassState();
+        RegisterDocTemplates(manager, StandInPictureFactories());
+        manager.SetRecentFileList(&recent);
+        doc = dynamic_cast<CTestKeyLogDoc*>(manager.Templates()[0]->OpenDocumentFile({}, true));
+        view = doc ? doc->GetKeyLogView() : nullptr;
+        if (view) {
+            view->GetParentFrame()->resize(600, 400);
+            view->GetParentFrame()->show();
+        }
+    }
+    ~KeyLogViewFixture() override
+    {
+        manager.CloseAllDocuments();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    RichEdit& Edit() { return view->GetRichEditCtrl(); }
+
+    // Appends text in a face at the end, leaving the caret at the end.
+    void Append(const char* face, const QString& text)
+    {
+        const int end = Edit().GetTextLength();
+        Edit().SetSel(end, end);
+        CharFormat format;
+        format.dwMask = CFM_FACE | CFM_COLOR;
+        format.SetFaceName(QString::fromLatin1(face));
+        Edit().SetSelectionCharFormat(format);
+        Edit().ReplaceSel(text);
+        const int after = Edit().GetTextLength();
+        Edit().SetCharFormat(end, after, format);
+        Edit().SetSel(after, after);
+    }
+    QString FaceAt(int position) { return Edit().GetCharFormat(position, position + 1).FaceName(); }
+    void Clean()
+    {
+        doc->SetModifiedFlag(false);
+        Edit().EmptyUndoBuffer();
+    }
+
+    TempSettings settings;
+    FakeMessageBoxes boxes;
+    FakeFileDialogs dialogs;
+    LumbraHost host;
+    RecentFileList recent;
+    CRZDocManager manager;
+    CTestKeyLogDoc* doc = nullptr;
+    CTestKeyLogView* view = nullptr;
+};

@@ -1,0 +1,180 @@
+// The hand-over between a second start and the running instance: the record reader, the
+// socket round trip into the main window, and the queue of files it opens.
+#include "ShellTestSupport.h"
+#include "instance/HandOverClient.h"
+#include "instance/HandOverReader.h"
+#include "instance/HandOverServer.h"
+
+#include <QLocalSocket>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace shell;
+
+QByteArray Header(uint32_t tag, uint32_t length)
+{
+    QByteArray bytes;
+    for (uint32_t value : {tag, length})
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(char((value >> shift) & 0xFF));
+    return bytes;
+}
+
+QByteArray PathRecord(const QByteArray& path, bool withZero = true)
+{
+    QByteArray payload(261, withZero ? '\0' : 'x');
+    payload.replace(0, path.size(), path);
+    return Header(0x8130, 261) + payload;
+}
+
+struct ReaderCase {
+    const char* name;
+    QByteArray stream;
+    int records;      // whole records before the end or the break
+    bool bad;
+    int chunk;        // bytes fed at a time
+};
+
+TEST(shell_HandOverReader, RecordsAndBrokenStreams)
+{
+    const QByteArray two = Header(1, 0) + PathRecord("/tmp/a.v1k");
+    const ReaderCase cases[] = {
+        {"activate", Header(1, 0), 1, false, 64},
+        {"activate and a path, byte by byte", two, 2, false, 1},
+        {"the check tool's record", Header(2, 4) + QByteArray(4, '\1'), 1, false, 3},
+        {"a path then an unknown tag", PathRecord("a") + Header(7, 0), 1, true, 64},
+        {"wrong length for a path", Header(0x8130, 260) + QByteArray(260, '\0'), 0, true, 64},
+        {"wrong length for activate", Header(1, 4) + QByteArray(4, '\0'), 0, true, 64},
+        {"path without its zero", PathRecord("a", false), 0, true, 64},
+        {"length above the limit, no payload needed", Header(0x8130, 4097), 0, true, 8},
+        {"huge length", Header(1, 0xFFFFFFFFu), 0, true, 8},
+        {"half a header", Header(1, 0).left(5), 0, false, 64},
+        {"empty path", PathRecord(""), 0, true, 64},
+    };
+    for (const ReaderCase& c : cases) {
+        HandOverReader reader;
+        int records = 0;
+        bool bad = false;
+        HandOverRecord record;
+        for (qsizetype at = 0; at < c.stream.size() && !bad; at += c.chunk) {
+            reader.Append(c.stream.mid(at, c.chunk));
+            for (;;) {
+                const HandOverReader::Status status = reader.Next(record);
+                if (status == HandOverReader::Status::Record) {
+                    ++records;
+                    continue;
+                }
+                bad = status == HandOverReader::Status::Bad;
+                break;
+            }
+        }
+        EXPECT_EQ(records, c.records) << c.name;
+        EXPECT_EQ(bad, c.bad) << c.name;
+        if (c.bad)
+            EXPECT_FALSE(reader.Error().isEmpty()) << c.name;
+    }
+}
+
+TEST(shell_HandOverReader, PathsThatDoNotFitAreNeverCut)
+{
+    QByteArray record;
+    EXPECT_TRUE(HandOver::OpenFileRecord(QString(260, QLatin1Char('p')), record));
+    EXPECT_EQ(record.size(), 8 + 261);
+    EXPECT_FALSE(HandOver::OpenFileRecord(QString(261, QLatin1Char('p')), record));
+    // 130 two-byte characters are 260 bytes: too long with the zero.
+    EXPECT_FALSE(HandOver::OpenFileRecord(QString(131, QChar(0xE9)), record));
+    EXPECT_FALSE(HandOver::OpenFileRecord(QString(), record));
+
+    HandOverReader reader;
+    ASSERT_TRUE(HandOver::OpenFileRecord(QStringLiteral("/tmp/été.v1k"), record));
+    reader.Append(record);
+    HandOverRecord parsed;
+    ASSERT_EQ(reader.Next(parsed), HandOverReader::Status::Record);
+    EXPECT_EQ(parsed.Path(), QStringLiteral("/tmp/été.v1k"));
+}
+
+// A second start, on a thread of its own, so the window's thread can answer it.
+class shell_HandOver : public ShellTest {
+protected:
+    bool HandOverFiles(const QStringList& files)
+    {
+        auto result = std::async(std::launch::async, [files] {
+            HandOverClient client;
+            return CRZ608App::FindRunningMainWindow(client) &&
+                   CRZ608App::SendFilesToRunningInstance(client, files);
+        });
+        EXPECT_TRUE(PumpUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              15000));
+        return result.get();
+    }
+};
+
+TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_TRUE(frame.GetHandOverServer()->IsListening());
+    const QString tooLong = QStringLiteral("/tmp/") + QString(300, QLatin1Char('l'));
+    ASSERT_TRUE(HandOverFiles({"/tmp/one.v1k", tooLong, "/tmp/two.v1k"}));
+    ASSERT_TRUE(HandOverFiles({"/tmp/three.v1k"}));
+    ASSERT_TRUE(PumpUntil([&] { return m_app->OpenedDocuments().size() == 3; }));
+    EXPECT_EQ(m_app->OpenedDocuments(), QStringList({"/tmp/one.v1k", "/tmp/two.v1k", "/tmp/three.v1k"}));
+    EXPECT_TRUE(LogContains("path skipped, too long"));
+}
+
+TEST_F(shell_HandOver, FilesBeforeStartUpEndedAreDropped)
+{
+    m_app->m_bInitialized = false;
+    MakeFrame();
+    ASSERT_TRUE(HandOverFiles({"/tmp/early.v1k"}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(m_app->OpenedDocuments().isEmpty());
+    EXPECT_EQ(m_frame->PendingOpenCount(), 0u);
+}
+
+TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidden)
+{
+    CMainFrame& frame = MakeFrame();
+    frame.showMinimized();
+    ASSERT_TRUE(PumpUntil([&] { return frame.isMinimized(); }));
+    ASSERT_TRUE(HandOverFiles({}));
+    EXPECT_TRUE(PumpUntil([&] { return !frame.isMinimized() && frame.isVisible(); }));
+    EXPECT_TRUE(m_app->OpenedDocuments().isEmpty());
+
+    frame.hide();
+    ASSERT_TRUE(HandOverFiles({}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame.isVisible());
+}
+
+TEST_F(shell_HandOver, AMalformedStreamIsDroppedAndTheServerCarriesOn)
+{
+    MakeFrame();
+    auto broken = std::async(std::launch::async, [] {
+        QLocalSocket socket;
+        socket.connectToServer(HandOverServer::SocketPath());
+        if (!socket.waitForConnected(2000))
+            return false;
+        socket.write(Header(0x8130, 5000));
+        socket.waitForBytesWritten(2000);
+        // The running instance closes the connection without an answer.
+        while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(2000)) {
+        }
+        return socket.bytesAvailable() == 0;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return broken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          10000));
+    EXPECT_TRUE(broken.get());
+    EXPECT_TRUE(LogContains("stream dropped"));
+    ASSERT_TRUE(HandOverFiles({"/tmp/after.v1k"}));
+    EXPECT_TRUE(PumpUntil([&] { return m_app->OpenedDocuments() == QStringList({"/tmp/after.v1k"}); }));
+}
+
+TEST_F(shell_HandOver, NoRunningInstanceIsFoundWithoutAServer)
+{
+    HandOverClient client;
+    EXPECT_FALSE(CRZ608App::FindRunningMainWindow(client));
+}
+
+} // namespace

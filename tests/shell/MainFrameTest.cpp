@@ -1,0 +1,418 @@
+// The main window: title, sizes of the screen and the key pad, the screen rectangle, the
+// start placement, the bar columns, task messages, closing and the add-in wait.
+#include "AppMessage.h"
+#include "mainframe/CommandIds.h"
+#include "JRAITask.h"
+#include "JRAIWrapper.h"
+#include "RZDevice.h"
+#include "RZKey.h"
+#include "RZMessages.h"
+#include "ScreenMetrics.h"
+#include "ShellTestSupport.h"
+#include "mainframe/RZKeyDialogBar.h"
+#include "mainframe/RZLCDDialogBar.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace {
+
+using namespace shell;
+
+class shell_MainFrame : public ShellTest {};
+
+TEST_F(shell_MainFrame, TitleFollowsModeAndDocumentWindow)
+{
+    CMainFrame& frame = MakeFrame();
+    EXPECT_EQ(frame.windowTitle(), "Tavrin [Lumbra] - [Emulator Mode]");
+    ASSERT_TRUE(frame.Router().Execute(Cmd::Editor));
+    EXPECT_TRUE(frame.IsEditorMode());
+    EXPECT_EQ(frame.windowTitle(), "Tavrin [Lumbra] - [Editor Mode]");
+    EXPECT_TRUE(frame.Router().QueryState(Cmd::Editor).checked);
+    EXPECT_FALSE(frame.Router().QueryState(Cmd::Emulator).checked);
+
+    auto* document = new QWidget;
+    QMdiSubWindow* child = frame.MdiArea()->addSubWindow(document);
+    child->setWindowTitle("KeyLog1");
+    child->show();
+    frame.MdiArea()->setActiveSubWindow(child);
+    frame.UpdateTitle();
+    EXPECT_EQ(frame.windowTitle(), "Tavrin [Lumbra] - [Editor Mode] - KeyLog1");
+    ASSERT_TRUE(frame.Router().Execute(Cmd::Emulator));
+    EXPECT_EQ(frame.windowTitle(), "Tavrin [Lumbra] - [Emulator Mode] - KeyLog1");
+}
+
+TEST_F(shell_MainFrame, CommandsWithoutTheirPartStayDisabled)
+{
+    CMainFrame& frame = MakeFrame();
+    for (uint32_t id : {Cmd::FileNew, Cmd::FileOpen, Cmd::CaptureScreen, Cmd::AutoPlay, Cmd::Options, Cmd::About})
+        EXPECT_FALSE(frame.Router().QueryState(id).enabled) << id;
+    for (uint32_t id : {Cmd::Editor, Cmd::Emulator, Cmd::AppExit, Cmd::KeySizeFirst, Cmd::LCDSizeLast})
+        EXPECT_TRUE(frame.Router().QueryState(id).enabled) << id;
+}
+
+TEST_F(shell_MainFrame, ScreenSizesResizeTheScreenWindowAfterAttaching)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    // The bar is at size 3 when the screen window is attached: attaching must not leave
+    // it at 128 x 64.
+    frame.LCDBar()->SetSizeIndex(3);
+    frame.OnLCDBarSize(3, 0);
+    frame.AttachLCDFrame();
+    EXPECT_EQ(frame.LCDFrame().Control()->size(), QSize(512, 256));
+    EXPECT_EQ(frame.LCDFrame().GetScale(), 4);
+
+    const QSize sizes[] = {{128, 64}, {256, 128}, {384, 192}, {512, 256}, {640, 320}};
+    for (int index = 0; index < 5; ++index) {
+        ASSERT_TRUE(frame.Router().Execute(Cmd::LCDSizeFirst + uint32_t(index)));
+        frame.OnLCDBarSize(WPARAM(index), 0);
+        EXPECT_EQ(frame.LCDFrame().Control()->size(), sizes[index]) << index;
+        EXPECT_EQ(frame.LCDFrame().GetScale(), index + 1) << index;
+        EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, index);
+        EXPECT_TRUE(frame.Router().QueryState(Cmd::LCDSizeFirst + uint32_t(index)).checked);
+    }
+}
+
+TEST_F(shell_MainFrame, FreeScreenSizeScalesTheScreenAndItsLabels)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    CRZDevice* device = frame.GetDevice();
+    const int baseWidth = frame.LCDBar()->GetBitmapSize(1, false);
+    const int baseHeight = frame.LCDBar()->GetBitmapSize(1, true);
+    ASSERT_GT(baseWidth, 0);
+
+    frame.OnLCDBarSize(300, 200);
+    const float sx = 300.0f / float(baseWidth);
+    const float sy = 200.0f / float(baseHeight);
+    const QRect free = device->GetFreeLCDRect();
+    EXPECT_EQ(free.x(), int(float(device->GetLCDGeometry(1, 0)) * sx));
+    EXPECT_EQ(free.y(), int(float(device->GetLCDGeometry(1, 1)) * sy));
+    EXPECT_EQ(free.width(), int(float(device->GetLCDGeometry(1, 2)) * sx));
+    EXPECT_EQ(free.height(), int(float(device->GetLCDGeometry(1, 3)) * sy));
+    EXPECT_EQ(frame.LCDFrame().GetScale(), 2);
+    EXPECT_EQ(frame.LCDFrame().Control()->size(), free.size());
+    // A free width is stored as it is; the next start reads it as out of range.
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, 300);
+    // F1's label scaled from the size-1 areas (4, 112)-(42, 128).
+    const QPoint f1(int(4 * sx) + 1, int(112 * sy) + 1);
+    EXPECT_EQ(device->HitTestLCD(f1), 0x7A);
+    EXPECT_EQ(device->HitTestLCD(QPoint(0, 0)), 0);
+}
+
+TEST_F(shell_MainFrame, SizesWithoutDeviceOrBaseAreIgnored)
+{
+    CMainFrame& bare = MakeFrame(false);
+    EXPECT_EQ(bare.OnLCDBarSize(300, 200), 0);
+    EXPECT_EQ(bare.OnKeyBarSize(0), 0);
+    const int saved = m_app->m_Params.m_SaveParams.m_nLCDSkinSize;
+    QRect rect(1, 2, 3, 4);
+    EXPECT_EQ(bare.DispatchAppMessage(WM_APP_GET_LCD_RECT, reinterpret_cast<WPARAM>(&rect), 0), 0);
+    EXPECT_EQ(rect, QRect(1, 2, 3, 4));
+    m_frame.reset();
+
+    CMainFrame& frame = MakeFrame();
+    EXPECT_EQ(frame.DispatchAppMessage(WM_APP_GET_LCD_RECT, reinterpret_cast<WPARAM>(&rect), 0), 1);
+    EXPECT_EQ(rect, QRect(28, 48, 128, 64));
+    // A screen bar with a single bitmap has no size-1 base to scale a free size from.
+    const uint32_t one[] = {9111};
+    ASSERT_TRUE(frame.LCDBar()->CreateWithBitmaps(&frame, 104, CBRS_ALIGN_LEFT, AFX_IDW_DIALOGBAR, one, 1, 0));
+    frame.OnLCDBarSize(300, 200);
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, saved);
+    EXPECT_TRUE(LogContains("no base size"));
+}
+
+TEST_F(shell_MainFrame, KeyPadSizeRebuildsTheKeysAndTellsThemTheState)
+{
+    const std::pair<int, uint32_t> bits[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 16}, {6, 8}, {9, 0}};
+    for (const auto& [state, bit] : bits)
+        EXPECT_EQ(CMainFrame::KeyStateBit(state), bit) << state;
+
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
+    frame.OnKeyBarSize(2);
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nKeySkinSize, 2);
+    EXPECT_EQ(frame.GetDevice()->GetKeySizeIndex(), 2);
+    CRZKey* acOn = KeyButton(kKeyAcOn);
+    ASSERT_NE(acOn, nullptr);
+    // The buttons of size 2 (552 x 750 pad) are larger than those of size 0.
+    const int large = acOn->width();
+    frame.OnKeyBarSize(0);
+    ASSERT_NE(KeyButton(kKeyAcOn), nullptr);
+    EXPECT_LT(KeyButton(kKeyAcOn)->width(), large);
+}
+
+TEST_F(shell_MainFrame, PlacementKeepsInsideTheWorkArea)
+{
+    CMainFrame::PlacementInput in;
+    in.frameHeight = 30;
+    in.menuBarHeight = 22;
+    in.toolBarHeight = 28;
+    in.statusBarHeight = 22;
+    in.lcdBarHeight = 263;
+    in.keyBarHeight = 505;
+    // needed: 30 + 22 + 2 * 26 + 22 + 263 + 505 - 2 = 892
+    struct Case {
+        QRect work;
+        QPoint at;
+        QRect expected;
+        bool tooTall;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1040}, {100, 100}, {100, 100, 1024, 892}, false},
+        {{0, 0, 1000, 1040}, {100, 100}, {0, 100, 1000, 892}, false},
+        {{0, 0, 1366, 728}, {0, 0}, {0, 0, 1024, 728}, true},
+        {{0, 0, 1920, 1080}, {1800, 900}, {896, 188, 1024, 892}, false},
+    };
+    for (const Case& c : cases) {
+        in.workArea = c.work;
+        in.currentPos = c.at;
+        const CMainFrame::Placement placement = CMainFrame::ComputePlacement(in);
+        EXPECT_EQ(placement.rect, c.expected) << c.work.width() << "x" << c.work.height();
+        EXPECT_EQ(placement.tooTall, c.tooTall) << c.work.width() << "x" << c.work.height();
+    }
+}
+
+TEST_F(shell_MainFrame, SmallScreensStartMaximised)
+{
+    struct Case {
+        int width;
+        int height;
+        bool maximise;
+    };
+    for (const Case c : {Case{1366, 768, true}, Case{1920, 1080, false}, Case{1000, 1080, false}}) {
+        FixedScreenMetrics screen(c.width, c.height, QRect(0, 0, c.width, c.height - 40));
+        ScopedScreenMetrics scoped(screen);
+        CMainFrame& frame = MakeFrame();
+        frame.PlaceWindow();
+        EXPECT_EQ(frame.IsMaximizeNeeded(), c.maximise) << c.height;
+        EXPECT_EQ(frame.frameGeometry().width(), std::min(c.width, 1024)) << c.width;
+        EXPECT_EQ(CRZ608App::AdjustShowCommand(CRZ608App::SW_SHOWNORMAL, frame.IsMaximizeNeeded()),
+                  c.maximise ? CRZ608App::SW_SHOWMAXIMIZED : CRZ608App::SW_SHOWNORMAL);
+        m_frame.reset();
+    }
+    EXPECT_EQ(CRZ608App::AdjustShowCommand(CRZ608App::SW_SHOWMINIMIZED, true), CRZ608App::SW_SHOWMINIMIZED);
+    EXPECT_EQ(CRZ608App::AdjustShowCommand(CRZ608App::SW_SHOWDEFAULT, true), CRZ608App::SW_SHOWDEFAULT);
+}
+
+TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
+{
+    FixedScreenMetrics screen(1920, 1200, QRect(0, 0, 1920, 1160));
+    ScopedScreenMetrics scoped(screen);
+    CMainFrame& frame = MakeFrame();
+    frame.resize(1024, 1100);
+    frame.show();
+    frame.DockBars();
+    EXPECT_FALSE(frame.AreBarsSideBySide());
+
+    screen.SetWorkArea(QRect(0, 0, 1920, 600));
+    frame.DockBars();
+    EXPECT_TRUE(frame.AreBarsSideBySide());
+    EXPECT_EQ(frame.dockWidgetArea(frame.KeyBar()), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(PumpUntil([&] { return frame.KeyBar()->x() >= frame.LCDBar()->x() + frame.LCDBar()->width(); }));
+
+    // Minimised, every layout looks short: nothing moves.
+    screen.SetWorkArea(QRect(0, 0, 1920, 1160));
+    frame.showMinimized();
+    frame.DockBars();
+    EXPECT_TRUE(frame.AreBarsSideBySide());
+    frame.showNormal();
+    frame.DockBars();
+    EXPECT_FALSE(frame.AreBarsSideBySide());
+}
+
+// ---------------------------------------------------------------- task messages
+
+template <class Base> class Counting : public Base {
+public:
+    using Base::Base;
+    void SetEvent() override
+    {
+        ++count;
+        Base::SetEvent();
+    }
+    int count = 0;
+};
+
+class shell_MainFrameTasks : public ShellTest {
+protected:
+    struct Made {
+        uint32_t id;
+        CJRAI_Task* task;
+        int* count;
+        const char* handler;
+    };
+
+    template <class T> Made Make(uint32_t id, const char* handler)
+    {
+        auto task = std::make_unique<Counting<T>>(&m_wrapper, m_frame->WindowId(), id);
+        Made made{id, task.get(), &task->count, handler};
+        m_tasks.push_back(std::move(task));
+        return made;
+    }
+
+    std::vector<Made> MakeAll()
+    {
+        return {
+            Make<CJRAI_Task_DISPLAYCAPTURE>(WM_APP_TASK_BASE, "OnTaskMessage"),
+            Make<CJRAI_Task_KEYLOGSETUP>(WM_APP_TASK_KEYLOGSETUP, "OnTaskMessage"),
+            Make<CJRAI_Task_KEYLOGDATAOUT>(WM_APP_TASK_KEYLOGDATAOUT, "OnTaskMessage"),
+            Make<CJRAI_Task_KEYLOGDATAIN>(WM_APP_TASK_KEYLOGDATAIN, "OnTaskMessage"),
+            Make<CJRAI_Task_GETCOPYDATA>(WM_APP_TASK_GETCOPYDATA, "OnEmuDataToJorn"),
+            Make<CJRAI_Task_SETCOPYDATA>(WM_APP_TASK_SETCOPYDATA, "OnDataFromJorn"),
+            Make<CJRAI_Task_DISPLAYCAPTURE>(WM_APP_TASK_DISPLAYCAPTURE, "OnTaskMessage"),
+            Make<CJRAI_Task_DIRECTKEY>(WM_APP_TASK_DIRECTKEY, "OnTaskMessage"),
+            Make<CJRAI_Task_GETSPREADSDATA>(WM_APP_TASK_GETSPREADSDATA, "OnSpreadToJorn"),
+            Make<CJRAI_Task_SETSPREADSDATA>(WM_APP_TASK_SETSPREADSDATA, "OnSpreadFromJorn"),
+            Make<CJRAI_Task_DISPLAYCAPTURE>(WM_APP_TASK_CHECK, "OnTaskMessage"),
+            Make<CJRAI_Task_GETSDCARDPATH>(WM_APP_TASK_GETSDCARDPATH, "OnQuerySDCardPath"),
+        };
+    }
+
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        m_tasks.clear();
+    }
+
+    CJRAIWrapper m_wrapper;
+    std::vector<std::unique_ptr<CJRAI_Task>> m_tasks;
+};
+
+TEST_F(shell_MainFrameTasks, EveryTaskMessageGoesToItsHandlerAndSignalsOnce)
+{
+    MakeFrame();
+    for (const Made& made : MakeAll()) {
+        if (auto* copy = dynamic_cast<CJRAI_Task_Copy*>(made.task))
+            copy->SetValidData(true);
+        ASSERT_TRUE(PostAppMessage(m_frame->WindowId(), made.id, 7, reinterpret_cast<LPARAM>(made.task)));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(*made.count, 1) << std::hex << made.id;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "CMainFrame::%s( 0x%08x, 0x00000007 )", made.handler, made.id);
+        EXPECT_TRUE(LogContains(expected)) << expected;
+        // The calculator's data requests are refused until data exchange arrives.
+        if (auto* copy = dynamic_cast<CJRAI_Task_Copy*>(made.task))
+            EXPECT_FALSE(copy->IsValidData()) << std::hex << made.id;
+    }
+}
+
+TEST_F(shell_MainFrameTasks, TasksAreSignalledBeforeCreationAndAfterDestruction)
+{
+    MakeFrame(false);
+    std::vector<Made> tasks = MakeAll();
+    for (const Made& made : tasks)
+        PostAppMessage(m_frame->WindowId(), made.id, 1, reinterpret_cast<LPARAM>(made.task));
+    QCoreApplication::sendPostedEvents();
+    for (const Made& made : tasks)
+        EXPECT_EQ(*made.count, 1) << std::hex << made.id;
+
+    ASSERT_EQ(m_frame->OnCreate(), 0);
+    m_frame->OnDestroy();
+    const size_t logged = LogLines().size();
+    for (const Made& made : tasks)
+        PostAppMessage(m_frame->WindowId(), made.id, 1, reinterpret_cast<LPARAM>(made.task));
+    QCoreApplication::sendPostedEvents();
+    for (const Made& made : tasks)
+        EXPECT_EQ(*made.count, 2) << std::hex << made.id;
+    // After destruction nothing is handled any more.
+    for (size_t i = logged; i < LogLines().size(); ++i)
+        EXPECT_EQ(LogLines()[i].find("CMainFrame::On"), std::string::npos) << LogLines()[i];
+}
+
+TEST_F(shell_MainFrameTasks, StaleTasksAreDroppedUntouched)
+{
+    MakeFrame();
+    Made made = Make<CJRAI_Task_GETCOPYDATA>(WM_APP_TASK_GETCOPYDATA, "");
+    const LPARAM stale = reinterpret_cast<LPARAM>(made.task);
+    m_tasks.clear(); // the task is gone; its address may come back in a message
+    ASSERT_TRUE(PostAppMessage(m_frame->WindowId(), WM_APP_TASK_GETCOPYDATA, 1, stale));
+    // A task registered for another message is not taken for this one either.
+    Made other = Make<CJRAI_Task_SETCOPYDATA>(WM_APP_TASK_SETCOPYDATA, "");
+    ASSERT_TRUE(PostAppMessage(m_frame->WindowId(), WM_APP_TASK_GETCOPYDATA, 1, reinterpret_cast<LPARAM>(other.task)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(LogContains("dropped"));
+    EXPECT_FALSE(LogContains("OnEmuDataToJorn"));
+    EXPECT_EQ(*other.count, 0);
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(shell_MainFrame, ClosingAsksWhileTheCalculatorComputes)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    frame.show();
+    jorn::control::HoldComputation(true);
+    ASSERT_TRUE(jorn::control::InjectComputation());
+    ASSERT_TRUE(PumpUntil([&] { return m_app->m_StateDiagram.IsEmulatorBusy(); }));
+
+    m_boxes.QueueAnswer(IDNO);
+    EXPECT_FALSE(frame.close());
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_NE(frame.GetDevice(), nullptr);
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    EXPECT_EQ(m_boxes.Last().code, 39);
+
+    m_boxes.QueueAnswer(IDYES);
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(frame.GetDevice(), nullptr);
+    EXPECT_FALSE(frame.LCDFrame().IsAttached());
+    bool ended = false;
+    for (const auto& call : jorn::control::Calls())
+        ended |= call.operation == jorn::control::Operation::TerminateResidentTask && call.taskId == JRAI_TASK_DISPLAY;
+    EXPECT_TRUE(ended);
+    jorn::control::HoldComputation(false);
+}
+
+TEST_F(shell_MainFrame, ClosingAnIdleCalculatorAsksNothing)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    bool destroyed = false;
+    QObject::connect(&frame, &CMainFrame::frameDestroyed, [&] { destroyed = true; });
+    frame.show();
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    // Closing twice does not destroy twice.
+    destroyed = false;
+    frame.OnDestroy();
+    EXPECT_FALSE(destroyed);
+}
+
+// ---------------------------------------------------------------- add-in wait
+
+TEST_F(shell_MainFrame, AddinWaitEndsWithTheResultTheTimeOutOrTheWindow)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    ASSERT_EQ(m_app->m_StateDiagram.GetAddinResult(), 0);
+
+    QTimer::singleShot(0, [] { jorn::control::InjectAddinResult(1); });
+    EXPECT_TRUE(frame.WaitForAddinLoad());
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerAddinWait));
+
+    jorn::control::InjectAddinResult(0);
+    bool reentered = true;
+    QTimer::singleShot(0, [&] {
+        reentered = frame.WaitForAddinLoad();
+        EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerAddinWait));
+        EXPECT_EQ(m_timers->Interval(CMainFrame::kTimerAddinWait), 600000u);
+        m_timers->Fire(CMainFrame::kTimerAddinWait);
+    });
+    EXPECT_FALSE(frame.WaitForAddinLoad());
+    EXPECT_FALSE(reentered);
+
+    frame.show();
+    QTimer::singleShot(0, [&] { frame.close(); });
+    EXPECT_FALSE(frame.WaitForAddinLoad());
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#include "ShellTestSupport.h"
+
+#include "ControlId.h"
+#include "RZMessages.h"
+#include "Glyphs.h"
+#include "RZKey.h"
+#include "TavrinApp.h"
+#include "mainframe/RZKeyDialogBar.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace shell {
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+bool WriteProject(const QString& path, const std::map<std::string, std::string>& values, const std::string& faults)
+{
+    std::map<std::string, std::string> v{{"BootMs", "0"}, {"ComputeMs", "0"}, {"DelayMs", "0"},
+                                         {"TerminateGraceMs", "2000"}};
+    for (const auto& [key, value] : values)
+        v[key] = value;
+    const std::string text = "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
+                             "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=" +
+                             v["BootMs"] + "\nComputeMs=" + v["ComputeMs"] +
+                             "\n[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=" + v["DelayMs"] +
+                             "\n[Engine]\nTerminateGraceMs=" + v["TerminateGraceMs"] +
+                             "\nLockWatchdogMs=0\n[Faults]\n" + faults;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(text.c_str()) == qint64(text.size());
+}
+
+std::vector<std::vector<bool>> SampleDots(const QImage& screen)
+{
+    std::vector<std::vector<bool>> dots(64, std::vector<bool>(128, false));
+    if (screen.isNull())
+        return dots;
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            // The middle of the dot's square at any scale.
+            const int px = (2 * x + 1) * image.width() / 256;
+            const int py = (2 * y + 1) * image.height() / 128;
+            dots[size_t(y)][size_t(x)] = (image.pixel(px, py) & 0xFFFFFF) == 0;
+        }
+    }
+    return dots;
+}
+
+QStringList ReadTextLines(const std::vector<std::vector<bool>>& dots)
+{
+    QStringList lines;
+    for (int line = 0; line < 7; ++line) {
+        QString text;
+        for (int col = 0; col < 21; ++col) {
+            std::array<uint8_t, 7> cell{};
+            for (int r = 0; r < 7; ++r)
+                for (int c = 0; c < 5; ++c)
+                    if (dots[size_t(line * 8 + r)][size_t(col * 6 + c)])
+                        cell[size_t(r)] |= uint8_t(1u << (4 - c));
+            QChar found = QLatin1Char('?');
+            for (char32_t ch = 0x20; ch < 0x7F; ++ch) {
+                const auto* glyph = jorn::TextGlyph(ch);
+                if (glyph && *glyph == cell) {
+                    found = QChar(char16_t(ch));
+                    break;
+                }
+            }
+            text += found;
+        }
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        lines.append(text);
+    }
+    return lines;
+}
+
+QString AnswerLine(const QStringList& lines)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString trimmed = lines[i].trimmed();
+        bool number = false;
+        trimmed.toDouble(&number);
+        if (number)
+            return trimmed;
+    }
+    return {};
+}
+
+size_t EngineMark()
+{
+    return jorn::control::Calls().size();
+}
+
+EngineInput InputSince(size_t mark)
+{
+    EngineInput input;
+    const auto calls = jorn::control::Calls();
+    for (size_t i = mark; i < calls.size(); ++i) {
+        const auto& call = calls[i];
+        if (call.operation != jorn::control::Operation::RequestResidentTask || call.block.size() < 8)
+            continue;
+        if (call.taskId == JRAI_TASK_KEY && call.block[0] == JRAI_KEY_PRESS) {
+            if (call.block[6])
+                input.presses.emplace_back(call.block[4], call.block[5]);
+            else
+                ++input.releases;
+        } else if (call.taskId == JRAI_TASK_DIRECTKEY) {
+            input.characters.push_back(uint16_t(call.block[0] | (call.block[1] << 8)));
+        }
+    }
+    return input;
+}
+
+void ShellTest::SetUp()
+{
+    jorn::control::Reset();
+    ASSERT_TRUE(m_settings.IsValid());
+    // The log is caught in memory: the program folder is shared by parallel tests.
+    m_logOwner = std::make_unique<AppDebugLogOwner>();
+    CpxDebugLog::SetDebuggerSink([this](std::string_view line) {
+        std::lock_guard lock(m_logLock);
+        m_log.emplace_back(line);
+    });
+    AppDebugLog().SetTarget(LOGTARGET_DEBUGGER);
+    AppDebugLog().SetReadFlag(0xFFFFFFFFu);
+    AppDebugLog().SetWriteFlag(0xFFFFFFFFu);
+    m_settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
+    InstallProgramTexts();
+    m_app = std::make_unique<CRZ608App>();
+    m_app->m_strModelName = QStringLiteral("Lumbra");
+    m_app->m_strModelFolder = QStringLiteral("Lumbra");
+    m_app->m_bInitialized = true;
+    m_data = m_settings.Root() + QStringLiteral("/EmulatorData");
+    ASSERT_TRUE(CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), m_data));
+    ASSERT_TRUE(WriteProject(m_data + QStringLiteral("/TM214.dlp")));
+}
+
+void ShellTest::TearDown()
+{
+    if (m_frame)
+        m_frame->OnDestroy();
+    if (m_app) {
+        m_app->m_StateDiagram.Stop();
+        // Messages of the ended emulator are let go while their receiver still exists.
+        QCoreApplication::sendPostedEvents();
+    }
+    m_frame.reset();
+    m_app.reset();
+    jorn::control::Reset();
+    CpxDebugLog::SetDebuggerSink({});
+    m_logOwner.reset();
+}
+
+CMainFrame& ShellTest::MakeFrame(bool create)
+{
+    m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
+    auto timers = std::make_unique<FakeTimerHost>();
+    m_timers = timers.get();
+    m_frame->SetTimerHost(std::move(timers));
+    if (create)
+        EXPECT_EQ(m_frame->OnCreate(), 0);
+    return *m_frame;
+}
+
+uint32_t ShellTest::StartEngine(const std::string& faults)
+{
+    if (!faults.empty())
+        WriteProject(m_data + QStringLiteral("/TM214.dlp"), {}, faults);
+    const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
+        m_frame->WindowId(),        WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
+        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
+        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
+        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
+        WM_APP_TASK_GETSDCARDPATH};
+    const uint32_t result = m_app->m_StateDiagram.Start(ids, m_data + QStringLiteral("/TM214.dlp"));
+    Settle();
+    return result;
+}
+
+bool ShellTest::Settle(int boundMs)
+{
+    return PumpUntil(
+        [] {
+            if (!jorn::control::WaitIdle(0))
+                return false;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return jorn::control::WaitIdle(0);
+        },
+        boundMs);
+}
+
+CRZKey* ShellTest::KeyButton(int controlId) const
+{
+    CMainFrame* frame = m_frame ? m_frame.get() : m_app->GetMainFrame();
+    if (!frame || !frame->KeyBar())
+        return nullptr;
+    return qobject_cast<CRZKey*>(FindChildByControlId(frame->KeyBar(), controlId));
+}
+
+void ShellTest::ClickKey(int controlId)
+{
+    CRZKey* key = KeyButton(controlId);
+    ASSERT_NE(key, nullptr) << controlId;
+    const QPoint middle = key->rect().center();
+    QTest::mousePress(key, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(key, Qt::LeftButton, {}, middle);
+    Settle();
+}
+
+QImage ShellTest::GrabScreen() const
+{
+    CMainFrame* frame = m_frame ? m_frame.get() : m_app->GetMainFrame();
+    QWidget* control = frame ? frame->LCDFrame().Control() : nullptr;
+    return control ? control->grab().toImage() : QImage();
+}
+
+QString ShellTest::ScreenAnswer() const
+{
+    return AnswerLine(ReadTextLines(SampleDots(GrabScreen())));
+}
+
+std::vector<std::string> ShellTest::LogLines() const
+{
+    std::lock_guard lock(m_logLock);
+    return m_log;
+}
+
+bool ShellTest::LogContains(const std::string& text) const
+{
+    std::lock_guard lock(m_logLock);
+    for (const std::string& line : m_log)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace shell

@@ -1,0 +1,242 @@
+// Start-up and shutdown of the application: every way start-up ends, each followed by
+// the shutdown, and what the shutdown reports and saves.
+#include "Parvel.h"
+#include "ProcessProbe.h"
+#include "ShellTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+using namespace shell;
+using jorn::control::Operation;
+
+constexpr char kModelList[] = "[Lumbra]\nPath=Lumbra\nDllName=libLUMBRA.so\nBaseMODEL=1\nABSMark=1\nuserROM=1\n";
+
+class shell_StartUp : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SeedUserSettings();
+        // The whole start-up runs, from the model list on: a fresh application.
+        Restart();
+    }
+
+    // A program folder of the test's own with the model list and what else is asked.
+    QString FixtureFolder(bool modelList)
+    {
+        const QString folder = m_settings.ProgramFolderPath();
+        m_settings.UseProgramFolder(folder);
+        if (modelList) {
+            QFile list(folder + "ModelData.ini");
+            EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write(kModelList);
+        }
+        QDir().mkpath(folder + "Lumbra");
+        return folder;
+    }
+
+    // Applications nest: the old one goes before the new one comes.
+    void Restart()
+    {
+        m_app.reset();
+        m_app = std::make_unique<CRZ608App>();
+    }
+
+    void UseBuiltProgram() { m_settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/')); }
+
+    // The lock is free when this process can take it.
+    static bool LockIsFree()
+    {
+        PARVEL_LAUNCH_HANDLE handle = get_exclusive_launch_handle("RZ608_launch_exclusive", true);
+        release_exclusive_launch_handle(handle);
+        return handle != nullptr;
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const MessageBoxRequest& request : m_boxes.Requests())
+            codes.push_back(request.code);
+        return codes;
+    }
+
+    // The user's own settings, which no failed start may put defaults over.
+    void SeedUserSettings()
+    {
+        ASSERT_TRUE(m_settings.WriteProfile("Lumbra", "[Params]\nLCDSkinSize=3\nKeySkinSize=0\nUseRomVer=1\n"));
+    }
+
+    // Ends the run as main() does, and checks what every failed start leaves behind.
+    void ExitAfterFailure(const std::vector<int>& codes, bool lockWasTaken, bool settingsLoaded)
+    {
+        EXPECT_EQ(Codes(), codes);
+        EXPECT_FALSE(m_app->m_bInitialized);
+        EXPECT_EQ(m_app->ExitCode(), 1);
+        EXPECT_EQ(m_app->m_hLaunchMutex != nullptr, lockWasTaken);
+        const QByteArray before = m_settings.ReadProfile("Lumbra");
+        m_app->ExitInstance();
+        EXPECT_EQ(Codes(), codes) << "the shutdown shows nothing after a failed start";
+        EXPECT_TRUE(LockIsFree());
+        const QByteArray after = m_settings.ReadProfile("Lumbra");
+        if (!settingsLoaded)
+            EXPECT_EQ(after, before) << "settings that were never loaded are not written";
+        EXPECT_TRUE(after.contains("LCDSkinSize=3"));
+        EXPECT_TRUE(after.contains("KeySkinSize=0"));
+        if (CMainFrame* frame = m_app->GetMainFrame())
+            EXPECT_TRUE(frame->IsDestroyed());
+    }
+};
+
+TEST_F(shell_StartUp, WithoutTheNSwitch)
+{
+    UseBuiltProgram();
+    PARVEL_LAUNCH_HANDLE probe = nullptr;
+    EXPECT_FALSE(m_app->InitInstance({"a.v1k"}));
+    ExitAfterFailure({20}, false, false);
+    // No lock was ever taken: another start could have taken it meanwhile.
+    probe = get_exclusive_launch_handle("RZ608_launch_exclusive", true);
+    EXPECT_NE(probe, nullptr);
+    release_exclusive_launch_handle(probe);
+}
+
+TEST_F(shell_StartUp, WithoutAModelList)
+{
+    FixtureFolder(false);
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
+    ExitAfterFailure({20}, true, false);
+}
+
+TEST_F(shell_StartUp, WithoutAUsablePlugin)
+{
+    // The list names a plug-in file, but the file is no plug-in.
+    const QString folder = FixtureFolder(true);
+    QFile fake(folder + "Lumbra/libLUMBRA.so");
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a library");
+    fake.close();
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
+    ExitAfterFailure({62}, true, true);
+}
+
+#ifdef RZ_NULL_DEVICE_PLUGIN
+TEST_F(shell_StartUp, WithAPluginThatMakesNoDevice)
+{
+    const QString folder = FixtureFolder(true);
+    ASSERT_TRUE(QFile::copy(RZ_NULL_DEVICE_PLUGIN, folder + "Lumbra/libLUMBRA.so"));
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
+    ExitAfterFailure({63}, true, true);
+}
+#endif
+
+TEST_F(shell_StartUp, LockHeldWithoutARunningWindow)
+{
+    UseBuiltProgram();
+    PARVEL_LAUNCH_HANDLE other = get_exclusive_launch_handle("RZ608_launch_exclusive", true);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
+    EXPECT_EQ(Codes(), std::vector<int>{27});
+    EXPECT_EQ(m_app->ExitCode(), 1);
+    m_app->ExitInstance();
+    // Not taken here, so not released here.
+    EXPECT_FALSE(LockIsFree());
+    release_exclusive_launch_handle(other);
+}
+
+TEST_F(shell_StartUp, PredecessorThatDoesNotEnd)
+{
+    UseBuiltProgram();
+    FunctionProcessProbe alive([](int64_t pid) { return pid == 4242; });
+    ScopedProcessProbe scoped(alive);
+    m_app->m_nPredecessorWaitMs = 120;
+    m_app->m_nPredecessorPollMs = 20;
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin", "/waitterminate", "4242"}));
+    ExitAfterFailure({}, false, false);
+
+    // One that has ended costs no wait, and its id is never opened as a file.
+    Restart();
+    m_app->m_nPredecessorWaitMs = 60000;
+    ASSERT_TRUE(m_app->InitInstance({"-nTavrin", "/waitterminate", "4243"}));
+    EXPECT_TRUE(m_app->OpenedDocuments().isEmpty());
+    EXPECT_EQ(m_app->NewDocumentCount(), 1);
+    m_app->GetMainFrame()->close();
+    m_app->ExitInstance();
+}
+
+TEST_F(shell_StartUp, FailedCopyClosesTheWindowSilently)
+{
+    UseBuiltProgram();
+    // A file where the user's emulator-data folder must go.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/QELVO/Lumbra";
+    ASSERT_TRUE(QDir().mkpath(base));
+    QFile blocker(base + "/EmulatorData");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
+    ASSERT_NE(m_app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(m_app->GetMainFrame()->IsDestroyed());
+    EXPECT_EQ(m_app->GetMainFrame()->GetDevice(), nullptr);
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(m_app->ExitCode(), 1);
+    m_app->ExitInstance();
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(shell_StartUp, EngineStartFailureOffersRetryOrCancel)
+{
+    UseBuiltProgram();
+    jorn::control::FailNext(Operation::CreateEmulator, -1, JRAI_RESULT_PROJECT_NOT_OPENED, 1);
+    m_boxes.QueueAnswer(IDRETRY);
+    ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
+    EXPECT_EQ(Codes(), std::vector<int>{19});
+    EXPECT_TRUE(m_app->m_bInitialized);
+    EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
+    m_app->GetMainFrame()->close();
+    m_app->ExitInstance();
+
+    m_boxes.Clear();
+    Restart();
+    jorn::control::FailNext(Operation::CreateEmulator, -1, JRAI_RESULT_PROJECT_NOT_OPENED, 1);
+    m_boxes.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
+    EXPECT_TRUE(m_app->GetMainFrame()->IsDestroyed());
+    EXPECT_EQ(Codes(), std::vector<int>{19});
+    m_app->ExitInstance();
+    EXPECT_TRUE(LockIsFree());
+}
+
+// ---------------------------------------------------------------- shutdown
+
+TEST_F(shell_StartUp, ExitReportsAStopThatFailsAndSavesTheNextModel)
+{
+    UseBuiltProgram();
+    ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
+    m_app->m_strNextModel = "Other";
+    m_app->GetMainFrame()->close();
+    jorn::control::FailNext(Operation::TerminateEmulatorEx, -1, JRAI_RESULT_BUSY, 3);
+    m_app->ExitInstance();
+    EXPECT_EQ(Codes(), std::vector<int>{64});
+    EXPECT_TRUE(m_settings.ReadProfile("Tavrin").contains("ModelName=Other"));
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(shell_StartUp, ExitReportsAnEngineErrorOfTheRun)
+{
+    UseBuiltProgram();
+    ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
+    ASSERT_TRUE(jorn::control::InjectEmulatorError(258, 1, "save"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_app->m_StateDiagram.IsValid(); }));
+    m_app->GetMainFrame()->close();
+    m_app->ExitInstance();
+    // The bridge's end reports the recorded error itself, so the stop's failure message
+    // covers it.
+    EXPECT_EQ(Codes(), std::vector<int>{64});
+    // Settings loaded at start-up are written back.
+    EXPECT_TRUE(m_settings.ReadProfile("Lumbra").contains("LCDSkinSize="));
+}
+
+} // namespace
