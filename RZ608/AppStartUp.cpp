@@ -48,7 +48,8 @@ void Log(const char* format, const char* text = "")
 int CRZ608App::AdjustShowCommand(int showCommand, bool maximizeNeeded)
 {
     constexpr int kForceMinimize = 11;
-    if (!maximizeNeeded || (showCommand & 2) || showCommand == SW_SHOWDEFAULT || showCommand == kForceMinimize)
+    if (!maximizeNeeded || (showCommand & 2) || showCommand == SW_SHOWDEFAULT ||
+        showCommand == kForceMinimize)
         return showCommand;
     return SW_SHOWMAXIMIZED;
 }
@@ -62,7 +63,8 @@ bool CRZ608App::WaitForPredecessor(uint32_t processId) const
     while (probe.IsProcessAlive(processId)) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(uint32_t(std::min<qint64>(m_nPredecessorPollMs, std::max<qint64>(1, deadline.remainingTime()))));
+        QThread::msleep(
+            uint32_t(std::min<qint64>(m_nPredecessorPollMs, std::max<qint64>(1, deadline.remainingTime()))));
     }
     return true;
 }
@@ -141,10 +143,10 @@ bool CRZ608App::StartEmulator(bool firstStart)
         return false;
     const QString projectFile = userData + QLatin1Char('/') + m_Params.m_SaveParams.m_strProjectFileName;
     const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
-        m_pMainWnd->WindowId(),      WM_APP_TASK_BASE,          WM_APP_TASK_KEYLOGSETUP,
-        WM_APP_TASK_KEYLOGDATAOUT,   WM_APP_TASK_KEYLOGDATAIN,  WM_APP_TASK_GETCOPYDATA,
-        WM_APP_TASK_SETCOPYDATA,     WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
-        WM_APP_TASK_GETSPREADSDATA,  WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
+        m_pMainWnd->WindowId(),     WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
+        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
+        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
+        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
         WM_APP_TASK_GETSDCARDPATH};
     for (;;) {
         m_StateDiagram.SetFirstStart(firstStart ? 1 : 0);

@@ -1,8 +1,8 @@
 #include "RZ608App.h"
 
 #include "CalcModelDlg.h"
-#include "mainframe/MainFrame.h"
 #include "documents/RecentFileList.h"
+#include "mainframe/MainFrame.h"
 
 #include <QtGlobal>
 
@@ -18,7 +18,18 @@ CRZ608App::CRZ608App(QObject* parent) : QObject(parent), m_previousApp(g_app)
 
 CRZ608App::~CRZ608App()
 {
-    g_app = m_previousApp;
+    // Instances nest; one that goes out of turn is unlinked from the chain, so the
+    // innermost stays current and no instance keeps a pointer to this one.
+    if (g_app == this) {
+        g_app = m_previousApp;
+        return;
+    }
+    for (CRZ608App* app = g_app; app; app = app->m_previousApp) {
+        if (app->m_previousApp == this) {
+            app->m_previousApp = m_previousApp;
+            break;
+        }
+    }
 }
 
 CRZ608App* CRZ608App::Instance()

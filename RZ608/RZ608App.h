@@ -147,12 +147,12 @@ public:
     static CRZ608App* Instance();
 
     // --- Members ------------------------------------------------------------------------
-    QStringList m_pFileNames;       // file names from the command line
+    QStringList m_pFileNames; // file names from the command line
     int m_nFileCount = 0;
     PARVEL_LAUNCH_HANDLE m_hLaunchMutex = nullptr;
-    bool m_hLangResource = false;   // the French module is the active resource module
+    bool m_hLangResource = false; // the French module is the active resource module
     int m_nCaptureCount = 1;
-    bool m_bInitialized = false;    // start-up has shown the main window
+    bool m_bInitialized = false; // start-up has shown the main window
     CStateDiagram m_StateDiagram;
     bool m_bUpdateAvailable = false;
     bool m_bCaptureAndCopy = false;

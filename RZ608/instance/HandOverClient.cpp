@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 
-HandOverClient::HandOverClient() : m_socket(std::make_unique<QLocalSocket>()) {}
+HandOverClient::HandOverClient() : m_socket(std::make_unique<QLocalSocket>())
+{
+}
 
 HandOverClient::~HandOverClient()
 {
@@ -39,7 +41,8 @@ bool HandOverClient::Send(const QByteArray& record, int32_t* answer, int timeout
     }
     const QByteArray bytes = m_socket->read(4);
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const uint32_t value = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    const uint32_t value =
+        uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
     if (answer)
         *answer = int32_t(value);
     return true;

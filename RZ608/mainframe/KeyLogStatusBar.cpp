@@ -26,7 +26,8 @@ QLabel* MakePane(QWidget* parent, uint32_t id, std::initializer_list<uint32_t> w
     int width = 0;
     for (uint32_t stringId : widest)
         width = std::max(width, metrics.horizontalAdvance(ResourceModule::LoadString(stringId)));
-    const int margins = 2 * (pane->frameWidth() + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2);
+    const int margins =
+        2 * (pane->frameWidth() + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2);
     pane->setMinimumWidth(width + margins);
     return pane;
 }

@@ -9,22 +9,22 @@
 #include "CommandIds.h"
 #include "CpxMessageBox.h"
 #include "EnglishTexts.h"
-#include "instance/HandOverServer.h"
 #include "HandleTable.h"
 #include "KeyLogStatusBar.h"
+#include "MainFrameKeyFilter.h"
 #include "RZ608App.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
-#include "MainFrameKeyFilter.h"
 #include "RZMiniDockFrameWnd.h"
 #include "RZToolBar.h"
 #include "ScreenMetrics.h"
 #include "ShellTexts.h"
 #include "StateDiagram.h"
 #include "TimerHost.h"
+#include "instance/HandOverServer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,7 +152,8 @@ int CMainFrame::OnCreate()
     // 19, 20. The bars in one column at the left, the screen on top; floating bars stay
     // reachable.
     m_pMiniDock = new CRZMiniDockFrameWnd(this);
-    for (CRZDialogBar* bar : {static_cast<CRZDialogBar*>(m_wndLCDBar), static_cast<CRZDialogBar*>(m_wndKeyBar)}) {
+    for (CRZDialogBar* bar :
+         {static_cast<CRZDialogBar*>(m_wndLCDBar), static_cast<CRZDialogBar*>(m_wndKeyBar)}) {
         if (!bar)
             continue;
         bar->setAllowedAreas(Qt::LeftDockWidgetArea);
@@ -188,10 +189,10 @@ bool CMainFrame::CreateToolBars()
 {
     using namespace ShellStringId;
     m_wndToolBar = new CRZToolBar(Cmd::StandardToolBarId, ResourceModule::LoadString(ToolBarStandard), this);
-    const uint32_t standard[] = {Cmd::FileNew,   Cmd::FileOpen,  Cmd::FileSave,  0,           Cmd::FilePrint,
-                                 Cmd::FilePrintPreview, 0,       Cmd::EditCut,   Cmd::EditCopy, Cmd::EditPaste,
-                                 0,              Cmd::EditUndo,  Cmd::EditRedo,  0,           Cmd::Emulator,
-                                 Cmd::Editor};
+    const uint32_t standard[] = {
+        Cmd::FileNew,  Cmd::FileOpen, Cmd::FileSave,  0, Cmd::FilePrint, Cmd::FilePrintPreview, 0,
+        Cmd::EditCut,  Cmd::EditCopy, Cmd::EditPaste, 0, Cmd::EditUndo,  Cmd::EditRedo,         0,
+        Cmd::Emulator, Cmd::Editor};
     for (uint32_t id : standard) {
         if (id == 0)
             m_wndToolBar->addSeparator();
@@ -268,10 +269,10 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::UpdateTitle()
 {
-    QString title = QStringLiteral("%1 [%2] - [%3]")
-                        .arg(ResourceModule::LoadString(StringId::AppTitle), m_strModelName,
-                             ResourceModule::LoadString(m_bEditorMode ? StringId::EditorMode
-                                                                      : StringId::EmulatorMode));
+    QString title =
+        QStringLiteral("%1 [%2] - [%3]")
+            .arg(ResourceModule::LoadString(StringId::AppTitle), m_strModelName,
+                 ResourceModule::LoadString(m_bEditorMode ? StringId::EditorMode : StringId::EmulatorMode));
     if (m_pMdiArea) {
         if (QMdiSubWindow* active = m_pMdiArea->currentSubWindow()) {
             const QString name = active->windowTitle();

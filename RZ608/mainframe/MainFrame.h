@@ -161,9 +161,9 @@ public:
     struct PlacementInput {
         QRect workArea;
         QPoint currentPos;
-        int frameHeight = 0;      // outside the client area (title, borders)
+        int frameHeight = 0; // outside the client area (title, borders)
         int menuBarHeight = 0;
-        int toolBarHeight = 0;    // the standard tool bar's
+        int toolBarHeight = 0; // the standard tool bar's
         bool toolBarVisible = true;
         int statusBarHeight = 0;
         int lcdBarHeight = 0;
@@ -214,7 +214,7 @@ private:
 
     // Key routing (MainFrameKeys.cpp).
     struct KeyDecision;
-    bool FilterKeyEvent(QWidget* receiver, QKeyEvent* event);
+    bool FilterKeyEvent(QKeyEvent* event);
     bool IsRoutedWindow(const QWidget* widget) const;
     bool DecidePress(QKeyEvent* event);
     void TypeCharacters(QKeyEvent* event);

@@ -20,7 +20,11 @@ struct KeySignature {
 
     static KeySignature Of(const QKeyEvent& event, QEvent::Type type)
     {
-        return {type, event.key(), event.modifiers(), event.timestamp(), event.isAutoRepeat(),
+        return {type,
+                event.key(),
+                event.modifiers(),
+                event.timestamp(),
+                event.isAutoRepeat(),
                 event.nativeScanCode()};
     }
     bool operator==(const KeySignature&) const = default;
@@ -65,7 +69,7 @@ protected:
         m_current = event;
         m_currentSignature = signature;
         m_currentReceiver = widget;
-        return m_frame->FilterKeyEvent(widget, key);
+        return m_frame->FilterKeyEvent(key);
     }
 
 private:
@@ -74,4 +78,3 @@ private:
     KeySignature m_currentSignature;
     QPointer<QWidget> m_currentReceiver;
 };
-

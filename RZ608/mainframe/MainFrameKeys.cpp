@@ -47,13 +47,16 @@ bool CMainFrame::HasActiveDocumentWindow() const
     return m_pMdiArea && m_pMdiArea->currentSubWindow();
 }
 
-bool CMainFrame::FilterKeyEvent(QWidget* receiver, QKeyEvent* event)
+bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
 {
     if (m_bDestroyed)
         return false;
     ModifierState::NoteKeyEvent(*event);
     const QEvent::Type type = event->type();
     KeyFilter& filter = *m_pKeyFilter;
+    // A press a shortcut took never arrives; its decision must not outlive the key.
+    if (type == QEvent::KeyRelease)
+        filter.pending.valid = false;
 
     if (m_bEditorMode && HasActiveDocumentWindow()) {
         // The document window edits with the keyboard; only Enter may resume a paused
@@ -126,7 +129,6 @@ bool CMainFrame::FilterKeyEvent(QWidget* receiver, QKeyEvent* event)
     default:
         return false;
     }
-    Q_UNUSED(receiver);
 }
 
 bool CMainFrame::DecidePress(QKeyEvent* event)

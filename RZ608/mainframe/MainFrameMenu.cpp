@@ -68,10 +68,14 @@ void CMainFrame::BuildMenus()
     AddCommand(edit, Cmd::EditClear, QKeySequence(Qt::Key_Delete));
     AddCommand(edit, Cmd::EditSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A));
     // The usual alternatives of the edit commands.
-    m_router.Action(Cmd::EditUndo)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    m_router.Action(Cmd::EditCut)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    m_router.Action(Cmd::EditCopy)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    m_router.Action(Cmd::EditPaste)->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    m_router.Action(Cmd::EditUndo)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    m_router.Action(Cmd::EditCut)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    m_router.Action(Cmd::EditCopy)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    m_router.Action(Cmd::EditPaste)
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
 
     QMenu* view = AddPopup(nullptr, MenuRes::PopupView);
     QMenu* calcKey = AddPopup(view, MenuRes::PopupCalcKey);
@@ -120,7 +124,8 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
 {
     if (m_bDestroyed)
         return false;
-    if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) || (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
+    if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) ||
+        (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
         return true;
     return id == Cmd::Editor || id == Cmd::Emulator || id == Cmd::AppExit;
 }
@@ -202,6 +207,12 @@ void CMainFrame::OnEmulator()
 }
 
 // The key-log commands come with recording and playback; closing already runs Stop.
-void CMainFrame::OnKeyLogStop() {}
-void CMainFrame::OnAutoPlay() {}
-void CMainFrame::OnStepPlay() {}
+void CMainFrame::OnKeyLogStop()
+{
+}
+void CMainFrame::OnAutoPlay()
+{
+}
+void CMainFrame::OnStepPlay()
+{
+}

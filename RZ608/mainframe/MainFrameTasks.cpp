@@ -7,8 +7,6 @@
 // handler, since its engine thread may be waiting for that signal.
 #include "AppDebugLog.h"
 #include "AppMessage.h"
-#include "instance/HandOverReader.h"
-#include "instance/HandOverServer.h"
 #include "JRAITask.h"
 #include "MainFrame.h"
 #include "RZ608App.h"
@@ -17,6 +15,8 @@
 #include "RZMessages.h"
 #include "StateDiagram.h"
 #include "TimerHost.h"
+#include "instance/HandOverReader.h"
+#include "instance/HandOverServer.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -53,7 +53,8 @@ void CRZLCDDialogBar::PressOrRelease(bool press)
         return;
     m_bKeyDown = press;
     if (press)
-        SendAppMessage(AppMainWindow(), WM_APP_KEY_EVENT, CRZKey::kEventPress, LPARAM(m_KiKoCode + kKeyIdBase));
+        SendAppMessage(AppMainWindow(), WM_APP_KEY_EVENT, CRZKey::kEventPress,
+                       LPARAM(m_KiKoCode + kKeyIdBase));
     else
         SendAppMessage(AppMainWindow(), WM_APP_KEY_EVENT, CRZKey::kEventRelease, 0);
 }

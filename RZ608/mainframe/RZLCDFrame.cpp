@@ -20,7 +20,9 @@ void PutInt32(CRZLCDFrame::RequestBlock& block, size_t offset, int32_t value)
 
 } // namespace
 
-CRZLCDFrame::CRZLCDFrame(QObject* parent) : QObject(parent) {}
+CRZLCDFrame::CRZLCDFrame(QObject* parent) : QObject(parent)
+{
+}
 
 CRZLCDFrame::~CRZLCDFrame()
 {

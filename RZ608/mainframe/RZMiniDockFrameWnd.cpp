@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QStyle>
 
-CRZMiniDockFrameWnd::CRZMiniDockFrameWnd(QObject* parent) : QObject(parent) {}
+CRZMiniDockFrameWnd::CRZMiniDockFrameWnd(QObject* parent) : QObject(parent)
+{
+}
 
 void CRZMiniDockFrameWnd::Watch(QDockWidget* bar)
 {

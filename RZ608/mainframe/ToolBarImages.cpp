@@ -22,8 +22,8 @@ const QColor kGrey(0xA0, 0xA0, 0xA0);
 
 void Page(QPainter& p, int x, int y, int w, int h)
 {
-    const QPolygon outline({QPoint(x, y), QPoint(x + w - 4, y), QPoint(x + w, y + 4), QPoint(x + w, y + h),
-                            QPoint(x, y + h)});
+    const QPolygon outline(
+        {QPoint(x, y), QPoint(x + w - 4, y), QPoint(x + w, y + 4), QPoint(x + w, y + h), QPoint(x, y + h)});
     p.setPen(kInk);
     p.setBrush(kPaper);
     p.drawPolygon(outline);
@@ -47,7 +47,8 @@ void DrawOpen(QPainter& p)
 {
     p.setPen(kInk);
     p.setBrush(kFolder);
-    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(7, 5), QPoint(13, 5), QPoint(13, 13), QPoint(1, 13)}));
+    p.drawPolygon(
+        QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(7, 5), QPoint(13, 5), QPoint(13, 13), QPoint(1, 13)}));
     p.setBrush(kFolder.lighter(120));
     p.drawPolygon(QPolygon({QPoint(1, 13), QPoint(4, 7), QPoint(15, 7), QPoint(13, 13)}));
 }

@@ -187,10 +187,11 @@ void KeyToPaint(benchmark::State& state)
     CMainFrame* frame = run.app->GetMainFrame();
     uint64_t paintedSerial = 0;
     Clock::time_point paintedAt{};
-    const QMetaObject::Connection connection = QObject::connect(&frame->LCDFrame(), &CRZLCDFrame::painted, [&] {
-        paintedSerial = jorn::control::Frame().serial;
-        paintedAt = Clock::now();
-    });
+    const QMetaObject::Connection connection =
+        QObject::connect(&frame->LCDFrame(), &CRZLCDFrame::painted, [&] {
+            paintedSerial = jorn::control::Frame().serial;
+            paintedAt = Clock::now();
+        });
     const int presses = EnvInt("TAVRIN_BENCH_PRESSES", 200);
     std::vector<double> latency;
     int missed = 0;
@@ -255,8 +256,9 @@ void IdleCpu(benchmark::State& state)
         share = (CpuSeconds() - cpuBefore) / wall * 100.0;
     }
     state.counters["cpu_percent"] = share;
-    std::printf("CPU while idle for %.1f s, engine threads included: %.3f %% of one core (target <= 0.5 %%)\n",
-                idleMs / 1000.0, share);
+    std::printf(
+        "CPU while idle for %.1f s, engine threads included: %.3f %% of one core (target <= 0.5 %%)\n",
+        idleMs / 1000.0, share);
     run.Stop();
 }
 BENCHMARK(IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool sawWaitTerminate = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        const bool isSwitch = argument.startsWith('-') || (argument.startsWith('/') && argument.indexOf('/', 1) < 0);
+        const bool isSwitch =
+            argument.startsWith('-') || (argument.startsWith('/') && argument.indexOf('/', 1) < 0);
         if (argument.isEmpty() || isSwitch)
             mayBeFile[i] = false;
         if (isSwitch && argument.mid(1).compare(QLatin1String("waitterminate"), Qt::CaseInsensitive) == 0) {

@@ -196,15 +196,16 @@ TEST_F(shell_ScreenWindow, APaintStopsPaintsAndRunsAgain)
     QSignalSpy painted(&m_screen, &CRZLCDFrame::painted);
     size_t mark = EngineMark();
     const QImage picture = m_control->grab().toImage();
-    EXPECT_EQ(DisplayCommands(mark), (std::vector<int>{JRAI_DISPLAY_STOP, JRAI_DISPLAY_PAINT, JRAI_DISPLAY_RUN}));
+    EXPECT_EQ(DisplayCommands(mark),
+              (std::vector<int>{JRAI_DISPLAY_STOP, JRAI_DISPLAY_PAINT, JRAI_DISPLAY_RUN}));
     EXPECT_TRUE(m_screen.IsRunning());
     EXPECT_EQ(painted.count(), 1);
     // The paint request's fields, little-endian: x, y, width, height, window, painter.
     const auto calls = jorn::control::Calls();
     const auto& paint = calls[mark + 1];
     auto field = [&](int offset) {
-        return int32_t(paint.block[offset] | (paint.block[offset + 1] << 8) | (paint.block[offset + 2] << 16) |
-                       (uint32_t(paint.block[offset + 3]) << 24));
+        return int32_t(paint.block[offset] | (paint.block[offset + 1] << 8) |
+                       (paint.block[offset + 2] << 16) | (uint32_t(paint.block[offset + 3]) << 24));
     };
     EXPECT_EQ(field(12), 128);
     EXPECT_EQ(field(16), 64);
@@ -259,12 +260,9 @@ TEST(shell_MiniDock, FloatingBarsKeepACaptionStripOnTheWorkArea)
         QRect out;
     };
     const Case cases[] = {
-        {{100, 100, 200, 300}, {100, 100, 200, 300}},
-        {{-190, 100, 200, 300}, {-180, 100, 200, 300}},
-        {{995, 100, 200, 300}, {980, 100, 200, 300}},
-        {{100, -295, 200, 300}, {100, -280, 200, 300}},
-        {{100, 790, 200, 300}, {100, 780, 200, 300}},
-        {{-500, -500, 200, 300}, {-180, -280, 200, 300}},
+        {{100, 100, 200, 300}, {100, 100, 200, 300}},   {{-190, 100, 200, 300}, {-180, 100, 200, 300}},
+        {{995, 100, 200, 300}, {980, 100, 200, 300}},   {{100, -295, 200, 300}, {100, -280, 200, 300}},
+        {{100, 790, 200, 300}, {100, 780, 200, 300}},   {{-500, -500, 200, 300}, {-180, -280, 200, 300}},
         {{2000, 2000, 200, 300}, {980, 780, 200, 300}},
     };
     for (const Case& c : cases)
@@ -281,7 +279,8 @@ TEST_F(shell_ScreenBar, ContextMenusCheckTheCurrentSize)
         uint32_t firstSize;
         int index;
     };
-    for (const Case c : {Case{MenuRes::LCDContext, Cmd::LCDSizeFirst, 2}, Case{MenuRes::KeyContext, Cmd::KeySizeFirst, 4}}) {
+    for (const Case c :
+         {Case{MenuRes::LCDContext, Cmd::LCDSizeFirst, 2}, Case{MenuRes::KeyContext, Cmd::KeySizeFirst, 4}}) {
         const std::unique_ptr<QMenu> menu =
             BuildBarContextMenu(c.menu, c.firstSize, c.index, &m_frame->Router(), nullptr);
         QMenu* sizes = nullptr;

@@ -5,6 +5,7 @@
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <future>
 #include <thread>
@@ -32,9 +33,9 @@ QByteArray PathRecord(const QByteArray& path, bool withZero = true)
 struct ReaderCase {
     const char* name;
     QByteArray stream;
-    int records;      // whole records before the end or the break
+    int records; // whole records before the end or the break
     bool bad;
-    int chunk;        // bytes fed at a time
+    int chunk; // bytes fed at a time
 };
 
 TEST(shell_HandOverReader, RecordsAndBrokenStreams)
@@ -105,8 +106,8 @@ protected:
             return CRZ608App::FindRunningMainWindow(client) &&
                    CRZ608App::SendFilesToRunningInstance(client, files);
         });
-        EXPECT_TRUE(PumpUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                              15000));
+        EXPECT_TRUE(PumpUntil(
+            [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
         return result.get();
     }
 };
@@ -163,12 +164,29 @@ TEST_F(shell_HandOver, AMalformedStreamIsDroppedAndTheServerCarriesOn)
         }
         return socket.bytesAvailable() == 0;
     });
-    ASSERT_TRUE(PumpUntil([&] { return broken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          10000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return broken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_TRUE(broken.get());
     EXPECT_TRUE(LogContains("stream dropped"));
     ASSERT_TRUE(HandOverFiles({"/tmp/after.v1k"}));
     EXPECT_TRUE(PumpUntil([&] { return m_app->OpenedDocuments() == QStringList({"/tmp/after.v1k"}); }));
+}
+
+TEST_F(shell_HandOver, ARunningInstanceThatNeverAnswersIsGivenUp)
+{
+    // Something listens under the name but never answers.
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(HandOverServer::SocketPath()));
+    auto result = std::async(std::launch::async, [] {
+        HandOverClient client;
+        if (!CRZ608App::FindRunningMainWindow(client))
+            return -1;
+        int32_t answer = 0;
+        return client.Send(HandOver::ActivateRecord(), &answer, 200) ? 1 : 0;
+    });
+    ASSERT_TRUE(
+        PumpUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(result.get(), 0);
 }
 
 TEST_F(shell_HandOver, NoRunningInstanceIsFoundWithoutAServer)

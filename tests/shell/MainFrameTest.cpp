@@ -1,7 +1,6 @@
 // The main window: title, sizes of the screen and the key pad, the screen rectangle, the
 // start placement, the bar columns, task messages, closing and the add-in wait.
 #include "AppMessage.h"
-#include "mainframe/CommandIds.h"
 #include "JRAITask.h"
 #include "JRAIWrapper.h"
 #include "RZDevice.h"
@@ -9,6 +8,7 @@
 #include "RZMessages.h"
 #include "ScreenMetrics.h"
 #include "ShellTestSupport.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/RZKeyDialogBar.h"
 #include "mainframe/RZLCDDialogBar.h"
 
@@ -46,7 +46,8 @@ TEST_F(shell_MainFrame, TitleFollowsModeAndDocumentWindow)
 TEST_F(shell_MainFrame, CommandsWithoutTheirPartStayDisabled)
 {
     CMainFrame& frame = MakeFrame();
-    for (uint32_t id : {Cmd::FileNew, Cmd::FileOpen, Cmd::CaptureScreen, Cmd::AutoPlay, Cmd::Options, Cmd::About})
+    for (uint32_t id :
+         {Cmd::FileNew, Cmd::FileOpen, Cmd::CaptureScreen, Cmd::AutoPlay, Cmd::Options, Cmd::About})
         EXPECT_FALSE(frame.Router().QueryState(id).enabled) << id;
     for (uint32_t id : {Cmd::Editor, Cmd::Emulator, Cmd::AppExit, Cmd::KeySizeFirst, Cmd::LCDSizeLast})
         EXPECT_TRUE(frame.Router().QueryState(id).enabled) << id;
@@ -119,7 +120,8 @@ TEST_F(shell_MainFrame, SizesWithoutDeviceOrBaseAreIgnored)
     EXPECT_EQ(rect, QRect(28, 48, 128, 64));
     // A screen bar with a single bitmap has no size-1 base to scale a free size from.
     const uint32_t one[] = {9111};
-    ASSERT_TRUE(frame.LCDBar()->CreateWithBitmaps(&frame, 104, CBRS_ALIGN_LEFT, AFX_IDW_DIALOGBAR, one, 1, 0));
+    ASSERT_TRUE(
+        frame.LCDBar()->CreateWithBitmaps(&frame, 104, CBRS_ALIGN_LEFT, AFX_IDW_DIALOGBAR, one, 1, 0));
     frame.OnLCDBarSize(300, 200);
     EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, saved);
     EXPECT_TRUE(LogContains("no base size"));
@@ -213,7 +215,8 @@ TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
     frame.DockBars();
     EXPECT_TRUE(frame.AreBarsSideBySide());
     EXPECT_EQ(frame.dockWidgetArea(frame.KeyBar()), Qt::LeftDockWidgetArea);
-    EXPECT_TRUE(PumpUntil([&] { return frame.KeyBar()->x() >= frame.LCDBar()->x() + frame.LCDBar()->width(); }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return frame.KeyBar()->x() >= frame.LCDBar()->x() + frame.LCDBar()->width(); }));
 
     // Minimised, every layout looks short: nothing moves.
     screen.SetWorkArea(QRect(0, 0, 1920, 1160));
@@ -293,7 +296,8 @@ TEST_F(shell_MainFrameTasks, EveryTaskMessageGoesToItsHandlerAndSignalsOnce)
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(*made.count, 1) << std::hex << made.id;
         char expected[64];
-        std::snprintf(expected, sizeof expected, "CMainFrame::%s( 0x%08x, 0x00000007 )", made.handler, made.id);
+        std::snprintf(expected, sizeof expected, "CMainFrame::%s( 0x%08x, 0x00000007 )", made.handler,
+                      made.id);
         EXPECT_TRUE(LogContains(expected)) << expected;
         // The calculator's data requests are refused until data exchange arrives.
         if (auto* copy = dynamic_cast<CJRAI_Task_Copy*>(made.task))
@@ -333,7 +337,8 @@ TEST_F(shell_MainFrameTasks, StaleTasksAreDroppedUntouched)
     ASSERT_TRUE(PostAppMessage(m_frame->WindowId(), WM_APP_TASK_GETCOPYDATA, 1, stale));
     // A task registered for another message is not taken for this one either.
     Made other = Make<CJRAI_Task_SETCOPYDATA>(WM_APP_TASK_SETCOPYDATA, "");
-    ASSERT_TRUE(PostAppMessage(m_frame->WindowId(), WM_APP_TASK_GETCOPYDATA, 1, reinterpret_cast<LPARAM>(other.task)));
+    ASSERT_TRUE(PostAppMessage(m_frame->WindowId(), WM_APP_TASK_GETCOPYDATA, 1,
+                               reinterpret_cast<LPARAM>(other.task)));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(LogContains("dropped"));
     EXPECT_FALSE(LogContains("OnEmuDataToJorn"));
@@ -366,7 +371,8 @@ TEST_F(shell_MainFrame, ClosingAsksWhileTheCalculatorComputes)
     EXPECT_FALSE(frame.LCDFrame().IsAttached());
     bool ended = false;
     for (const auto& call : jorn::control::Calls())
-        ended |= call.operation == jorn::control::Operation::TerminateResidentTask && call.taskId == JRAI_TASK_DISPLAY;
+        ended |= call.operation == jorn::control::Operation::TerminateResidentTask &&
+                 call.taskId == JRAI_TASK_DISPLAY;
     EXPECT_TRUE(ended);
     jorn::control::HoldComputation(false);
 }

@@ -1,9 +1,9 @@
 #include "ShellTestSupport.h"
 
 #include "ControlId.h"
-#include "RZMessages.h"
 #include "Glyphs.h"
 #include "RZKey.h"
+#include "RZMessages.h"
 #include "TavrinApp.h"
 #include "mainframe/RZKeyDialogBar.h"
 
@@ -30,10 +30,11 @@ bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
-bool WriteProject(const QString& path, const std::map<std::string, std::string>& values, const std::string& faults)
+bool WriteProject(const QString& path, const std::map<std::string, std::string>& values,
+                  const std::string& faults)
 {
-    std::map<std::string, std::string> v{{"BootMs", "0"}, {"ComputeMs", "0"}, {"DelayMs", "0"},
-                                         {"TerminateGraceMs", "2000"}};
+    std::map<std::string, std::string> v{
+        {"BootMs", "0"}, {"ComputeMs", "0"}, {"DelayMs", "0"}, {"TerminateGraceMs", "2000"}};
     for (const auto& [key, value] : values)
         v[key] = value;
     const std::string text = "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"

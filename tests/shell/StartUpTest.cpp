@@ -3,6 +3,7 @@
 #include "Parvel.h"
 #include "ProcessProbe.h"
 #include "ShellTestSupport.h"
+#include "mainframe/CommandIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,8 @@ namespace {
 using namespace shell;
 using jorn::control::Operation;
 
-constexpr char kModelList[] = "[Lumbra]\nPath=Lumbra\nDllName=libLUMBRA.so\nBaseMODEL=1\nABSMark=1\nuserROM=1\n";
+constexpr char kModelList[] =
+    "[Lumbra]\nPath=Lumbra\nDllName=libLUMBRA.so\nBaseMODEL=1\nABSMark=1\nuserROM=1\n";
 
 class shell_StartUp : public ShellTest {
 protected:
@@ -68,7 +70,8 @@ protected:
     // The user's own settings, which no failed start may put defaults over.
     void SeedUserSettings()
     {
-        ASSERT_TRUE(m_settings.WriteProfile("Lumbra", "[Params]\nLCDSkinSize=3\nKeySkinSize=0\nUseRomVer=1\n"));
+        ASSERT_TRUE(
+            m_settings.WriteProfile("Lumbra", "[Params]\nLCDSkinSize=3\nKeySkinSize=0\nUseRomVer=1\n"));
     }
 
     // Ends the run as main() does, and checks what every failed start leaves behind.
@@ -131,6 +134,36 @@ TEST_F(shell_StartUp, WithAPluginThatMakesNoDevice)
     EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
     ExitAfterFailure({63}, true, true);
 }
+
+TEST_F(shell_StartUp, ADeviceWithoutBarsStillStarts)
+{
+    const QString folder = FixtureFolder(true);
+    ASSERT_TRUE(QFile::copy(RZ_BARLESS_PLUGIN, folder + "Lumbra/libLUMBRA.so"));
+    ASSERT_TRUE(
+        CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + "/Lumbra/EmulatorData", folder + "Lumbra/EmulatorData"));
+    ASSERT_TRUE(QDir().mkpath(folder + "SDCard"));
+    // Every category to the debugger, where the test reads the log.
+    ASSERT_TRUE(m_settings.WriteInstall("Tavrin",
+                                        "[Version]\nMajor=3\nMinor=10\n[ForDebug]\nLogFlagRead=4294967295\n"
+                                        "LogFlagWrite=4294967295\nLogFlagTarget=1\n"));
+    ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
+    CMainFrame& frame = *m_app->GetMainFrame();
+    EXPECT_EQ(frame.KeyBar(), nullptr);
+    EXPECT_EQ(frame.LCDBar(), nullptr);
+    EXPECT_TRUE(LogContains("CreateKeyBar failed"));
+    // Every use of a missing bar is guarded and logged.
+    EXPECT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst));
+    EXPECT_TRUE(frame.Router().Execute(Cmd::LCDSizeLast));
+    frame.OnLCDBarSize(2, 0);
+    frame.OnKeyBarSize(1);
+    frame.OnKeyEvent(0x10001, 10017);
+    frame.DockBars();
+    EXPECT_TRUE(LogContains("without a screen bar"));
+    EXPECT_TRUE(LogContains("without a key-pad bar"));
+    EXPECT_TRUE(frame.close());
+    m_app->ExitInstance();
+    EXPECT_TRUE(Codes().empty());
+}
 #endif
 
 TEST_F(shell_StartUp, LockHeldWithoutARunningWindow)
@@ -171,7 +204,8 @@ TEST_F(shell_StartUp, FailedCopyClosesTheWindowSilently)
 {
     UseBuiltProgram();
     // A file where the user's emulator-data folder must go.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/QELVO/Lumbra";
+    const QString base =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/QELVO/Lumbra";
     ASSERT_TRUE(QDir().mkpath(base));
     QFile blocker(base + "/EmulatorData");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -237,6 +271,21 @@ TEST_F(shell_StartUp, ExitReportsAnEngineErrorOfTheRun)
     EXPECT_EQ(Codes(), std::vector<int>{64});
     // Settings loaded at start-up are written back.
     EXPECT_TRUE(m_settings.ReadProfile("Lumbra").contains("LCDSkinSize="));
+}
+
+} // namespace
+
+namespace {
+
+TEST(shell_Application, InstancesNestAndMayGoOutOfTurn)
+{
+    auto outer = std::make_unique<CRZ608App>();
+    auto inner = std::make_unique<CRZ608App>();
+    EXPECT_EQ(CRZ608App::Instance(), inner.get());
+    outer.reset(); // out of turn: the inner one stays current
+    EXPECT_EQ(CRZ608App::Instance(), inner.get());
+    inner.reset();
+    EXPECT_EQ(CRZ608App::Instance(), nullptr);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ TEST(shell_Texts, IdsAreTheirOwnAndTheFrenchModuleHasThemAll)
     std::set<std::pair<uint32_t, uint32_t>> shell;
     for (const ResourceText& text : ShellTexts()) {
         EXPECT_EQ(english.count({text.resource, text.id}), 0u) << text.resource << "/" << text.id;
-        EXPECT_TRUE(shell.insert({text.resource, text.id}).second) << "twice: " << text.resource << "/" << text.id;
+        EXPECT_TRUE(shell.insert({text.resource, text.id}).second)
+            << "twice: " << text.resource << "/" << text.id;
     }
 
     QLibrary french(QStringLiteral(RZ_VESSIL_PATH));
