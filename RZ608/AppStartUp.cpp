@@ -11,6 +11,7 @@
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"
+#include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
 #include "instance/HandOverReader.h"
@@ -223,7 +224,8 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         return false;
     // 10, 11.
     LoadSettings(modelChoiceMode);
-    // 12. The document templates come with the documents.
+    // 12.
+    RegisterDocumentTemplates();
     // 13. The main window, hidden.
     if (!CreateMainWindow())
         return false;
@@ -275,24 +277,6 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     // 27.
     if (!restarted && m_Params.m_SaveParams.m_nUpdateCheck != 0)
         PostAppMessage(&frame, WM_USER_UPDATE_START, 0, 0);
-    return true;
-}
-
-void CRZ608App::OpenInitialDocument()
-{
-    if (m_pFileNames.isEmpty()) {
-        // A new key-log document comes with the key-log documents.
-        ++m_nNewDocuments;
-        Log("OpenInitialDocument: new key log\n");
-        return;
-    }
-    OpenDocumentFile(m_pFileNames.front());
-}
-
-bool CRZ608App::OpenDocumentFile(const QString& path)
-{
-    Log("OpenDocumentFile( %s )\n", path.toUtf8().constData());
-    m_openedDocuments.append(path);
     return true;
 }
 
@@ -348,5 +332,8 @@ int CRZ608App::ExitInstance()
 
 void CRZ608App::DeleteMainWindow()
 {
+    // Documents still open lose their windows with the main window; they close first.
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments();
     m_pMainWnd.reset();
 }

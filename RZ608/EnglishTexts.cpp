@@ -46,6 +46,13 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 45012, "Paused"},
     {kStringTable, 45013, "Recording..."},
 
+    // Tool tips of the key-log commands: the status prompt, then the tip.
+    {kStringTable, 35047, "Plays the key log automatically.\nAuto Play"},
+    {kStringTable, 35048, "Plays the key log one key at a time.\nStep Play"},
+    {kStringTable, 35049, "Stops playing or recording.\nStop"},
+    {kStringTable, 35050, "Pauses the playback.\nPause"},
+    {kStringTable, 35052, "Records the keys you press into the key log.\nRecord"},
+
     // Message texts, by the string id of their message record.
     {kStringTable, 40001, "At least one file has unsaved edits.\nSave edits? "},
     {kStringTable, 40002, "The file %1 already exists.\nOverwrite it?"},

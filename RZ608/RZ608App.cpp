@@ -1,6 +1,7 @@
 #include "RZ608App.h"
 
 #include "CalcModelDlg.h"
+#include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "mainframe/MainFrame.h"
 

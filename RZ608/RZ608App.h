@@ -19,6 +19,7 @@
 
 class CCalcModelDlg;
 class CMainFrame;
+class CRZDocManager;
 class CTestKeyLogDoc;
 class HandOverClient;
 class RecentFileList;
@@ -122,19 +123,30 @@ public:
     // set or it is SW_SHOWDEFAULT or SW_FORCEMINIMIZE.
     static int AdjustShowCommand(int showCommand, bool maximizeNeeded);
 
-    // Opening documents comes with the documents item; until then the paths are logged
-    // and kept here.
+    // --- Documents (AppDocuments.cpp) ----------------------------------------------------
+    // The document manager with the key-log and picture templates (start-up step 12).
+    void RegisterDocumentTemplates();
+    CRZDocManager* GetDocManager() const { return m_pDocManager.get(); }
+    // Opens the file (or activates it when it is open already); false when nothing opened.
     bool OpenDocumentFile(const QString& path);
+    // Outside update mode: a new key log without file arguments, else the first file.
     void OpenInitialDocument();
-    const QStringList& OpenedDocuments() const { return m_openedDocuments; }
-    int NewDocumentCount() const { return m_nNewDocuments; }
+    // A new key-log document, the open prompt, and a file of the recent-file list
+    // (57616 to 57631); message 53 refuses another key log while one plays or records.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnRecentFile(uint32_t id);
+    // The documents' save questions; false when the user cancelled or a save failed.
+    bool SaveAllModified();
+    void CloseAllDocuments();
 
     // Every box of the program carries the product title as its caption.
     int DoMessageBox(const QString& text, uint32_t type);
     QString GetProgramFolderName() const { return m_strProgramFolder; }
     int GetCaptureLCDBitmapSize() const { return m_Params.m_SaveParams.m_nCaptureLCDBitmapSize; }
     bool IsCaptureLCDOutsideLine() const { return m_Params.m_SaveParams.m_nCaptureLCDOutsideLine != 0; }
-    CTestKeyLogDoc* GetKeyLogDoc() const { return nullptr; }
+    // The open key-log document: the key-log template's first document.
+    CTestKeyLogDoc* GetKeyLogDoc() const;
     RecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
 
     // How long the last start of the engine took (all tries), for the start-up figures.
@@ -181,8 +193,9 @@ private:
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<RecentFileList> m_pRecentFileList;
-    QStringList m_openedDocuments;
-    int m_nNewDocuments = 0;
+    // Declared after the main window, so it goes first: its documents close while their
+    // windows still exist.
+    std::unique_ptr<CRZDocManager> m_pDocManager;
     bool m_bHandedOver = false;
     bool m_bSettingsLoaded = false;
     bool m_bExited = false;

@@ -53,6 +53,13 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45012, "En pause"},
     {kStringTable, 45013, "Enregistrement..."},
 
+    // Tool tips of the key-log commands.
+    {kStringTable, 35047, "Lit le journal de touches automatiquement.\nLecture auto"},
+    {kStringTable, 35048, "Lit le journal touche par touche.\nPas à pas"},
+    {kStringTable, 35049, "Arrête la lecture ou l'enregistrement.\nArrêt"},
+    {kStringTable, 35050, "Met la lecture en pause.\nPause"},
+    {kStringTable, 35052, "Enregistre les touches pressées dans le journal.\nEnregistrer"},
+
     // Message texts.
     {kStringTable, 40001,
      "Au moins un fichier contient des modifications non enregistrées.\nEnregistrer les modifications ?"},

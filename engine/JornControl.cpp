@@ -88,6 +88,18 @@ bool InjectComputation()
     return WithEngine([](Engine& e) { return e.Inject([](Calculator& c) { c.InjectComputation(); }); });
 }
 
+bool InjectCheckBusy(bool busy)
+{
+    return InjectTaskNotice(JRAI_TASK_CHECK, busy ? JRAI_NOTICE_BUSY : JRAI_NOTICE_IDLE);
+}
+
+bool InjectPlayNotice(uint32_t notice)
+{
+    if (notice != JRAI_NOTICE_PLAY_END && notice != JRAI_NOTICE_BUSY)
+        return false;
+    return InjectTaskNotice(JRAI_TASK_KEYLOGDATAIN, notice);
+}
+
 void HoldComputation(bool hold)
 {
     SetHoldComputation(hold);
@@ -136,6 +148,22 @@ void FailSaveWithModelError(int count)
     FaultPlan::Instance().FailSaves(count);
 }
 
+void RefuseModeChange(int count, uint32_t code)
+{
+    FaultPlan::Instance().FailNext(Operation::RequestResidentTask, JRAI_TASK_KEYLOGSETUP, code, count);
+}
+
+void HoldModeConfirmation(bool hold)
+{
+    SetHoldModeConfirmation(hold);
+}
+
+int HeldModeConfirmations()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->HeldConfirmations() : 0;
+}
+
 std::vector<CallRecord> Calls()
 {
     return CallLog::Instance().Calls();
@@ -156,6 +184,32 @@ bool CallbackInFlight()
     return WithEngine([](Engine& e) { return e.CallbackInFlight(); });
 }
 
+std::optional<CallbackWait> WaitingCallback()
+{
+    auto engine = Engine::Current();
+    return engine ? engine->WaitingCallback() : std::nullopt;
+}
+
+bool WorkerWaitsOnTask()
+{
+    const auto wait = WaitingCallback();
+    return wait && wait->taskId != 0;
+}
+
+std::vector<ReceivedKey> ReceivedKeys()
+{
+    return CallLog::Instance().ReceivedKeys();
+}
+
+std::vector<uint8_t> ReceivedKeyCodes(KeySource source)
+{
+    std::vector<uint8_t> codes;
+    for (const ReceivedKey& key : ReceivedKeys())
+        if (key.source == source)
+            codes.push_back(key.code);
+    return codes;
+}
+
 std::thread::id WorkerThread()
 {
     auto engine = Engine::Current();
@@ -172,6 +226,17 @@ QString ScreenText()
 {
     auto engine = Engine::Current();
     return engine ? engine->ScreenText() : QString();
+}
+
+QStringList TextRows()
+{
+    const QString text = ScreenText();
+    if (text.isEmpty())
+        return {};
+    QStringList rows = text.split(u'\n');
+    while (rows.size() > 7) // the menu labels follow the seven lines
+        rows.removeLast();
+    return rows;
 }
 
 QString AnsText()
@@ -231,6 +296,7 @@ void Reset()
     if (auto engine = Engine::Current())
         engine->Terminate(JRAI_TERMINATE_DIRECT_NO_SAVE);
     SetHoldComputation(false);
+    SetHoldModeConfirmation(false);
     FaultPlan::Instance().Reset();
     CallLog::Instance().Clear();
     ForgetTerminateMode();

@@ -7,6 +7,7 @@
 #include "JornAppIF.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -59,6 +60,14 @@ struct CheckData {
 // Replaces the check data of the next played key.
 void SetNextCheckData(const CheckData& data);
 
+// ---- Key-log play and busy reports ----
+// The CHECK task's busy report (notice 10) or idle report (notice 11), delivered like the
+// engine's own; the calculator's computing state is left as it is.
+bool InjectCheckBusy(bool busy);
+// A key-log input task notice: 9 (the engine ended the play) or 10 (the played key started
+// a computation). Other notices are refused (false).
+bool InjectPlayNotice(uint32_t notice);
+
 // ---- Faults ----
 // The next `count` calls of the operation (for that task id; -1 for any) return `code`
 // without doing anything.
@@ -71,6 +80,14 @@ void SetAddinOutcome(AddinOutcome outcome);
 void SetBootNeverIdle(bool never);
 // Error notices with cause 258 at the next `count` saves.
 void FailSaveWithModelError(int count);
+// The next `count` key-log mode requests (key-log setup task) return `code` and change nothing.
+void RefuseModeChange(int count = 1, uint32_t code = JRAI_RESULT_BUSY);
+// While held, a key-log mode change is applied but its confirmation (the setup task's
+// notice 0) is kept back; releasing the hold delivers the kept ones in their order, queued
+// behind the requests already waiting. Reset() drops the hold and what it kept.
+void HoldModeConfirmation(bool hold);
+// How many confirmations the hold keeps back now.
+int HeldModeConfirmations();
 // The same faults as project-file keys under [Faults]: Create=3, Terminate=11x3,
 // Request.14=11x4, CreateTask.5=4, TerminateTask.2=11, Lock=1, SetSDCardPath=10,
 // IsSDCardPathSettingDone=11, Withhold.7=2, Save=258, AddinResult=2|never,
@@ -98,7 +115,28 @@ std::vector<CallRecord> Calls();
 std::vector<CallbackRecord> Callbacks();
 void ClearLogs();
 bool CallbackInFlight();
+// The callback the worker is waiting in, if any: the host has not yet answered it (for a
+// host task that is its task event not yet signalled).
+struct CallbackWait {
+    int32_t taskId = 0; // 0: the emulator callback
+    uint32_t notice = 0;
+    std::chrono::steady_clock::time_point since{};
+};
+std::optional<CallbackWait> WaitingCallback();
+// Whether the worker waits in a task's callback (not the emulator callback's).
+bool WorkerWaitsOnTask();
 std::thread::id WorkerThread();
+// The keys the engine accepted through the key task (presses only) and through the key-log
+// input task, in the order of the accepted requests. ClearLogs() forgets them.
+enum class KeySource : uint8_t { KeyTask, KeyLogInput };
+struct ReceivedKey {
+    KeySource source = KeySource::KeyTask;
+    uint8_t code = 0;
+    bool operator==(const ReceivedKey&) const = default;
+};
+std::vector<ReceivedKey> ReceivedKeys();
+// The codes of ReceivedKeys() from one source.
+std::vector<uint8_t> ReceivedKeyCodes(KeySource source);
 
 struct FrameSnapshot {
     std::array<uint8_t, 1024> rows{}; // 64 rows of 16 bytes, most significant bit leftmost, 1 dark
@@ -107,6 +145,8 @@ struct FrameSnapshot {
 };
 FrameSnapshot Frame();
 QString ScreenText();
+// The screen's seven text lines, trailing blanks dropped; none without an emulator.
+QStringList TextRows();
 QString AnsText();
 bool IsComputing();
 QString AppliedSDPath();

@@ -135,6 +135,16 @@ CTestKeyLogView::CTestKeyLogView(QWidget* parent) : RichEditView(parent)
     m_bUndoSaved = false;
 
     connect(this, &QTextEdit::textChanged, this, &CTestKeyLogView::OnEditChange);
+    // Undo, Cut, Copy and the others change their state with the text and the selection;
+    // the main window's buttons follow (one update however many changes come at once).
+    connect(this, &QTextEdit::textChanged, this, &CTestKeyLogView::ScheduleCommandUpdate);
+    connect(this, &QTextEdit::selectionChanged, this, &CTestKeyLogView::ScheduleCommandUpdate);
+}
+
+void CTestKeyLogView::ScheduleCommandUpdate()
+{
+    if (CommandRouter* router = MainRouter())
+        router->ScheduleUpdate();
 }
 
 CTestKeyLogView::~CTestKeyLogView() = default;
@@ -343,6 +353,10 @@ bool CTestKeyLogView::event(QEvent* event)
         // back as a key press and meets the editing rules there.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            // A disabled action's shortcut does not fire: the states must be those of
+            // now, not of the last update pass, when the accelerator is looked up.
+            if (CommandRouter* router = MainRouter())
+                router->UpdateAll();
             event->ignore();
             return false;
         }
@@ -381,6 +395,9 @@ void CTestKeyLogView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Insert && !(event->modifiers() & ~Qt::KeypadModifier)) {
         m_bInsertMode = !m_bInsertMode;
         setOverwriteMode(!m_bInsertMode);
+        // The main window's insert/overwrite pane follows at its next update.
+        if (CommandRouter* router = MainRouter())
+            router->ScheduleUpdate();
         return;
     }
 
@@ -682,13 +699,17 @@ void CTestKeyLogView::OnEditRedo()
     m_bRedoAllowed = false;
 }
 
+CommandRouter* CTestKeyLogView::MainRouter() const
+{
+    // The main window's command router is its child; the view sits inside that window.
+    QWidget* main = window();
+    return main ? main->findChild<CommandRouter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void CTestKeyLogView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    QWidget* main = QApplication::activeWindow();
-    if (!main)
-        main = window();
-    CommandRouter* router = main ? main->findChild<CommandRouter*>() : nullptr;
+    CommandRouter* router = MainRouter();
     if (!router)
         return;
     QMenu menu(this);

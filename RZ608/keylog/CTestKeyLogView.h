@@ -13,6 +13,7 @@
 #include <vector>
 
 class CKeyTop;
+class CommandRouter;
 class CRtfClip;
 class CTestKeyLogDoc;
 class QMimeData;
@@ -119,6 +120,8 @@ private:
     void OnEditCut();
     void OnEditClear();
     CRtfClip* Clip() const;
+    CommandRouter* MainRouter() const;
+    void ScheduleCommandUpdate();
     void BeginTypingUndo(int32_t position);
     void SaveReplacedText(int32_t from, int32_t to);
     void RestoreReplacedText(int32_t from, int32_t to);

@@ -24,8 +24,12 @@
 #include "ShellTexts.h"
 #include "StateDiagram.h"
 #include "TimerHost.h"
+#include "documents/DocFrame.h"
 #include "instance/HandOverServer.h"
+#include "keylog/CTestKeyLogDoc.h"
+#include "keylog/CTestKeyLogView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -62,8 +66,18 @@ CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidg
     m_strSDCardFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_windowId = HandleTable::Instance().RegisterWindow(this);
     m_timers->SetTickHandler([this](uint32_t id) { OnTimer(id); });
+    // The view's context menu finds the commands among the window's children.
+    m_router.setParent(this);
     m_router.SetRouteProvider([this] {
-        std::vector<CommandTarget*> route{this};
+        // The active document window's view, its document and the window itself first,
+        // then the main window.
+        std::vector<CommandTarget*> route;
+        if (DocFrame* frame = ActiveDocFrame()) {
+            route.push_back(frame->GetActiveView());
+            route.push_back(frame->GetActiveDocument());
+            route.push_back(frame);
+        }
+        route.push_back(this);
         return route;
     });
     setAcceptDrops(true);
@@ -79,6 +93,14 @@ CMainFrame::~CMainFrame()
     // A window that never got as far as OnDestroy still gives its device back before
     // the factory unloads the plug-in.
     OnDestroy();
+    // Document windows go while this is still the main window their views ask for;
+    // one closed a moment ago may be waiting for its deferred deletion.
+    if (m_pMdiArea) {
+        const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+        for (const QPointer<QMdiSubWindow>& window :
+             QList<QPointer<QMdiSubWindow>>(windows.begin(), windows.end()))
+            delete window.data();
+    }
 }
 
 void CMainFrame::SetTimerHost(std::unique_ptr<TimerHost> timers)
@@ -97,7 +119,7 @@ int CMainFrame::OnCreate()
     m_pMdiArea = new QMdiArea(this);
     m_pMdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_pMdiArea);
-    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateTitle(); });
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     BuildMenus();
     SetAppMainWindow(this);
 
@@ -217,6 +239,11 @@ bool CMainFrame::CreateToolBars()
     // Empty bars take no room until their buttons arrive.
     m_wndKeyLogBar->setVisible(!m_wndKeyLogBar->actions().isEmpty());
     m_wndBitmapBar->setVisible(!m_wndBitmapBar->actions().isEmpty());
+    // The insert/overwrite pane follows its command state like a menu entry.
+    QAction* insertPane = m_router.Action(Cmd::PaneInsert);
+    connect(insertPane, &QAction::changed, m_wndStatusBar, [this, insertPane] {
+        m_wndStatusBar->SetInsertText(insertPane->text(), insertPane->isEnabled());
+    });
     m_router.UpdateAll();
     return true;
 }
@@ -267,6 +294,19 @@ void CMainFrame::OnDestroy()
 
 // ---------------------------------------------------------------- title, queries
 
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    // The document's name shows in the title as long as its window is the current one.
+    if (window) {
+        connect(window, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateTitle, Qt::UniqueConnection);
+        // Queued: the MDI area puts its own title back first when the window is restored.
+        connect(window, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
+    UpdateTitle();
+    m_router.ScheduleUpdate();
+}
+
 void CMainFrame::UpdateTitle()
 {
     QString title =
@@ -274,13 +314,68 @@ void CMainFrame::UpdateTitle()
             .arg(ResourceModule::LoadString(StringId::AppTitle), m_strModelName,
                  ResourceModule::LoadString(m_bEditorMode ? StringId::EditorMode : StringId::EmulatorMode));
     if (m_pMdiArea) {
-        if (QMdiSubWindow* active = m_pMdiArea->currentSubWindow()) {
+        // A maximised document window puts " - [name]" after the title itself.
+        QMdiSubWindow* active = m_pMdiArea->currentSubWindow();
+        if (active && !active->isMaximized()) {
             const QString name = active->windowTitle();
             if (!name.isEmpty())
                 title += QStringLiteral(" - ") + name;
         }
     }
     setWindowTitle(title);
+}
+
+int CMainFrame::GetStateID() const
+{
+    return m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
+}
+
+// ---------------------------------------------------------------- key-log host
+
+CTestKeyLogView* CMainFrame::GetKeyLogView() const
+{
+    if (!m_pMdiArea)
+        return nullptr;
+    for (QMdiSubWindow* window : m_pMdiArea->subWindowList()) {
+        auto* frame = qobject_cast<DocFrame*>(window);
+        if (frame && !frame->IsBeingDestroyed()) {
+            if (auto* view = dynamic_cast<CTestKeyLogView*>(frame->GetActiveView()))
+                return view;
+        }
+    }
+    return nullptr;
+}
+
+CTestKeyLogDoc* CMainFrame::GetActiveKeyLogDoc() const
+{
+    DocFrame* frame = ActiveDocFrame();
+    if (!frame)
+        return nullptr;
+    auto* view = dynamic_cast<CTestKeyLogView*>(frame->GetActiveView());
+    return view ? view->GetKeyLogDoc() : nullptr;
+}
+
+bool CMainFrame::IsKeyLogViewActive() const
+{
+    return GetActiveKeyLogDoc() != nullptr;
+}
+
+LRESULT CMainFrame::SendAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
+{
+    if (m_bDestroyed)
+        return 0;
+    return DispatchAppMessage(id, wParam, lParam);
+}
+
+void CMainFrame::PostCommand(uint32_t id)
+{
+    m_router.PostCommand(id);
+}
+
+void CMainFrame::ClearNextModel()
+{
+    if (CRZ608App* app = CRZ608App::Instance())
+        app->m_strNextModel.clear();
 }
 
 bool CMainFrame::IsPlaying() const
@@ -305,7 +400,7 @@ void CMainFrame::SetCaptureLCDBitmapSize(int size)
         m_pParams->m_SaveParams.m_nCaptureLCDBitmapSize = size;
 }
 
-void CMainFrame::GetCalcOSVersion(char* buffer, int length)
+void CMainFrame::GetCalcOSVersion(char* buffer, int length) const
 {
     if (!buffer || length <= 0)
         return;
@@ -329,6 +424,8 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
 {
     switch (id) {
     case WM_APP_KEY_LOG_UPDATE:
+        // A key-log view was activated (or its document changed): it gets its input filter.
+        InstallKeyLogInputFilter();
         return 0;
     case WM_APP_KEY_EVENT:
         return OnKeyEvent(wParam, lParam);
@@ -397,7 +494,10 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
 bool CMainFrame::QueryClose()
 {
     OnKeyLogStop();
-    return !m_pStateDiagram || m_pStateDiagram->ConfirmStop();
+    if (m_pStateDiagram && !m_pStateDiagram->ConfirmStop())
+        return false;
+    // The documents' save questions; Cancel keeps the program running.
+    return SaveModifiedDocuments();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -411,6 +511,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    CloseDocuments();
     event->accept();
     OnDestroy();
 }

@@ -17,6 +17,7 @@
 #include "DeviceFactory.h"
 #include "RZLCDFrame.h"
 #include "WinTypes.h"
+#include "keylog/KeyLogHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,14 +38,18 @@ class CRZToolBar;
 class CStateDiagram;
 class CTestKeyLogDoc;
 class CTestKeyLogView;
+class DocFrame;
+struct CharFormat;
 struct HandOverRecord;
 class HandOverServer;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QSessionManager;
 class TimerHost;
+struct StateReq;
 
-class CMainFrame : public QMainWindow, public CommandTarget {
+class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost {
     Q_OBJECT
 public:
     // Timers of the window.
@@ -93,14 +98,10 @@ public:
     // Waits, handling events, until the engine reports the add-in result, the ten minutes
     // of timer 6 pass or the window closes. False for the last two and when re-entered.
     bool WaitForAddinLoad();
-    CTestKeyLogDoc* GetActiveKeyLogDoc() const { return nullptr; }
-    CTestKeyLogView* GetKeyLogView() const { return nullptr; }
-    bool IsKeyLogViewActive() const { return false; }
     bool IsTiling() const { return m_bTiling; }
     bool IsCascading() const { return m_bCascading; }
     int GetCaptureLCDBitmapSize() const;
     void SetCaptureLCDBitmapSize(int size);
-    void GetCalcOSVersion(char* buffer, int length);
     void UpdateTitle();
     // The state machine's state is Play, Step, Pause or PauseStep; Record.
     bool IsPlaying() const;
@@ -115,8 +116,42 @@ public:
     // Dispatches one private message; also what customEvent does with a delivered one.
     LRESULT DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam);
 
+    // ---- Key-log host ----
+    // The key-log windows live in the MDI area; the view of the first key-log window that
+    // is not closing, the document of the active one.
+    CTestKeyLogView* GetKeyLogView() const override;
+    CTestKeyLogDoc* GetActiveKeyLogDoc() const override;
+    bool IsKeyLogViewActive() const override;
+    // The key-log view's background for the mode and state (MainFrameBackColor.cpp).
+    COLORREF GetKeyLogBackColor() const override;
+    int GetStateID() const override;
+    void GetCalcOSVersion(char* buffer, int length) const override;
+    bool IsUpdateMode() const override { return m_bUpdateMode; }
+    QMdiArea* GetMdiArea() const override { return m_pMdiArea; }
+    LRESULT SendAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam) override;
+    void PostCommand(uint32_t id) override;
+    void ClearNextModel() override;
+
+    // ---- Documents (MainFrameDocuments.cpp) ----
+    // New, Open and the recent files; Save, Save As and Close go to the active document.
+    static bool IsDocumentCommand(uint32_t id);
+    bool OnDocumentCommand(uint32_t id);
+    bool OnUpdateDocumentCommand(uint32_t id, CommandUi& ui);
+    // The active document window, unless it is closing.
+    DocFrame* ActiveDocFrame() const;
+    // The edit bar's notices go to the active key-log view; 0 without one.
+    LRESULT OnEditBarNotify(int32_t code, CharFormat* format);
+    // The insert/overwrite pane as the key-log view's typing mode has it.
+    void UpdateInsertPane();
+    // The File menu's entries of the recent-file list.
+    void UpdateRecentFileMenu();
+    // Asks to save every modified document; false when the user cancelled or a save
+    // failed. Then closing closes them all.
+    bool SaveModifiedDocuments();
+    void CloseDocuments();
+
     // ---- Modes ----
-    bool IsEditorMode() const { return m_bEditorMode; }
+    bool IsEditorMode() const override { return m_bEditorMode; }
     void IME_Backup();
     void IME_Restore();
 
@@ -136,9 +171,9 @@ public:
 
     // ---- Parts ----
     CommandRouter& Router() { return m_router; }
-    CRZDevice* GetDevice() const { return m_pDevice; }
+    CRZDevice* GetDevice() const override { return m_pDevice; }
     CStateDiagram* GetStateDiagram() const { return m_pStateDiagram; }
-    CRZ608_Params* GetParams() const { return m_pParams; }
+    CRZ608_Params* GetParams() const override { return m_pParams; }
     CRZKeyDialogBar* KeyBar() const { return m_wndKeyBar; }
     CRZLCDDialogBar* LCDBar() const { return m_wndLCDBar; }
     CRZLCDFrame& LCDFrame() { return m_wndLCDFrame; }
@@ -188,6 +223,65 @@ public:
     bool m_bUpdateMode = false;
     int m_nSavedPlayingInterval = 0;
 
+    // ---- State display and input filter ----
+    // Shows the key-log state: status pane, pause auto-release, key buttons, the end of
+    // a play in the key-log view and the view's colour (MainFrameStateDisplay.cpp).
+    void UpdateStateDisplay(int stateId);
+    // Whether a window message for the key-log view is swallowed now; in emulator mode it
+    // also closes the view's input method (KeyLogInputFilter.h has the rules).
+    bool FilterKeyLogViewInput(uint32_t message, bool shiftDown);
+    // Puts the input filter on the key-log view, once per view.
+    void InstallKeyLogInputFilter();
+    // Closes the key-log view's input method; `again` also resets a method already closed.
+    void CloseKeyLogViewInputMethod(bool again = false);
+    // The last state UpdateStateDisplay showed; 0 before the first.
+    int m_nLastShownState = 0;
+
+    // ---- Recording and playback ----
+    // The key-log commands: Add and Delete record, Auto Play, Step Play, Stop, Pause,
+    // Insert Pause, Record (MainFrameKeyLog.cpp).
+    static bool IsKeyLogCommand(uint32_t id);
+    bool OnKeyLogCommand(uint32_t id);
+    bool OnUpdateKeyLogCommand(uint32_t id, CommandUi& ui);
+    void OnFunction24();
+    void OnFunction25();
+    void OnFunction47();
+    void OnFunction48();
+    void OnFunction49();
+    void OnFunction50();
+    void OnFunction51();
+    void OnFunction52();
+    // What the state machine asks after a task message.
+    void OnStateRequest(const StateReq& request);
+    void OnPlayKeyDone();
+    void PlayNextKey();
+    void RecordKey(uint8_t code);
+    void WaitTimeNextPlay();
+    void WaitTimeReleasePause();
+    void TimeOut_NextPlay();
+    void TimeOut_PauseRelease();
+    void TimeOut_AutoStop();
+    // The key-pad highlight of a played key: control ids of the current key (high word)
+    // and the next key (low word); 0 in a word names no button.
+    static LPARAM HighlightWord(uint8_t current, uint8_t next, bool showCurrent, bool showNext, bool hasNext);
+    // Bits of the installation value ModeFlag.
+    static constexpr int32_t MODEFLAG_AUTOTEST = 0x1;
+    static constexpr int32_t MODEFLAG_MEASURE_RECORD = 0x8;
+    // The automatic test harness (ModeFlag bit 0) is on.
+    bool IsTestMode() const;
+    // Hooks of the automatic test harness; they do nothing until the harness is built.
+    // The check id of the line at the play position; false without one.
+    bool TF_ReadCheckId(QString& id);
+    // A title and the local time ("%Y/%m/%d   %X") for the result file.
+    void TF_WriteResultTime(const char* title, bool timeFirst = false);
+    void TF_TimeOut_WaitStop();
+    // The local time as the result file shows it.
+    static QByteArray ResultTimeText(int64_t secondsSinceEpoch);
+    // The line of the key-log view the harness is checking.
+    int m_nTestLine = 0;
+    // The last state OnTaskMessage returned.
+    int m_nLastTaskState = 0;
+
 signals:
     // OnDestroy ran: the event loop ends.
     void frameDestroyed();
@@ -205,6 +299,7 @@ private:
     friend class KeyFilter;
 
     // Creation parts.
+    void OnSubWindowActivated(QMdiSubWindow* window);
     void BuildMenus();
     QMenu* AddPopup(QMenu* parent, uint32_t popupId);
     void AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortcut = {});
@@ -222,6 +317,8 @@ private:
     LRESULT FilterKeyLogViewInput(QEvent* event);
     void HighlightKey(LPARAM lParam);
     QWidget* KeyLogViewWidget() const;
+    // The key event goes to the key-log view (it has the focus).
+    bool IsKeyForKeyLogView() const;
 
     // Sizes (MainFrameLayout.cpp).
     void ApplyLCDGeometry(int sizeIndex);
@@ -249,6 +346,30 @@ private:
     void OnEmulator();
     void OnKeySize(int index);
     void OnLCDSize(int index);
+
+    // ---- Recording and playback (private) ----
+    // What a pending Stop or Pause held back: the step that hands the next key over.
+    enum class HeldPlayOn { None, NextKey, NextKeyNow, AutoStopTest, KeyDone };
+    void RunPendingCommand(const StateReq& request);
+    void RunHeldPlayOn(HeldPlayOn held);
+    // The play-on part of a finished key: the next key in Play, PauseStep in Step.
+    void PlayOnAfterKeyDone();
+    // The end of the key list: Stop after one more interval.
+    void EndOfKeyList();
+    // Auto Play and Step Play; true when the state machine took the request.
+    bool StartPlay(int target);
+    void SendHighlight(LPARAM lParam);
+    // The calculator update's playback: ends the run once, when it is over.
+    void CheckUpdateRunEnd();
+    void EndUpdateRun();
+    int PlayingIntervalWait() const;
+
+    bool m_bHoldPlayOn = false;
+    HeldPlayOn m_heldPlayOn = HeldPlayOn::None;
+    uint32_t m_nLastCommandResult = 0;
+    bool m_bUpdatePlayIssued = false;
+    bool m_bUpdatePlayRetry = false;
+    bool m_bUpdateRunEnded = false;
 
     CKeyLogStatusBar* m_wndStatusBar = nullptr;
     CRZToolBar* m_wndToolBar = nullptr;

@@ -11,6 +11,7 @@
 #include "AppDebugLog.h"
 #include "AppMessage.h"
 #include "KeyData.h"
+#include "KeyLogInputFilter.h"
 #include "MainFrame.h"
 #include "MainFrameKeyFilter.h"
 #include "ModifierState.h"
@@ -21,6 +22,7 @@
 #include "StateDiagram.h"
 #include "TimerHost.h"
 #include "VirtualKeys.h"
+#include "keylog/CTestKeyLogView.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -118,14 +120,18 @@ bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
         // and the key still reaches its window.
         if (!(event->modifiers() & Qt::AltModifier))
             TypeCharacters(event);
+        // What the calculator did not swallow, the key-log view's filter may.
+        if (IsKeyForKeyLogView() && FilterKeyLogViewInput(event) != 0) {
+            event->accept();
+            return true;
+        }
         return false;
     }
     case QEvent::KeyRelease:
         // A held key repeats presses only; its one release comes when it goes up.
-        if (event->isAutoRepeat())
-            return false;
-        OnKeyEvent(CRZKey::kEventRelease, 0);
-        return false;
+        if (!event->isAutoRepeat())
+            OnKeyEvent(CRZKey::kEventRelease, 0);
+        return IsKeyForKeyLogView() && FilterKeyLogViewInput(event) != 0;
     default:
         return false;
     }
@@ -150,10 +156,19 @@ void CMainFrame::TypeCharacters(QKeyEvent* event)
         OnChar(uint8_t(c), uint32_t(keyData & 0xFFFF), uint32_t(keyData));
 }
 
-LRESULT CMainFrame::FilterKeyLogViewInput(QEvent*)
+LRESULT CMainFrame::FilterKeyLogViewInput(QEvent* event)
 {
-    // The key-log view's input filter comes with the key-log state display.
-    return 0;
+    const uint32_t message = KeyLogInput::MessageOf(*event, KeyLogInput::Source::View);
+    if (message == 0)
+        return 0;
+    return FilterKeyLogViewInput(message, KeyLogInput::IsShiftDown(*event)) ? 1 : 0;
+}
+
+bool CMainFrame::IsKeyForKeyLogView() const
+{
+    const QWidget* view = KeyLogViewWidget();
+    const QWidget* focus = QApplication::focusWidget();
+    return view && focus && (focus == view || view->isAncestorOf(focus));
 }
 
 // ---------------------------------------------------------------- handlers
@@ -212,8 +227,7 @@ void CMainFrame::OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags
 
 QWidget* CMainFrame::KeyLogViewWidget() const
 {
-    // The key-log view comes with the key-log documents.
-    return nullptr;
+    return GetKeyLogView();
 }
 
 void CMainFrame::IME_Backup()

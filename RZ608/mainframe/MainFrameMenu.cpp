@@ -8,6 +8,8 @@
 #include "RZLCDDialogBar.h"
 #include "ShellTexts.h"
 #include "StateDiagram.h"
+#include "documents/RecentFileList.h"
+#include "keylog/CTestKeyLogView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -51,7 +53,10 @@ void CMainFrame::BuildMenus()
     AddCommand(file, Cmd::FilePrintPreview);
     AddCommand(file, Cmd::FilePrintSetup);
     file->addSeparator();
-    AddCommand(file, Cmd::FileMruFirst);
+    // The recent-file list's entries; the File menu shows those the list holds.
+    for (uint32_t index = 0; index < uint32_t(RecentFileList::kDefaultSize); ++index)
+        AddCommand(file, Cmd::FileMruFirst + index);
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
     file->addSeparator();
     AddCommand(file, Cmd::ChangeModelAndExit);
     file->addSeparator();
@@ -124,6 +129,10 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
 {
     if (m_bDestroyed)
         return false;
+    if (IsKeyLogCommand(id))
+        return true;
+    if (IsDocumentCommand(id))
+        return true;
     if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) ||
         (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
         return true;
@@ -134,6 +143,10 @@ bool CMainFrame::OnCommand(uint32_t id)
 {
     if (!HasCommandHandler(id))
         return false;
+    if (IsKeyLogCommand(id))
+        return OnKeyLogCommand(id);
+    if (IsDocumentCommand(id))
+        return OnDocumentCommand(id);
     if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast)
         OnKeySize(int(id - Cmd::KeySizeFirst));
     else if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast)
@@ -149,6 +162,10 @@ bool CMainFrame::OnCommand(uint32_t id)
 
 bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
+    if (IsKeyLogCommand(id))
+        return OnUpdateKeyLogCommand(id, ui);
+    if (IsDocumentCommand(id) || id == Cmd::PaneInsert)
+        return OnUpdateDocumentCommand(id, ui);
     if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) {
         ui.checked = m_wndKeyBar && int(id - Cmd::KeySizeFirst) == m_wndKeyBar->GetSizeIndex();
         ui.enabled = !m_bDestroyed;
@@ -197,6 +214,8 @@ void CMainFrame::OnEditor()
     m_bEditorMode = true;
     IME_Restore();
     UpdateTitle();
+    if (CTestKeyLogView* view = GetKeyLogView())
+        view->UpdateBackColor(false);
 }
 
 void CMainFrame::OnEmulator()
@@ -204,15 +223,12 @@ void CMainFrame::OnEmulator()
     m_bEditorMode = false;
     IME_Backup();
     UpdateTitle();
-}
-
-// The key-log commands come with recording and playback; closing already runs Stop.
-void CMainFrame::OnKeyLogStop()
-{
-}
-void CMainFrame::OnAutoPlay()
-{
-}
-void CMainFrame::OnStepPlay()
-{
+    // The calculator's keys replace no selected text: the selection shrinks to its start.
+    if (CTestKeyLogView* view = GetKeyLogView()) {
+        int start = 0;
+        int end = 0;
+        view->GetRichEditCtrl().GetSel(start, end);
+        view->GetRichEditCtrl().SetSel(start, start);
+        view->UpdateBackColor(false);
+    }
 }

@@ -19,6 +19,7 @@
 #include "instance/HandOverServer.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -67,7 +68,8 @@ void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
         OnQuerySDCardPath(notice, task);
         break;
     case WM_APP_TASK_KEYLOGDATAIN:
-        // The test harness's checks of played keys come with the harness.
+        // The test harness's checks of a played key's data (answer, screen) come here,
+        // before the message goes the common way.
         OnTaskMessage(id, notice, task);
         break;
     default:
@@ -79,12 +81,34 @@ void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
 void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
 {
     LogTask("OnTaskMessage", id, notice);
-    if (!m_pStateDiagram || !m_pStateDiagram->IsReady())
+    if (!m_pStateDiagram)
         return;
-    // The state machine keeps its states current; what it asks of the window (next key,
-    // recorded key, ...) comes with recording and playback.
+    // The state machine's answer, shown at once.
     StateReq request;
-    m_pStateDiagram->Callback(request, id, notice, task);
+    const int state = m_pStateDiagram->Callback(request, id, notice, task);
+    UpdateStateDisplay(state);
+    // A Stop or Pause that met a busy calculator runs now, after this message's own
+    // request.
+    if (m_nPendingCommand != 0) {
+        RunPendingCommand(request);
+    } else {
+        m_heldPlayOn = HeldPlayOn::None;
+        OnStateRequest(request);
+    }
+    // The task is signalled by the caller's guard once this returns.
+    // A new state changes what the commands allow: an open menu closes, the bars follow.
+    if (state != m_nLastTaskState) {
+        m_nLastTaskState = state;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        m_router.UpdateAll();
+    }
+    // The calculator update's Auto Play met a busy calculator: it is asked again.
+    if (m_bUpdatePlayRetry && !m_bUpdateRunEnded) {
+        m_bUpdatePlayRetry = false;
+        OnFunction47();
+    }
+    CheckUpdateRunEnd();
 }
 
 void CMainFrame::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
@@ -121,18 +145,39 @@ void CMainFrame::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
 
 void CMainFrame::OnTimer(uint32_t id)
 {
+    if (id == kTimerUpdatePoll) {
+        // The update poll keeps running; it shows the offer only while the calculator
+        // is idle.
+        CRZ608App* app = CRZ608App::Instance();
+        const bool busy = m_pStateDiagram && m_pStateDiagram->IsEmulatorBusy();
+        if (!busy && app && app->m_bUpdateAvailable)
+            PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
+        CheckUpdateRunEnd();
+        return;
+    }
     // The one-shot timers go before their handler, which may set them again.
     if (id >= kTimerNextKey && id <= kTimerAddinWait)
         m_timers->KillTimer(id);
     switch (id) {
+    case kTimerNextKey:
+        TimeOut_NextPlay();
+        break;
+    case kTimerPauseRelease:
+        TimeOut_PauseRelease();
+        break;
+    case kTimerAutoStop:
+        TimeOut_AutoStop();
+        break;
+    case kTimerTestBatch:
+        TF_TimeOut_WaitStop();
+        break;
     case kTimerAddinWait:
         m_bAddinWaitTimedOut = true;
         break;
     default:
-        // Playback (2 to 4), the test harness (5) and the update poll (200) come with
-        // their items.
         break;
     }
+    CheckUpdateRunEnd();
 }
 
 bool CMainFrame::WaitForAddinLoad()

@@ -104,11 +104,6 @@ constexpr ResourceText kShellTexts[] = {
     {kStringTable, Cmd::EditRedo, "Redo the previously undone action\nRedo"},
     {kStringTable, Cmd::Emulator, "Send the PC keyboard to the calculator\nEmulator"},
     {kStringTable, Cmd::Editor, "Send the PC keyboard to the key log\nEditor"},
-    {kStringTable, Cmd::AutoPlay, "Play the key log\nAuto Play"},
-    {kStringTable, Cmd::StepPlay, "Play the key log one key at a time\nStep Play"},
-    {kStringTable, Cmd::Stop, "Stop playing or recording\nStop"},
-    {kStringTable, Cmd::Pause, "Pause the playback\nPause"},
-    {kStringTable, Cmd::Record, "Record the keys into the key log\nRecord"},
 
     // Bar titles and the screen window.
     {kStringTable, ShellStringId::ToolBarStandard, "Standard"},

@@ -34,11 +34,25 @@ std::vector<control::CallbackRecord> CallLog::Callbacks() const
     return m_callbacks;
 }
 
+void CallLog::AddReceivedKey(control::ReceivedKey key)
+{
+    std::lock_guard lock(m_lock);
+    if (m_receivedKeys.size() < kLimit)
+        m_receivedKeys.push_back(key);
+}
+
+std::vector<control::ReceivedKey> CallLog::ReceivedKeys() const
+{
+    std::lock_guard lock(m_lock);
+    return m_receivedKeys;
+}
+
 void CallLog::Clear()
 {
     std::lock_guard lock(m_lock);
     m_calls.clear();
     m_callbacks.clear();
+    m_receivedKeys.clear();
 }
 
 } // namespace jorn

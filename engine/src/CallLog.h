@@ -16,6 +16,8 @@ public:
     void AddCallback(control::CallbackRecord record);
     std::vector<control::CallRecord> Calls() const;
     std::vector<control::CallbackRecord> Callbacks() const;
+    void AddReceivedKey(control::ReceivedKey key);
+    std::vector<control::ReceivedKey> ReceivedKeys() const;
     void Clear();
 
 private:
@@ -23,6 +25,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<control::CallRecord> m_calls;
     std::vector<control::CallbackRecord> m_callbacks;
+    std::vector<control::ReceivedKey> m_receivedKeys;
 };
 
 } // namespace jorn

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace jorn {
 
@@ -25,6 +26,7 @@ std::mutex g_currentLock;
 std::shared_ptr<Engine> g_current;
 bool g_creating = false;
 std::atomic<bool> g_holdComputation{false};
+std::atomic<bool> g_holdModeConfirmation{false};
 
 constexpr int kDefaultGraceMs = 2000;
 constexpr auto kInvalidationSpacing = milliseconds(16);
@@ -195,6 +197,14 @@ namespace {
 std::mutex g_terminateModeLock;
 std::optional<uint32_t> g_lastTerminateMode;
 } // namespace
+
+void SetHoldModeConfirmation(bool hold)
+{
+    g_holdModeConfirmation = hold;
+    if (!hold)
+        if (auto engine = Engine::Current())
+            engine->ReleaseHeldConfirmations();
+}
 
 std::optional<uint32_t> LastTerminateMode()
 {
@@ -431,6 +441,15 @@ void Engine::Execute(WorkItem& item)
             m_appliedMode = item.value;
         }
         WithInfoRam([&](uint8_t* ram) { ram[INFORAM_bootinfo_KEYLOGMODE] = item.value; });
+        {
+            // Checked under the lock that ReleaseHeldConfirmations takes, so that none is
+            // kept back after the release.
+            std::lock_guard lock(m_lock);
+            if (g_holdModeConfirmation.load()) {
+                ++m_heldConfirmations;
+                break;
+            }
+        }
         Deliver(JRAI_TASK_KEYLOGSETUP, JRAI_NOTICE_DONE, TaskBlock(JRAI_TASK_KEYLOGSETUP));
         break;
     }
@@ -620,6 +639,8 @@ std::optional<uint32_t> Engine::Deliver(int32_t taskId, uint32_t notice, const J
         }
         m_inFlight = true;
         m_inFlightTask = taskId;
+        m_inFlightNotice = notice;
+        m_inFlightSince = Clock::now();
     }
     JRAI_NOTICE_BLOCK copy = block;
     const uint32_t answer = callback ? callback(notice, &copy, context) : 0;
@@ -856,7 +877,15 @@ uint32_t Engine::RequestTask(uint32_t taskId, const uint8_t* block, uint32_t fla
         } else {
             return JRAI_RESULT_BAD_PARAMETER;
         }
-        Enqueue(std::move(item));
+        // Logged and queued under one lock, so the log keeps the order of the queue.
+        {
+            std::lock_guard lock(m_lock);
+            if (item.kind == WorkItem::Kind::Key && item.press == 1)
+                CallLog::Instance().AddReceivedKey(
+                    {control::KeySource::KeyTask, uint8_t((item.row << 4) | item.column)});
+            m_queue.push_back(std::move(item));
+        }
+        m_wake.notify_all();
         return JRAI_RESULT_SUCCESS;
     }
     std::unique_lock lock(m_lock);
@@ -882,6 +911,7 @@ uint32_t Engine::RequestTask(uint32_t taskId, const uint8_t* block, uint32_t fla
         WorkItem item;
         item.kind = WorkItem::Kind::PlayedKey;
         item.value = block[0];
+        CallLog::Instance().AddReceivedKey({control::KeySource::KeyLogInput, item.value});
         m_queue.push_back(std::move(item));
         break;
     }
@@ -1110,6 +1140,33 @@ bool Engine::InjectAddinResult(uint8_t value)
         return false;
     InfoRamStoreByteAtomic(m_infoRam.get(), INFORAM_AddinLoad_ResultFlag, value);
     return true;
+}
+
+void Engine::ReleaseHeldConfirmations()
+{
+    int held = 0;
+    {
+        std::lock_guard lock(m_lock);
+        held = std::exchange(m_heldConfirmations, 0);
+    }
+    for (int i = 0; i < held; ++i)
+        Inject([this](Calculator&) {
+            Deliver(JRAI_TASK_KEYLOGSETUP, JRAI_NOTICE_DONE, TaskBlock(JRAI_TASK_KEYLOGSETUP));
+        });
+}
+
+int Engine::HeldConfirmations() const
+{
+    std::lock_guard lock(m_lock);
+    return m_heldConfirmations;
+}
+
+std::optional<control::CallbackWait> Engine::WaitingCallback() const
+{
+    std::lock_guard lock(m_lock);
+    if (!m_inFlight)
+        return std::nullopt;
+    return control::CallbackWait{m_inFlightTask, m_inFlightNotice, m_inFlightSince};
 }
 
 void Engine::SetNextCheckData(const control::CheckData& data)

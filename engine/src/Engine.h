@@ -72,6 +72,10 @@ public:
     bool InjectEmulatorError(int32_t cause, int32_t error, const std::string& info);
     bool InjectTaskNotice(uint32_t taskId, uint32_t notice, int32_t value2);
     bool InjectAddinResult(uint8_t value);
+    // Delivers the mode confirmations the hold kept back, queued behind waiting requests.
+    void ReleaseHeldConfirmations();
+    int HeldConfirmations() const;
+    std::optional<control::CallbackWait> WaitingCallback() const;
     void SetNextCheckData(const control::CheckData& data);
     void WakeWorker();
     bool WaitIdle(int timeoutMs);
@@ -169,6 +173,10 @@ private:
     bool m_executing = false;
     bool m_inFlight = false;
     int32_t m_inFlightTask = -1;
+    uint32_t m_inFlightNotice = 0;
+    std::chrono::steady_clock::time_point m_inFlightSince{};
+    // Mode confirmations kept back by the hold.
+    int m_heldConfirmations = 0;
     bool m_started = false;     // START seen
     bool m_bootPending = false; // START seen, waiting for CHECK to be armed
     uint8_t m_logicalMode = 0;  // key-log mode as requests see it
@@ -212,6 +220,7 @@ private:
 
 // Process-wide control state kept beside the emulator.
 void SetHoldComputation(bool hold);
+void SetHoldModeConfirmation(bool hold);
 std::optional<uint32_t> LastTerminateMode();
 void ForgetTerminateMode();
 

@@ -3,6 +3,8 @@
 // several runs one after the other. And a real second start handing a file over.
 #include "Parvel.h"
 #include "ShellTestSupport.h"
+#include "documents/CRZDocManager.h"
+#include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/RZLCDDialogBar.h"
 
@@ -142,18 +144,21 @@ TEST_F(shell_EndToEnd, ASecondStartHandsItsFileOverAndEnds)
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     };
 
-    const QString file = m_settings.Root() + "/handed over.v1k";
+    const QString file = KeyLogFile("handed over.v1k");
+    const auto openPath = [&] {
+        return m_app->GetKeyLogDoc() ? m_app->GetKeyLogDoc()->GetPathName() : QString();
+    };
     secondStart({file});
-    EXPECT_TRUE(PumpUntil([&] { return m_app->OpenedDocuments().contains(file); }));
+    EXPECT_TRUE(PumpUntil([&] { return openPath() == file; }));
     EXPECT_FALSE(frame.isMinimized());
 
     // Without files the window only comes to the front.
     frame.showMinimized();
     ASSERT_TRUE(PumpUntil([&] { return frame.isMinimized(); }));
-    const qsizetype opened = m_app->OpenedDocuments().size();
     secondStart({});
     EXPECT_TRUE(PumpUntil([&] { return !frame.isMinimized(); }));
-    EXPECT_EQ(m_app->OpenedDocuments().size(), opened);
+    EXPECT_EQ(openPath(), file);
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 1);
     Close();
 }
 

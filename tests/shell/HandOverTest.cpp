@@ -1,9 +1,12 @@
 // The hand-over between a second start and the running instance: the record reader, the
 // socket round trip into the main window, and the queue of files it opens.
 #include "ShellTestSupport.h"
+#include "documents/CRZDocManager.h"
+#include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"
+#include "keylog/CTestKeyLogDoc.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -115,12 +118,17 @@ protected:
 TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
 {
     CMainFrame& frame = MakeFrame();
+    frame.show();
     ASSERT_TRUE(frame.GetHandOverServer()->IsListening());
+    const QString one = KeyLogFile("one.v1k"), two = KeyLogFile("two.v1k"), three = KeyLogFile("three.v1k");
     const QString tooLong = QStringLiteral("/tmp/") + QString(300, QLatin1Char('l'));
-    ASSERT_TRUE(HandOverFiles({"/tmp/one.v1k", tooLong, "/tmp/two.v1k"}));
-    ASSERT_TRUE(HandOverFiles({"/tmp/three.v1k"}));
-    ASSERT_TRUE(PumpUntil([&] { return m_app->OpenedDocuments().size() == 3; }));
-    EXPECT_EQ(m_app->OpenedDocuments(), QStringList({"/tmp/one.v1k", "/tmp/two.v1k", "/tmp/three.v1k"}));
+    ASSERT_TRUE(HandOverFiles({one, tooLong, two}));
+    ASSERT_TRUE(HandOverFiles({three}));
+    // Each opened key log replaces the one before and joins the recent files.
+    ASSERT_TRUE(PumpUntil([&] { return m_app->GetRecentFileList()->Count() == 3; }));
+    EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({three, two, one}));
+    ASSERT_NE(m_app->GetKeyLogDoc(), nullptr);
+    EXPECT_EQ(m_app->GetKeyLogDoc()->GetPathName(), three);
     EXPECT_TRUE(LogContains("path skipped, too long"));
 }
 
@@ -128,9 +136,9 @@ TEST_F(shell_HandOver, FilesBeforeStartUpEndedAreDropped)
 {
     m_app->m_bInitialized = false;
     MakeFrame();
-    ASSERT_TRUE(HandOverFiles({"/tmp/early.v1k"}));
+    ASSERT_TRUE(HandOverFiles({KeyLogFile("early.v1k")}));
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(m_app->OpenedDocuments().isEmpty());
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
     EXPECT_EQ(m_frame->PendingOpenCount(), 0u);
 }
 
@@ -141,7 +149,7 @@ TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidd
     ASSERT_TRUE(PumpUntil([&] { return frame.isMinimized(); }));
     ASSERT_TRUE(HandOverFiles({}));
     EXPECT_TRUE(PumpUntil([&] { return !frame.isMinimized() && frame.isVisible(); }));
-    EXPECT_TRUE(m_app->OpenedDocuments().isEmpty());
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
 
     frame.hide();
     ASSERT_TRUE(HandOverFiles({}));
@@ -168,8 +176,10 @@ TEST_F(shell_HandOver, AMalformedStreamIsDroppedAndTheServerCarriesOn)
         [&] { return broken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_TRUE(broken.get());
     EXPECT_TRUE(LogContains("stream dropped"));
-    ASSERT_TRUE(HandOverFiles({"/tmp/after.v1k"}));
-    EXPECT_TRUE(PumpUntil([&] { return m_app->OpenedDocuments() == QStringList({"/tmp/after.v1k"}); }));
+    const QString after = KeyLogFile("after.v1k");
+    ASSERT_TRUE(HandOverFiles({after}));
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == after; }));
 }
 
 TEST_F(shell_HandOver, ARunningInstanceThatNeverAnswersIsGivenUp)

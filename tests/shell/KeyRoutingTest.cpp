@@ -67,17 +67,15 @@ protected:
 
     void EnterState(int state)
     {
+        // The state is set on the state machine itself: a play the engine confirmed
+        // would end at once, since no key log is open here.
         CStateDiagram& diagram = m_app->m_StateDiagram;
         if (state == STATE_STOP)
             return;
-        ASSERT_EQ(diagram.DoAction(STATE_PLAY), 1u);
-        ASSERT_TRUE(PumpUntil([&] { return diagram.GetStateID() == STATE_PLAY; }));
+        diagram.SetRequestedState(state);
+        diagram.DecisionState();
+        ASSERT_EQ(diagram.GetStateID(), state);
         ASSERT_TRUE(Settle());
-        if (state == STATE_PAUSE) {
-            diagram.DoAction(STATE_PAUSE);
-            ASSERT_TRUE(PumpUntil([&] { return diagram.GetStateID() == STATE_PAUSE; }));
-            ASSERT_TRUE(Settle());
-        }
     }
 
     size_t Mark() const { return jorn::control::Calls().size(); }

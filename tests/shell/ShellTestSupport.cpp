@@ -157,6 +157,10 @@ void ShellTest::SetUp()
 
 void ShellTest::TearDown()
 {
+    // Documents close while their windows exist, without questions.
+    if (m_app)
+        m_app->CloseAllDocuments();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (m_frame)
         m_frame->OnDestroy();
     if (m_app) {
@@ -177,9 +181,24 @@ CMainFrame& ShellTest::MakeFrame(bool create)
     auto timers = std::make_unique<FakeTimerHost>();
     m_timers = timers.get();
     m_frame->SetTimerHost(std::move(timers));
-    if (create)
+    if (create) {
         EXPECT_EQ(m_frame->OnCreate(), 0);
+        m_app->RegisterDocumentTemplates();
+    }
     return *m_frame;
+}
+
+QString ShellTest::KeyLogFile(const QString& name) const
+{
+    const QString path = m_settings.Root() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    // The document tests' fixture, found beside this file: the suites that share this
+    // support live in sibling folders.
+    const QString fixture = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                            QStringLiteral("/../documents/fixtures/windows_style.v1k");
+    EXPECT_TRUE(QFile::copy(fixture, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
 }
 
 uint32_t ShellTest::StartEngine(const std::string& faults)
@@ -199,13 +218,21 @@ uint32_t ShellTest::StartEngine(const std::string& faults)
 
 bool ShellTest::Settle(int boundMs)
 {
+    int quiet = 0;
     return PumpUntil(
-        [] {
-            if (!jorn::control::WaitIdle(0))
+        [&] {
+            const uint64_t before = m_messages.Delivered();
+            if (!jorn::control::WaitIdle(0)) {
+                quiet = 0;
                 return false;
+            }
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            return jorn::control::WaitIdle(0);
+            if (!jorn::control::WaitIdle(0) || m_messages.Delivered() != before) {
+                quiet = 0;
+                return false;
+            }
+            return ++quiet >= 2;
         },
         boundMs);
 }

@@ -5,6 +5,7 @@
 // object, a main window with the real device plug-in and a fake timer host, and the
 // stand-in engine started for that window.
 #include "AppDebugLog.h"
+#include "AppMessageCounter.h"
 #include "FakeMessageBoxes.h"
 #include "FakeTimerHost.h"
 #include "JornControl.h"
@@ -65,9 +66,13 @@ protected:
     // A main window on the application's state machine and settings, with a fake timer
     // host; OnCreate run unless told otherwise.
     CMainFrame& MakeFrame(bool create = true);
+    // A key-log file with keys (two records) under the temporary home.
+    QString KeyLogFile(const QString& name) const;
     // The stand-in engine started for the frame (the state machine's Start).
     uint32_t StartEngine(const std::string& faults = {});
-    // Handles events until the engine is idle with nothing left to deliver.
+    // Handles events until the engine is idle and two rounds in a row delivered no
+    // message: a message posted by work that a handler started and the engine finished
+    // within one round is not left behind.
     bool Settle(int boundMs = 5000);
 
     CRZKey* KeyButton(int controlId) const;
@@ -80,6 +85,7 @@ protected:
 
     TempSettings m_settings;
     FakeMessageBoxes m_boxes;
+    AppMessageCounter m_messages;
     std::unique_ptr<AppDebugLogOwner> m_logOwner;
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;

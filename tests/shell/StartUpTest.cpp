@@ -3,6 +3,8 @@
 #include "Parvel.h"
 #include "ProcessProbe.h"
 #include "ShellTestSupport.h"
+#include "documents/CRZDocManager.h"
+#include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/CommandIds.h"
 
 #include <QDir>
@@ -194,8 +196,10 @@ TEST_F(shell_StartUp, PredecessorThatDoesNotEnd)
     Restart();
     m_app->m_nPredecessorWaitMs = 60000;
     ASSERT_TRUE(m_app->InitInstance({"-nTavrin", "/waitterminate", "4243"}));
-    EXPECT_TRUE(m_app->OpenedDocuments().isEmpty());
-    EXPECT_EQ(m_app->NewDocumentCount(), 1);
+    // A new, untitled key log.
+    ASSERT_NE(m_app->GetKeyLogDoc(), nullptr);
+    EXPECT_TRUE(m_app->GetKeyLogDoc()->GetPathName().isEmpty());
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 1);
     m_app->GetMainFrame()->close();
     m_app->ExitInstance();
 }

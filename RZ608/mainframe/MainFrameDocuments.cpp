@@ -1,0 +1,136 @@
+// The main window's side of the documents: New, Open and the recent files (the
+// application opens them), the File menu's recent-file entries, the insert/overwrite
+// pane and the edit bar's notices, which follow the key-log view.
+#include "CommandIds.h"
+#include "EnglishTexts.h"
+#include "KeyLogStatusBar.h"
+#include "MainFrame.h"
+#include "RZ608App.h"
+#include "ShellTexts.h"
+#include "StateDiagram.h"
+#include "documents/DocFrame.h"
+#include "documents/RecentFileList.h"
+#include "keylog/CTestKeyLogView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenu>
+
+namespace {
+
+constexpr uint32_t kMruLast = Cmd::FileMruFirst + 15;
+constexpr int kMruShown = RecentFileList::kDefaultSize;
+
+bool IsRecentFileCommand(uint32_t id)
+{
+    return id >= Cmd::FileMruFirst && id <= kMruLast;
+}
+
+// "&1 /path/name": a menu entry's text; an ampersand of the path stays a character.
+QString RecentFileText(int index, const QString& path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+} // namespace
+
+bool CMainFrame::IsDocumentCommand(uint32_t id)
+{
+    return id == Cmd::FileNew || id == Cmd::FileOpen || IsRecentFileCommand(id);
+}
+
+bool CMainFrame::OnDocumentCommand(uint32_t id)
+{
+    CRZ608App* app = CRZ608App::Instance();
+    if (!app || m_bDestroyed)
+        return false;
+    if (id == Cmd::FileNew)
+        app->OnFileNew();
+    else if (id == Cmd::FileOpen)
+        app->OnFileOpen();
+    else if (IsRecentFileCommand(id))
+        app->OnRecentFile(id);
+    else
+        return false;
+    return true;
+}
+
+bool CMainFrame::OnUpdateDocumentCommand(uint32_t id, CommandUi& ui)
+{
+    if (id == Cmd::FileNew) {
+        // A new key log would replace the one that plays or records.
+        const int state = GetStateID();
+        ui.enabled = ui.enabled && (state == 0 || state == STATE_STOP);
+        return true;
+    }
+    if (IsRecentFileCommand(id)) {
+        CRZ608App* app = CRZ608App::Instance();
+        const RecentFileList* list = app ? app->GetRecentFileList() : nullptr;
+        const int index = int(id - Cmd::FileMruFirst);
+        if (list && index < list->Count()) {
+            ui.text = RecentFileText(index, (*list)[index]);
+            ui.enabled = ui.enabled && !m_bDestroyed;
+        } else {
+            // An empty list shows its placeholder entry, disabled.
+            ui.text = ResourceModule::ItemText(MenuRes::Main, Cmd::FileMruFirst);
+            ui.enabled = false;
+        }
+        return true;
+    }
+    if (id == Cmd::PaneInsert) {
+        const CTestKeyLogView* view = GetKeyLogView();
+        ui.enabled = view != nullptr;
+        ui.text =
+            view ? ResourceModule::LoadString(view->m_bInsertMode ? StringId::Insert : StringId::Overwrite)
+                 : QString();
+        return true;
+    }
+    return false;
+}
+
+DocFrame* CMainFrame::ActiveDocFrame() const
+{
+    // The current child stays current while another program is active: commands from
+    // the tool bar or a posted command still reach it.
+    auto* frame = m_pMdiArea ? qobject_cast<DocFrame*>(m_pMdiArea->currentSubWindow()) : nullptr;
+    return frame && !frame->IsBeingDestroyed() ? frame : nullptr;
+}
+
+LRESULT CMainFrame::OnEditBarNotify(int32_t code, CharFormat* format)
+{
+    DocFrame* frame = ActiveDocFrame();
+    auto* view = frame ? dynamic_cast<CTestKeyLogView*>(frame->GetActiveView()) : nullptr;
+    return view ? view->OnEditBarNotify(code, format) : 0;
+}
+
+void CMainFrame::UpdateInsertPane()
+{
+    m_router.UpdateCommand(Cmd::PaneInsert);
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    CRZ608App* app = CRZ608App::Instance();
+    const RecentFileList* list = app ? app->GetRecentFileList() : nullptr;
+    const int count = list ? list->Count() : 0;
+    // The first entry always shows (as the placeholder when the list is empty).
+    for (int index = 0; index < kMruShown; ++index) {
+        if (QAction* action = m_router.FindAction(Cmd::FileMruFirst + uint32_t(index)))
+            action->setVisible(index == 0 || index < count);
+    }
+}
+
+bool CMainFrame::SaveModifiedDocuments()
+{
+    CRZ608App* app = CRZ608App::Instance();
+    return !app || app->SaveAllModified();
+}
+
+void CMainFrame::CloseDocuments()
+{
+    if (CRZ608App* app = CRZ608App::Instance())
+        app->CloseAllDocuments();
+}

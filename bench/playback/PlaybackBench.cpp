@@ -1,0 +1,326 @@
+// Auto Play of generated key logs (1 + 2 EXE over and over, a line break every 20 keys)
+// of 1,000, 5,000 and 10,000 keys through the real main window, key-log view, state
+// machine and stand-in engine. The timers fire on the next turn of the event loop, so the
+// figure is the program's own cost per key and not the play interval. The key scan (the
+// view finding its keys, done once per play) is reported apart from the play.
+//
+// Goal: at least 2,000 keys/s at 10,000 keys; the cost per key at 10,000 keys at most
+// 1.3 times that at 1,000 keys; no memory growth per key.
+#include "AppDebugLog.h"
+#include "JornControl.h"
+#include "MessageBoxes.h"
+#include "ProgramFolder.h"
+#include "RZ608App.h"
+#include "RZMessages.h"
+#include "RichEdit.h"
+#include "StateDiagram.h"
+#include "TavrinApp.h"
+#include "TimerHost.h"
+#include "documents/CRZDocManager.h"
+#include "documents/DocTemplate.h"
+#include "documents/DocumentTemplates.h"
+#include "keylog/CKeyTop.h"
+#include "keylog/CTestKeyLogDoc.h"
+#include "keylog/CTestKeyLogView.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/MainFrame.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Every armed timer ticks on the next turn of the event loop, whatever its interval.
+class NextTurnTimerHost final : public QObject, public TimerHost {
+public:
+    void SetTimer(uint32_t id, uint32_t) override
+    {
+        const uint64_t generation = ++m_generation[id];
+        m_active[id] = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, generation] {
+                if (!m_active[id] || m_generation[id] != generation)
+                    return;
+                m_active[id] = false;
+                DeliverTick(id);
+            },
+            Qt::QueuedConnection);
+    }
+    bool KillTimer(uint32_t id) override
+    {
+        const bool was = m_active[id];
+        m_active[id] = false;
+        return was;
+    }
+    bool IsTimerActive(uint32_t id) const override
+    {
+        const auto it = m_active.find(id);
+        return it != m_active.end() && it->second;
+    }
+
+private:
+    std::map<uint32_t, bool> m_active;
+    std::map<uint32_t, uint64_t> m_generation;
+};
+
+// No box may wait for a person here.
+class Boxes final : public MessageBoxPresenter {
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "message box %d\n", request.code);
+        return MessageBoxDefaultAnswer(request.style);
+    }
+};
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+bool WriteProject(const QString& path)
+{
+    const QByteArray text = "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
+                            "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
+                            "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
+                            "LockWatchdogMs=0\n[Faults]\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+long ResidentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// The main window on the stand-in engine, with one key-log document, in a private home.
+class Bench {
+public:
+    Bench()
+    {
+        for (const char* name : {"data", "config", "tmp", "user", "system"})
+            QDir().mkpath(m_home.path() + '/' + name);
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + "/user");
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_home.path() + "/system");
+        SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
+        SetMessageBoxPresenter(&m_boxes);
+        InstallProgramTexts();
+        jorn::control::Reset();
+
+        m_app = std::make_unique<CRZ608App>();
+        m_app->m_strModelName = QStringLiteral("Lumbra");
+        m_app->m_strModelFolder = QStringLiteral("Lumbra");
+        m_app->m_bInitialized = true;
+        CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+        saved.m_nPlayingInterval = 0;
+        saved.m_nDisplayCurrentKey = 1;
+        saved.m_nDisplayNextKey = 1;
+        saved.m_crCurrentKey = 0x0000FF;
+        saved.m_crNextKey = 0x00FF00;
+        const QString data = m_home.path() + QStringLiteral("/EmulatorData");
+        if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data) ||
+            !WriteProject(data + QStringLiteral("/TM214.dlp")))
+            return;
+
+        m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
+        m_frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
+        if (m_frame->OnCreate() != 0)
+            return;
+        m_frame->resize(900, 700);
+        m_frame->show();
+        const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
+            m_frame->WindowId(),        WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
+            WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
+            WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
+            WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
+            WM_APP_TASK_GETSDCARDPATH};
+        if (m_app->m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
+            return;
+        m_frame->AttachLCDFrame();
+        RegisterDocTemplates(m_docs, {});
+        m_document = dynamic_cast<CTestKeyLogDoc*>(m_docs.Templates()[0]->OpenDocumentFile({}, true));
+        Pump([] { return jorn::control::WaitIdle(0); }, 5000);
+        m_ok = m_document && m_frame->GetKeyLogView();
+    }
+
+    ~Bench()
+    {
+        m_docs.CloseAllDocuments();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (m_frame)
+            m_frame->OnDestroy();
+        m_app->m_StateDiagram.Stop();
+        QCoreApplication::sendPostedEvents();
+        m_frame.reset();
+        m_app.reset();
+        jorn::control::Reset();
+        SetMessageBoxPresenter(nullptr);
+        SetProgramFolderOverride({});
+    }
+
+    bool ok() const { return m_ok; }
+    CMainFrame& frame() { return *m_frame; }
+    CTestKeyLogView& view() { return *m_frame->GetKeyLogView(); }
+    CStateDiagram& machine() { return m_app->m_StateDiagram; }
+
+    // "1 + 2 EXE" over and over, 20 keys a line.
+    void Fill(int keys)
+    {
+        RichEdit& edit = view().GetRichEditCtrl();
+        CKeyTop one(m_frame->GetDevice(), 0);
+        const uint8_t code = 0x73;
+        one.SetCode(&code);
+        QString text;
+        const char pattern[] = "1+2l";
+        for (int i = 0; i < keys; ++i) {
+            text += QLatin1Char(pattern[i % 4]);
+            if (i % 20 == 19 && i + 1 < keys)
+                text += QStringLiteral("\r\n");
+        }
+        edit.SetSel(0, -1);
+        edit.ReplaceSel(text, false);
+        CharFormat format;
+        format.dwMask = CFM_FACE | CFM_COLOR;
+        format.SetFaceName(one.m_strFace);
+        edit.SetCharFormat(0, edit.GetTextLength(), format);
+        edit.SetSel(0, 0);
+        m_document->SetModifiedFlag(false);
+    }
+
+    static bool Pump(const std::function<bool()>& done, int boundMs)
+    {
+        QDeadlineTimer deadline(boundMs);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir m_home;
+    Boxes m_boxes;
+    std::unique_ptr<CRZ608App> m_app;
+    std::unique_ptr<CMainFrame> m_frame;
+    CRZDocManager m_docs;
+    CTestKeyLogDoc* m_document = nullptr;
+    bool m_ok = false;
+};
+
+std::map<int64_t, double> g_perKeyUs;
+
+void AutoPlay(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    bool limited = false;
+    const int maxKeys = qEnvironmentVariableIntValue("TAVRIN_BENCH_PLAY_MAX_KEYS", &limited);
+    if (limited && keys > maxKeys) {
+        state.SkipWithError("skipped: above TAVRIN_BENCH_PLAY_MAX_KEYS");
+        return;
+    }
+    double scanMs = 0;
+    double playMs = 0;
+    long memoryGrowthKiB = 0;
+    long engineLogKiB = 0;
+    for (auto _ : state) {
+        Bench bench;
+        if (!bench.ok()) {
+            state.SkipWithError("the bench could not start");
+            return;
+        }
+        bench.Fill(keys);
+        QElapsedTimer clock;
+        clock.start();
+        const int found = bench.view().CollectKeyPositions();
+        scanMs = double(clock.nsecsElapsed()) / 1e6;
+        if (found != keys) {
+            state.SkipWithError("the key scan found another number of keys");
+            return;
+        }
+        jorn::control::ClearLogs();
+        const long before = ResidentKiB();
+        clock.restart();
+        bench.frame().Router().Execute(Cmd::AutoPlay);
+        const bool stopped = Bench::Pump(
+            [&] {
+                return bench.machine().GetStateID() == STATE_STOP &&
+                       bench.machine().GetRequestedState() == STATE_STOP &&
+                       !bench.frame().Timers().IsTimerActive(CMainFrame::kTimerAutoStop) &&
+                       jorn::control::WaitIdle(0);
+            },
+            600000);
+        playMs = double(clock.nsecsElapsed()) / 1e6;
+        memoryGrowthKiB = ResidentKiB() - before;
+        // The stand-in engine records every call and callback for the tests; that record
+        // grows with the keys and is not the program's memory.
+        const auto calls = jorn::control::Calls();
+        size_t logBytes = jorn::control::Callbacks().size() * sizeof(jorn::control::CallbackRecord);
+        for (const auto& call : calls)
+            logBytes += sizeof(call) + call.block.capacity() + call.text.capacity();
+        engineLogKiB = long(logBytes / 1024);
+        const size_t played = jorn::control::ReceivedKeyCodes(jorn::control::KeySource::KeyLogInput).size();
+        if (!stopped || played != size_t(keys)) {
+            state.SkipWithError("the play did not reach Stop with every key played");
+            return;
+        }
+    }
+    const double perKeyUs = playMs * 1000.0 / keys;
+    g_perKeyUs[keys] = perKeyUs;
+    state.counters["keys_per_s"] = keys / (playMs / 1000.0);
+    state.counters["us_per_key"] = perKeyUs;
+    state.counters["scan_ms"] = scanMs;
+    state.counters["rss_growth_KiB"] = double(memoryGrowthKiB);
+    state.counters["engine_log_KiB"] = double(engineLogKiB);
+    std::printf("%6d keys: play %.0f ms (%.0f keys/s, %.1f us/key), key scan %.1f ms, resident memory %+ld KiB "
+                "(of which the stand-in engine's call log %ld KiB)\n",
+                keys, playMs, keys / (playMs / 1000.0), perKeyUs, scanMs, memoryGrowthKiB, engineLogKiB);
+    if (g_perKeyUs.count(1000) && keys == 10000)
+        std::printf("cost per key at 10,000 / at 1,000 keys: %.2f (goal <= 1.3)\n",
+                    perKeyUs / g_perKeyUs[1000]);
+}
+
+} // namespace
+
+BENCHMARK(AutoPlay)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The debug log stays off: its lines are not part of the figure.
+    AppDebugLogOwner log;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

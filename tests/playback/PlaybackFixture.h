@@ -1,0 +1,91 @@
+#pragma once
+
+// The playback bench: the real main window on the stand-in engine (a copy of the
+// installed data in a private folder), the Lumbra device, the fake timer host, faked
+// message boxes and file dialogs, a key-log document of the program's own templates in
+// the main window's document area, and a spy among the key buttons that notes what the
+// key pad is told.
+#include "FakeFileDialogs.h"
+#include "JornControl.h"
+#include "RZMessages.h"
+#include "ShellTestSupport.h"
+#include "StateDiagram.h"
+#include "documents/CRZDocManager.h"
+#include "documents/DocFrame.h"
+#include "documents/DocTemplate.h"
+#include "documents/DocumentTemplates.h"
+#include "keylog/CKeyTop.h"
+#include "keylog/CTestKeyLogDoc.h"
+#include "keylog/CTestKeyLogView.h"
+#include "mainframe/RZKeyDialogBar.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace playback {
+
+// Key codes of the Lumbra key pad.
+constexpr uint8_t kOne = 0x73;
+constexpr uint8_t kPlus = 0x43;
+constexpr uint8_t kTwo = 0x63;
+constexpr uint8_t kExe = 0x32;
+constexpr uint8_t kAcOn = 0x11;
+constexpr uint8_t kPause = 0xF7;
+
+// The highlight colours of the bench's settings.
+constexpr COLORREF kCurrentColor = 0x0000FF;
+constexpr COLORREF kNextColor = 0x00FF00;
+constexpr COLORREF kNormalColor = 0x000000;
+
+// A child of the key-pad bar's content, as a key button is: it sees what the buttons see.
+class KeyPadSpy : public QWidget {
+public:
+    explicit KeyPadSpy(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("KeyPadSpy")); }
+
+    std::vector<LPARAM> highlights;
+    std::vector<WPARAM> highlightWParams;
+    std::vector<WPARAM> states;
+    std::function<void(LPARAM)> onHighlight;
+
+protected:
+    void customEvent(QEvent* event) override;
+};
+
+class PlaybackTest : public shell::ShellTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Main window, engine, spy, document manager; settings for a quick play.
+    void StartBench();
+    // A new key-log document in the main window's document area.
+    CTestKeyLogDoc* NewKeyLog();
+    void CloseDocuments();
+    CTestKeyLogView* View() const;
+    RichEdit& Edit() const { return View()->GetRichEditCtrl(); }
+    // Key-top characters of the codes at the end of the text (through the view, as
+    // recording puts them there); 0 puts a line break.
+    void AppendKeys(const std::vector<uint8_t>& codes);
+    void AppendText(const QString& text);
+    void CaretToStart() { Edit().SetSel(0, 0); }
+
+    int State() const { return m_app->m_StateDiagram.GetStateID(); }
+    void Command(uint32_t id) { m_frame->Router().Execute(id); }
+    // Handles events and fires the play's timers (2, 3 only when asked, 4) until the play
+    // is back at Stop with nothing left to do; false when it does not get there.
+    bool PlayToStop(bool fireReleaseTimer = false, int boundMs = 20000);
+    // Settles, then fires one timer if it runs; true when it ran.
+    bool FireIfActive(uint32_t id);
+    // The codes the engine received through the key-log input task since the bench began.
+    std::vector<uint8_t> PlayedKeys() const;
+    // Every character's shown colour.
+    std::vector<COLORREF> ShownColors() const;
+    bool NoWorkerWaits();
+
+    FakeFileDialogs m_dialogs;
+    std::unique_ptr<CRZDocManager> m_docs;
+    KeyPadSpy* m_spy = nullptr;
+};
+
+} // namespace playback
