@@ -7,8 +7,10 @@
 // Goal: at least 2,000 keys/s at 10,000 keys; the cost per key at 10,000 keys at most
 // 1.3 times that at 1,000 keys; no memory growth per key.
 #include "AppDebugLog.h"
+#include "CopyTree.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
+#include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZ608App.h"
 #include "RZMessages.h"
@@ -43,40 +45,6 @@
 
 namespace {
 
-// Every armed timer ticks on the next turn of the event loop, whatever its interval.
-class NextTurnTimerHost final : public QObject, public TimerHost {
-public:
-    void SetTimer(uint32_t id, uint32_t) override
-    {
-        const uint64_t generation = ++m_generation[id];
-        m_active[id] = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, generation] {
-                if (!m_active[id] || m_generation[id] != generation)
-                    return;
-                m_active[id] = false;
-                DeliverTick(id);
-            },
-            Qt::QueuedConnection);
-    }
-    bool KillTimer(uint32_t id) override
-    {
-        const bool was = m_active[id];
-        m_active[id] = false;
-        return was;
-    }
-    bool IsTimerActive(uint32_t id) const override
-    {
-        const auto it = m_active.find(id);
-        return it != m_active.end() && it->second;
-    }
-
-private:
-    std::map<uint32_t, bool> m_active;
-    std::map<uint32_t, uint64_t> m_generation;
-};
-
 // No box may wait for a person here.
 class Boxes final : public MessageBoxPresenter {
 public:
@@ -86,19 +54,6 @@ public:
         return MessageBoxDefaultAnswer(request.style);
     }
 };
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 bool WriteProject(const QString& path)
 {

@@ -2,6 +2,7 @@
 
 // A private copy of the installed emulator data, a host stand-in that records every
 // callback, and helpers that drive the engine the way the host does.
+#include "CopyTree.h"
 #include "InfoRam.h"
 #include "JornAppIF.h"
 #include "JornControl.h"
@@ -103,20 +104,6 @@ private:
     std::map<int32_t, Handler> m_handlers;
     std::map<int32_t, std::unique_ptr<Context>> m_contexts;
 };
-
-inline bool CopyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 class EngineFixture : public ::testing::Test {
 public:

@@ -1,5 +1,7 @@
 #include "EngineHostSupport.h"
 
+#include "CopyTree.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,24 +10,6 @@
 #include <QFileInfo>
 
 namespace enginehost {
-
-namespace {
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- TestReceiver
 

@@ -6,8 +6,10 @@
 // no engine worker is left waiting, and playing never marks the document modified.
 #include "AppMessage.h"
 #include "AppMessageCounter.h"
+#include "CopyTree.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
+#include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZ608App.h"
 #include "RZDevice.h"
@@ -42,40 +44,6 @@
 
 namespace {
 
-// Every armed timer ticks on the next turn of the event loop.
-class NextTurnTimerHost final : public QObject, public TimerHost {
-public:
-    void SetTimer(uint32_t id, uint32_t) override
-    {
-        const uint64_t generation = ++m_generation[id];
-        m_active[id] = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, generation] {
-                if (!m_active[id] || m_generation[id] != generation)
-                    return;
-                m_active[id] = false;
-                DeliverTick(id);
-            },
-            Qt::QueuedConnection);
-    }
-    bool KillTimer(uint32_t id) override
-    {
-        const bool was = m_active[id];
-        m_active[id] = false;
-        return was;
-    }
-    bool IsTimerActive(uint32_t id) const override
-    {
-        const auto it = m_active.find(id);
-        return it != m_active.end() && it->second;
-    }
-
-private:
-    std::map<uint32_t, bool> m_active;
-    std::map<uint32_t, uint64_t> m_generation;
-};
-
 class MessageSink final : public MessageBoxPresenter {
 public:
     int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
@@ -85,20 +53,6 @@ void Fail(const char* what)
 {
     std::fprintf(stderr, "fuzz_playback: %s\n", what);
     std::abort();
-}
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
 }
 
 bool Pump(const std::function<bool()>& done, int boundMs)

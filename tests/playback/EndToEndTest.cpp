@@ -49,7 +49,7 @@ TEST_F(PlaybackTest, RecordSaveReopenAndAutoPlay)
     m_frame.reset();
     jorn::control::Reset();
     QDir(m_data).removeRecursively();
-    ASSERT_TRUE(shell::CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), m_data));
+    ASSERT_TRUE(CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), m_data));
     ASSERT_TRUE(shell::WriteProject(m_data + QStringLiteral("/TM214.dlp")));
     StartBench();
     EXPECT_NE(ScreenAnswer(), QStringLiteral("3"));

@@ -127,8 +127,12 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
     // Each opened key log replaces the one before and joins the recent files.
     ASSERT_TRUE(PumpUntil([&] { return m_app->GetRecentFileList()->Count() == 3; }));
     EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({three, two, one}));
-    ASSERT_NE(m_app->GetKeyLogDoc(), nullptr);
-    EXPECT_EQ(m_app->GetKeyLogDoc()->GetPathName(), three);
+    // The key log before it goes once its window has gone.
+    EXPECT_TRUE(PumpUntil([&] {
+        const CTestKeyLogDoc* document = m_app->GetKeyLogDoc();
+        return document && document->GetPathName() == three &&
+               m_app->GetDocManager()->GetOpenDocumentCount() == 1;
+    }));
     EXPECT_TRUE(LogContains("path skipped, too long"));
 }
 

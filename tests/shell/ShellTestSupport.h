@@ -6,6 +6,7 @@
 // stand-in engine started for that window.
 #include "AppDebugLog.h"
 #include "AppMessageCounter.h"
+#include "CopyTree.h"
 #include "FakeMessageBoxes.h"
 #include "FakeTimerHost.h"
 #include "JornControl.h"
@@ -34,7 +35,6 @@ constexpr int kKeyPlus = 10067;
 constexpr int kKeyExe = 10050;
 constexpr int kKeyAcOn = 10017;
 
-bool CopyTree(const QString& from, const QString& to);
 // The stand-in engine's project file with quick boot and computing; values and faults
 // replace the defaults.
 bool WriteProject(const QString& path, const std::map<std::string, std::string>& values = {},
