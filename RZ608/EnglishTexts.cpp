@@ -1,5 +1,8 @@
 #include "EnglishTexts.h"
 
+#include "mainframe/CommandIds.h"
+#include "mainframe/ShellTexts.h"
+
 namespace {
 
 // Blanks are part of the texts: some end in a blank or hold two in a row, and two lack
@@ -149,6 +152,115 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 40057,
      "Storage Memory is full or one or more files in memory are the same as files being "
      "copied.\nDelete the file(s) with the same name(s) or increase Storage Memory capacity."},
+
+    // ---- Main window: menus 128, 138 and 139 (popups under MenuRes ids), tool-bar tips,
+    // bar titles ----
+    // Main menu.
+    {MenuRes::Main, MenuRes::PopupFile, "&File"},
+    {MenuRes::Main, Cmd::FileNew, "&New\tCtrl+N"},
+    {MenuRes::Main, Cmd::FileOpen, "&Open...\tCtrl+O"},
+    {MenuRes::Main, Cmd::FileClose, "&Close"},
+    {MenuRes::Main, Cmd::CaptureScreen, "&Capture Screen"},
+    {MenuRes::Main, Cmd::FileSave, "&Save\tCtrl+S"},
+    {MenuRes::Main, Cmd::FileSaveAs, "Save &As..."},
+    {MenuRes::Main, Cmd::FilePrint, "&Print...\tCtrl+P"},
+    {MenuRes::Main, Cmd::FilePrintPreview, "Print Pre&view"},
+    {MenuRes::Main, Cmd::FilePrintSetup, "P&rint Setup..."},
+    {MenuRes::Main, Cmd::FileMruFirst, "Recent File"},
+    {MenuRes::Main, Cmd::ChangeModelAndExit, "&Change Calculator Model and Exit..."},
+    {MenuRes::Main, Cmd::AppExit, "E&xit"},
+    {MenuRes::Main, MenuRes::PopupEdit, "&Edit"},
+    {MenuRes::Main, Cmd::EditUndo, "&Undo\tCtrl+Z"},
+    {MenuRes::Main, Cmd::EditRedo, "&Redo\tCtrl+Y"},
+    {MenuRes::Main, Cmd::EditCut, "Cu&t\tCtrl+X"},
+    {MenuRes::Main, Cmd::EditCopy, "&Copy\tCtrl+C"},
+    {MenuRes::Main, Cmd::EditPaste, "&Paste\tCtrl+V"},
+    {MenuRes::Main, Cmd::EditClear, "Cle&ar\tDel"},
+    {MenuRes::Main, Cmd::EditSelectAll, "Select A&ll\tCtrl+A"},
+    {MenuRes::Main, MenuRes::PopupView, "&View"},
+    {MenuRes::Main, MenuRes::PopupCalcKey, "Calc &Key"},
+    {MenuRes::Main, 36001, "&Small"},
+    {MenuRes::Main, 36002, "&Normal"},
+    {MenuRes::Main, 36003, "Large &1"},
+    {MenuRes::Main, 36004, "Large &2"},
+    {MenuRes::Main, 36005, "Large &3"},
+    {MenuRes::Main, MenuRes::PopupCalcScreen, "Calc &Screen"},
+    {MenuRes::Main, 35031, "&Small"},
+    {MenuRes::Main, 35032, "&Normal"},
+    {MenuRes::Main, 35033, "Large &1"},
+    {MenuRes::Main, 35034, "Large &2"},
+    {MenuRes::Main, 35035, "Large &3"},
+    {MenuRes::Main, MenuRes::PopupToolBar, "&Toolbar"},
+    {MenuRes::Main, Cmd::ViewToolBar, "&Standard"},
+    {MenuRes::Main, Cmd::ViewLogBar, "&Log"},
+    {MenuRes::Main, Cmd::ViewKeyLogBar, "&Edit"},
+    {MenuRes::Main, Cmd::ViewBitmapBar, "&Bitmap"},
+    {MenuRes::Main, MenuRes::PopupKeyLog, "Key&Log"},
+    {MenuRes::Main, Cmd::KeyLogAdd, "&Add"},
+    {MenuRes::Main, Cmd::KeyLogDelete, "&Delete"},
+    {MenuRes::Main, Cmd::Emulator, "E&mulator"},
+    {MenuRes::Main, Cmd::Editor, "&Editor"},
+    {MenuRes::Main, Cmd::AutoPlay, "Auto &Play"},
+    {MenuRes::Main, Cmd::StepPlay, "&Step Play"},
+    {MenuRes::Main, Cmd::Stop, "S&top"},
+    {MenuRes::Main, Cmd::Pause, "Pa&use"},
+    {MenuRes::Main, Cmd::Record, "&Record"},
+    {MenuRes::Main, Cmd::InsertPause, "&Insert Pause"},
+    {MenuRes::Main, MenuRes::PopupWindow, "&Window"},
+    {MenuRes::Main, Cmd::WindowCascade, "&Tiled"},
+    {MenuRes::Main, Cmd::WindowTile, "&Horizontal"},
+    {MenuRes::Main, MenuRes::PopupTools, "&Tools"},
+    {MenuRes::Main, Cmd::Options, "&Options..."},
+    {MenuRes::Main, MenuRes::PopupHelp, "&Help"},
+    {MenuRes::Main, MenuRes::PopupManual, "&Manual"},
+    {MenuRes::Main, Cmd::ManualCalculator, "&Calculator"},
+    {MenuRes::Main, Cmd::ManualProgram, "&Tavrin"},
+    {MenuRes::Main, Cmd::AutoUpdateNotification, "Auto &Notification of Update"},
+    {MenuRes::Main, Cmd::License, "&License"},
+    {MenuRes::Main, Cmd::About, "&About..."},
+
+    // Screen bar's context menu.
+    {MenuRes::LCDContext, MenuRes::PopupContext, "lcd"},
+    {MenuRes::LCDContext, Cmd::CaptureScreen, "Capture Screen"},
+    {MenuRes::LCDContext, Cmd::CaptureAndCopy, "Copy"},
+    {MenuRes::LCDContext, MenuRes::PopupSize, "Size"},
+    {MenuRes::LCDContext, 35031, "Small"},
+    {MenuRes::LCDContext, 35032, "Normal"},
+    {MenuRes::LCDContext, 35033, "Large 1"},
+    {MenuRes::LCDContext, 35034, "Large 2"},
+    {MenuRes::LCDContext, 35035, "Large 3"},
+
+    // Key-pad bar's context menu.
+    {MenuRes::KeyContext, MenuRes::PopupContext, "key"},
+    {MenuRes::KeyContext, MenuRes::PopupSize, "Size"},
+    {MenuRes::KeyContext, 36001, "Small"},
+    {MenuRes::KeyContext, 36002, "Normal"},
+    {MenuRes::KeyContext, 36003, "Large 1"},
+    {MenuRes::KeyContext, 36004, "Large 2"},
+    {MenuRes::KeyContext, 36005, "Large 3"},
+
+    // Tool-bar buttons: the status prompt, then the tip.
+    {kStringTable, Cmd::FileNew, "Create a new document\nNew"},
+    {kStringTable, Cmd::FileOpen, "Open an existing document\nOpen"},
+    {kStringTable, Cmd::FileSave, "Save the active document\nSave"},
+    {kStringTable, Cmd::FilePrint, "Print the active document\nPrint"},
+    {kStringTable, Cmd::FilePrintPreview, "Display full pages\nPrint Preview"},
+    {kStringTable, Cmd::EditCut, "Cut the selection and put it on the Clipboard\nCut"},
+    {kStringTable, Cmd::EditCopy, "Copy the selection and put it on the Clipboard\nCopy"},
+    {kStringTable, Cmd::EditPaste, "Insert Clipboard contents\nPaste"},
+    {kStringTable, Cmd::EditUndo, "Undo the last action\nUndo"},
+    {kStringTable, Cmd::EditRedo, "Redo the previously undone action\nRedo"},
+    {kStringTable, Cmd::Emulator, "Send the PC keyboard to the calculator\nEmulator"},
+    {kStringTable, Cmd::Editor, "Send the PC keyboard to the key log\nEditor"},
+
+    // Bar titles and the screen window.
+    {kStringTable, ShellStringId::ToolBarStandard, "Standard"},
+    {kStringTable, ShellStringId::ToolBarLog, "Log"},
+    {kStringTable, ShellStringId::ToolBarKeyLog, "Edit"},
+    {kStringTable, ShellStringId::ToolBarBitmap, "Bitmap"},
+    {kStringTable, ShellStringId::KeyBarTitle, "Key Pad"},
+    {kStringTable, ShellStringId::LCDBarTitle, "Screen"},
+    {kStringTable, ShellStringId::NotAttached, "Not Attached"},
 };
 
 } // namespace

@@ -68,6 +68,11 @@ QByteArray FieldText(const uint8_t* field, size_t width)
 
 // ---------------------------------------------------------------- CJRAI_Task
 
+uint8_t* CJRAI_Task::InfoRam() const
+{
+    return m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+}
+
 CJRAI_Task::CJRAI_Task(CJRAIWrapper* wrapper, int32_t taskId)
     : m_pWrapper(wrapper), m_nTaskID(taskId), m_nSerial(NextSerial())
 {
@@ -293,7 +298,7 @@ uint32_t CJRAI_Task_KEYLOGDATAOUT::Callback(uint32_t notice, JRAI_NOTICE_BLOCK* 
     AppDebugLog().Log("CJRAI_Task_KEYLOGDATAOUT::Callback Notice = 0x%08x\n", notice);
     if (notice == JRAI_NOTICE_DONE) {
         // The engine keeps the code in place while it waits for this callback.
-        const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+        const uint8_t* infoRam = InfoRam();
         SetOutCode(infoRam ? infoRam[INFORAM_Keylog_OUT_code] : 0);
     }
     PostAndWait(notice);
@@ -336,7 +341,7 @@ bool CJRAI_Task_KEYLOGDATAIN::RequestKey(uint8_t keyCode)
 int CJRAI_Task_KEYLOGDATAIN::GetKeylogType()
 {
     std::lock_guard lock(m_Lock);
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return 0;
     CJRAIWrapper::RamAccess access(m_pWrapper);
@@ -350,7 +355,7 @@ bool CJRAI_Task_KEYLOGDATAIN::GetKeylogAns(QByteArray& code, QByteArray& cText, 
     code.clear();
     cText.clear();
     rText.clear();
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return false;
     CJRAIWrapper::RamAccess access(m_pWrapper);
@@ -369,7 +374,7 @@ bool CJRAI_Task_KEYLOGDATAIN::GetKeylogAns(QByteArray& code, QByteArray& cText, 
 int CJRAI_Task_KEYLOGDATAIN::GetDisplayKeylog(int* neededSize, int bufferSize, uint8_t* buffer)
 {
     std::lock_guard lock(m_Lock);
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return 0;
     CJRAIWrapper::RamAccess access(m_pWrapper);
@@ -462,7 +467,7 @@ uint32_t CJRAI_Task_CHECK::Callback(uint32_t notice, JRAI_NOTICE_BLOCK* block)
         m_Idle.Reset();
         if (!m_bFirstBusyHandled) {
             // Without an emulator the values wait for the next busy notice.
-            if (uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr) {
+            if (uint8_t* infoRam = InfoRam()) {
                 WriteStartUpValues(infoRam);
                 m_bFirstBusyHandled = true;
             }
@@ -608,6 +613,26 @@ void CJRAI_Task_Copy::RequestNext()
         Request(false);
 }
 
+uint32_t CJRAI_Task_Copy::AnswerDataRequest(const char* name, uint32_t notice, JRAI_NOTICE_BLOCK* block,
+                                            uint32_t (*checkSize)(uint8_t* infoRam))
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
+    AppDebugLog().Log("%s::Callback-> (%x)\n", name, notice);
+    uint32_t answer = JRAI_RESULT_SUCCESS;
+    if (notice == JRAI_NOTICE_DATA_REQUEST) {
+        answer = CJRAI_Task_Copy::Callback(notice, block);
+        // A size is only judged once the handler has answered: a stale size from an
+        // earlier paste must not make an unanswered request look successful.
+        if (answer == JRAI_RESULT_SUCCESS) {
+            if (uint8_t* infoRam = InfoRam())
+                answer = checkSize(infoRam);
+        }
+    }
+    AppDebugLog().Log("%s::Callback<- (%x)\n", name, answer);
+    RequestNext();
+    return answer;
+}
+
 CJRAI_Task_GETCOPYDATA::CJRAI_Task_GETCOPYDATA(CJRAIWrapper* wrapper, uint32_t windowId, uint32_t messageId)
     : CJRAI_Task_Copy(wrapper, JRAI_TASK_GETCOPYDATA, windowId, messageId)
 {
@@ -616,21 +641,7 @@ CJRAI_Task_GETCOPYDATA::CJRAI_Task_GETCOPYDATA(CJRAIWrapper* wrapper, uint32_t w
 
 uint32_t CJRAI_Task_GETCOPYDATA::Callback(uint32_t notice, JRAI_NOTICE_BLOCK* block)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
-    AppDebugLog().Log("CJRAI_Task_GETCOPYDATA::Callback-> (%x)\n", notice);
-    uint32_t answer = JRAI_RESULT_SUCCESS;
-    if (notice == JRAI_NOTICE_DATA_REQUEST) {
-        answer = CJRAI_Task_Copy::Callback(notice, block);
-        // A size is only judged once the handler has answered: a stale size from an
-        // earlier paste must not make an unanswered request look successful.
-        if (answer == JRAI_RESULT_SUCCESS) {
-            if (uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr)
-                answer = CheckDataSize(infoRam);
-        }
-    }
-    AppDebugLog().Log("CJRAI_Task_GETCOPYDATA::Callback<- (%x)\n", answer);
-    RequestNext();
-    return answer;
+    return AnswerDataRequest("CJRAI_Task_GETCOPYDATA", notice, block, &CheckDataSize);
 }
 
 uint32_t CJRAI_Task_GETCOPYDATA::CheckDataSize(uint8_t* infoRam)
@@ -644,7 +655,7 @@ uint32_t CJRAI_Task_GETCOPYDATA::CheckDataSize(uint8_t* infoRam)
 
 uint8_t* CJRAI_Task_GETCOPYDATA::GetBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_ClipBoard_GET_raw : nullptr;
 }
 
@@ -656,7 +667,7 @@ int CJRAI_Task_GETCOPYDATA::GetBufferSize()
 void CJRAI_Task_GETCOPYDATA::SetDataSize(int length)
 {
     std::lock_guard lock(m_Lock);
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return;
     InfoRamWriteInt32(infoRam, INFORAM_ClipBoardSize_GetSize_value, length);
@@ -680,13 +691,13 @@ uint32_t CJRAI_Task_SETCOPYDATA::Callback(uint32_t notice, JRAI_NOTICE_BLOCK* bl
 
 uint8_t* CJRAI_Task_SETCOPYDATA::GetBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_ClipBoard_SET_raw : nullptr;
 }
 
 int CJRAI_Task_SETCOPYDATA::GetDataSize()
 {
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     return infoRam ? InfoRamReadInt32(infoRam, INFORAM_ClipBoardSize_SetSize_value) : 0;
 }
 
@@ -699,19 +710,7 @@ CJRAI_Task_GETSPREADSDATA::CJRAI_Task_GETSPREADSDATA(CJRAIWrapper* wrapper, uint
 
 uint32_t CJRAI_Task_GETSPREADSDATA::Callback(uint32_t notice, JRAI_NOTICE_BLOCK* block)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
-    AppDebugLog().Log("CJRAI_Task_GETSPREADSDATA::Callback-> (%x)\n", notice);
-    uint32_t answer = JRAI_RESULT_SUCCESS;
-    if (notice == JRAI_NOTICE_DATA_REQUEST) {
-        answer = CJRAI_Task_Copy::Callback(notice, block);
-        if (answer == JRAI_RESULT_SUCCESS) {
-            if (uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr)
-                answer = CheckDataSize(infoRam);
-        }
-    }
-    AppDebugLog().Log("CJRAI_Task_GETSPREADSDATA::Callback<- (%x)\n", answer);
-    RequestNext();
-    return answer;
+    return AnswerDataRequest("CJRAI_Task_GETSPREADSDATA", notice, block, &CheckDataSize);
 }
 
 uint32_t CJRAI_Task_GETSPREADSDATA::CheckDataSize(uint8_t* infoRam)
@@ -727,13 +726,13 @@ uint32_t CJRAI_Task_GETSPREADSDATA::CheckDataSize(uint8_t* infoRam)
 
 uint8_t* CJRAI_Task_GETSPREADSDATA::GetBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_SpreadSheet_GET_raw : nullptr;
 }
 
 int CJRAI_Task_GETSPREADSDATA::GetBufferSize(int* columns, int* rows)
 {
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (columns)
         *columns = infoRam ? InfoRamReadInt32(infoRam, INFORAM_SpreadSheetSize_SetX_value) : 0;
     if (rows)
@@ -744,7 +743,7 @@ int CJRAI_Task_GETSPREADSDATA::GetBufferSize(int* columns, int* rows)
 void CJRAI_Task_GETSPREADSDATA::SetDataSize(int length, int columns, int rows)
 {
     std::lock_guard lock(m_Lock);
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return;
     InfoRamWriteInt32(infoRam, INFORAM_SpreadSheetSize_GetSize_value, length);
@@ -755,7 +754,7 @@ void CJRAI_Task_GETSPREADSDATA::SetDataSize(int length, int columns, int rows)
 
 uint8_t* CJRAI_Task_GETSPREADSDATA::GetAuxBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_SpreadSheet_AUX_raw : nullptr;
 }
 
@@ -767,7 +766,7 @@ int CJRAI_Task_GETSPREADSDATA::GetAuxBufferSize()
 void CJRAI_Task_GETSPREADSDATA::SetCopyPosition(int column, int row)
 {
     std::lock_guard lock(m_Lock);
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return;
     InfoRamWriteInt32(infoRam, INFORAM_CopyPosition_column, column);
@@ -795,13 +794,13 @@ uint32_t CJRAI_Task_SETSPREADSDATA::Callback(uint32_t notice, JRAI_NOTICE_BLOCK*
 
 uint8_t* CJRAI_Task_SETSPREADSDATA::GetBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_SpreadSheet_SET_raw : nullptr;
 }
 
 int CJRAI_Task_SETSPREADSDATA::GetDataSize(int* columns, int* rows)
 {
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (columns)
         *columns = infoRam ? InfoRamReadInt32(infoRam, INFORAM_SpreadSheetSize_SetX_value) : 0;
     if (rows)
@@ -811,13 +810,13 @@ int CJRAI_Task_SETSPREADSDATA::GetDataSize(int* columns, int* rows)
 
 uint8_t* CJRAI_Task_SETSPREADSDATA::GetAuxBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_SpreadSheet_AUX_raw : nullptr;
 }
 
 int CJRAI_Task_SETSPREADSDATA::GetCopyPosition(int* column, int* row)
 {
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (column)
         *column = infoRam ? InfoRamReadInt32(infoRam, INFORAM_CopyPosition_column) : 0;
     if (row)
@@ -859,7 +858,7 @@ uint32_t CJRAI_Task_GETSDCARDPATH::Callback(uint32_t notice, JRAI_NOTICE_BLOCK* 
 
 uint8_t* CJRAI_Task_GETSDCARDPATH::GetBuffer()
 {
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     return infoRam ? infoRam + INFORAM_SDCardPath_list : nullptr;
 }
 
@@ -871,7 +870,7 @@ int CJRAI_Task_GETSDCARDPATH::GetBufferSize()
 void CJRAI_Task_GETSDCARDPATH::SetDataSize(int count)
 {
     std::lock_guard lock(m_Lock);
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return;
     InfoRamWriteInt32(infoRam, INFORAM_SDCardPath_count, count);
@@ -880,7 +879,7 @@ void CJRAI_Task_GETSDCARDPATH::SetDataSize(int count)
 
 int CJRAI_Task_GETSDCARDPATH::GetRequestKind()
 {
-    const uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    const uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return 0;
     const uint8_t kind = infoRam[INFORAM_SDCardPath_kind];
@@ -890,7 +889,7 @@ int CJRAI_Task_GETSDCARDPATH::GetRequestKind()
 int CJRAI_Task_GETSDCARDPATH::SetFileList(const QStringList& names)
 {
     std::lock_guard lock(m_Lock);
-    uint8_t* infoRam = m_pWrapper ? m_pWrapper->GetInfoRam() : nullptr;
+    uint8_t* infoRam = InfoRam();
     if (!infoRam)
         return 0;
     std::vector<QByteArray> entries;

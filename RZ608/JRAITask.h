@@ -83,6 +83,8 @@ protected:
     // on any thread, possibly inside the event queue's own lock: it only signals.
     static void SignalIfLive(const CJRAI_Task* task, uint64_t serial);
     uint64_t Serial() const { return m_nSerial; }
+    // The engine's information area, or nullptr without a bridge or before it started.
+    uint8_t* InfoRam() const;
 
     CJRAIWrapper* const m_pWrapper;
     mutable std::recursive_mutex m_Lock;
@@ -244,6 +246,10 @@ public:
 protected:
     // The callback's last step: the engine may send the next request.
     void RequestNext();
+    // A paste's data request: the data wait, then, when it was answered, the size check
+    // of the information area; the debug lines carry the task's name.
+    uint32_t AnswerDataRequest(const char* name, uint32_t notice, JRAI_NOTICE_BLOCK* block,
+                               uint32_t (*checkSize)(uint8_t* infoRam));
 
     bool m_bValidData = false;
 };

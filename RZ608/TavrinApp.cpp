@@ -2,20 +2,9 @@
 
 #include "EnglishTexts.h"
 #include "RZ608App.h"
-#include "ResourceModule.h"
 #include "mainframe/MainFrame.h"
-#include "mainframe/ShellTexts.h"
 
 #include <QApplication>
-#include <vector>
-
-void InstallProgramTexts()
-{
-    std::vector<ResourceText> texts;
-    for (const auto part : {EnglishTexts(), ShellTexts()})
-        texts.insert(texts.end(), part.begin(), part.end());
-    ResourceModule::SetBuiltIn(texts);
-}
 
 int TavrinMain(int argc, char** argv)
 {
@@ -23,7 +12,7 @@ int TavrinMain(int argc, char** argv)
     // The loop ends when the main window is destroyed, not when its last window closes
     // (message boxes of start-up and exit come and go before and after it).
     app.setQuitOnLastWindowClosed(false);
-    InstallProgramTexts();
+    InstallEnglishTexts();
 
     int exitCode = 0;
     {

@@ -4,7 +4,3 @@
 // is gone, and the shutdown. Returns the process's exit code: 0 after a normal run or a
 // hand-over to a running instance, 1 after a failed start-up.
 int TavrinMain(int argc, char** argv);
-
-// Makes the program's English texts (the shared table and the parts' own tables) the
-// built-in ones every lookup falls back to.
-void InstallProgramTexts();

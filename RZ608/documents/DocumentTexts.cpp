@@ -1,12 +1,5 @@
 #include "DocumentTexts.h"
 
-#include "EnglishTexts.h"
-
-void InstallDocumentTexts()
-{
-    InstallEnglishTexts();
-}
-
 QString FormatNumber(const QString& format, int number)
 {
     QString text = format;

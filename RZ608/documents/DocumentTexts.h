@@ -28,8 +28,5 @@ constexpr uint32_t FailedToOpenDocument = 61697;
 constexpr uint32_t FailedToSaveDocument = 61698;
 } // namespace DocStringId
 
-// Installs the program's English table (which holds these rows).
-void InstallDocumentTexts();
-
 // A string with "%d" replaced by the number (the record-name format).
 QString FormatNumber(const QString& format, int number);

@@ -1,13 +1,12 @@
 #pragma once
 
-// The English texts of the main window: the main menu (128), the screen bar's and the
-// key-pad bar's context menus (138, 139), the tool-bar tips and the texts of the hand
-// over. Menu items are keyed by their command id; a popup has none, so its text is kept
-// under the popup id below. The French module carries the same ids.
+// Ids of the main window's texts in the program's one table (EnglishTexts.cpp): the main
+// menu (128), the screen bar's and the key-pad bar's context menus (138, 139), the
+// tool-bar tips and the bar titles. Menu items are keyed by their command id; a popup has
+// none, so its text is kept under the popup id below.
 #include "ResourceModule.h"
 
 #include <cstdint>
-#include <span>
 
 namespace MenuRes {
 constexpr uint32_t Main = 128;
@@ -45,8 +44,6 @@ constexpr uint32_t LCDBarTitle = 45106;
 // Drawn into the screen window while the engine does not draw there.
 constexpr uint32_t NotAttached = 45107;
 } // namespace ShellStringId
-
-std::span<const ResourceText> ShellTexts();
 
 // The text shown for a command: the part of its string after the line feed (the tip),
 // or the whole string when it has none.

@@ -3,11 +3,11 @@
 // command until the view has laid out the current record; the resident memory the
 // whole run needed beyond what it had before is reported too. Also: saving that key
 // log, and opening a record of 10,000 keys in one paragraph.
+#include "EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocumentTemplates.h"
-#include "documents/DocumentTexts.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 
@@ -93,7 +93,7 @@ QByteArray KeyLogFile(int records, int keysPerRecord, int keysPerParagraph)
 struct Bench {
     Bench()
     {
-        InstallDocumentTexts();
+        InstallEnglishTexts();
         SetMessageBoxPresenter(&sink);
         host = std::make_unique<FakeKeyLogHost>();
         manager = std::make_unique<CRZDocManager>();

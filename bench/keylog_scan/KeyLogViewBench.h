@@ -3,13 +3,13 @@
 // What the key-log view benchmarks share: an offscreen main window whose device is the
 // Lumbra device, a key-log document with its view at a fixed size, and key logs of a
 // given size written straight into the view's text.
+#include "EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "RZDevice1.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/DocumentTemplates.h"
-#include "documents/DocumentTexts.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 
@@ -33,7 +33,7 @@ public:
 struct ViewBench {
     ViewBench()
     {
-        InstallDocumentTexts();
+        InstallEnglishTexts();
         SetMessageBoxPresenter(&sink);
         host = std::make_unique<LumbraBenchHost>();
         manager = std::make_unique<CRZDocManager>();

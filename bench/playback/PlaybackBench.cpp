@@ -8,6 +8,7 @@
 // 1.3 times that at 1,000 keys; no memory growth per key.
 #include "AppDebugLog.h"
 #include "CopyTree.h"
+#include "EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
@@ -16,7 +17,6 @@
 #include "RZMessages.h"
 #include "RichEdit.h"
 #include "StateDiagram.h"
-#include "TavrinApp.h"
 #include "TimerHost.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"
@@ -87,7 +87,7 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_home.path() + "/system");
         SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
         SetMessageBoxPresenter(&m_boxes);
-        InstallProgramTexts();
+        InstallEnglishTexts();
         jorn::control::Reset();
 
         m_app = std::make_unique<CRZ608App>();

@@ -6,12 +6,12 @@
 //  - CPU used over an idle spell, engine threads included.
 #include "AppDebugLog.h"
 #include "ControlId.h"
+#include "EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "RZ608App.h"
 #include "RZKey.h"
-#include "TavrinApp.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"
 
@@ -272,7 +272,7 @@ int main(int argc, char** argv)
     AppDebugLogOwner debugLog;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    InstallProgramTexts();
+    InstallEnglishTexts();
     Boxes boxes;
     SetMessageBoxPresenter(&boxes);
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // manager with both templates (the picture template holding a stand-in picture
 // document), the recent-file list, scripted message boxes and file dialogs, private
 // settings and a folder for files.
+#include "EnglishTexts.h"
 #include "FakeFileDialogs.h"
 #include "FakeKeyLogHost.h"
 #include "FakeMessageBoxes.h"
@@ -97,7 +98,7 @@ class DocumentFixture : public ::testing::Test {
 protected:
     DocumentFixture()
     {
-        InstallDocumentTexts();
+        InstallEnglishTexts();
         SetCurrentProfileName(QStringLiteral("Lumbra"));
         CTestKeyLogView::ResetLastBackColor();
         RegisterDocTemplates(manager, StandInPictureFactories());

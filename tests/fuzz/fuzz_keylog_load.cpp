@@ -2,6 +2,7 @@
 // crashes, nothing is allocated from a size the file declares, a broken file ends in
 // an exception the document reports; a file that loads saves and loads again with the
 // same names, count and current record.
+#include "EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "documents/Archive.h"
@@ -27,7 +28,7 @@ public:
 struct Environment {
     Environment()
     {
-        InstallDocumentTexts();
+        InstallEnglishTexts();
         SetMessageBoxPresenter(&sink);
         host = std::make_unique<FakeKeyLogHost>();
         keyLogTemplate = std::make_unique<CKeylogMultiDocTmpl>(DocStringId::KeyLogTemplate);

@@ -7,6 +7,7 @@
 #include "AppMessage.h"
 #include "AppMessageCounter.h"
 #include "CopyTree.h"
+#include "EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
@@ -16,7 +17,6 @@
 #include "RZMessages.h"
 #include "RichEdit.h"
 #include "StateDiagram.h"
-#include "TavrinApp.h"
 #include "TimerHost.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"
@@ -78,7 +78,7 @@ struct Environment {
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.path() + "/system");
         SetProgramFolderOverride(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
         SetMessageBoxPresenter(&sink);
-        InstallProgramTexts();
+        InstallEnglishTexts();
         jorn::control::Reset();
 
         app = std::make_unique<CRZ608App>();

@@ -3,6 +3,7 @@
 // A key-log view on a document, inside a stand-in main window whose device is the real
 // Lumbra device (its key-font tables decide what a key is).
 #include "DocumentFixture.h"
+#include "EnglishTexts.h"
 #include "FakeTimerHost.h"
 #include "RZ608_Params.h"
 #include "RZDevice1.h"
@@ -25,7 +26,7 @@ class KeyLogViewFixture : public ::testing::Test {
 protected:
     KeyLogViewFixture()
     {
-        InstallDocumentTexts();
+        InstallEnglishTexts();
         SetCurrentProfileName(QStringLiteral("Lumbra"));
         CTestKeyLogView::ResetClassState();
         RegisterDocTemplates(manager, StandInPictureFactories());

@@ -1,7 +1,5 @@
 #include "MessageTestFixture.h"
 
-#include "mainframe/ShellTexts.h"
-
 #include <QLibrary>
 #include <map>
 #include <utility>
@@ -31,9 +29,7 @@ TEST(VessilTest, CarriesEveryEnglishTextWithItsPlaceholders)
 
     const std::map<Key, QString> french = TableOf(std::span(texts, count));
     EXPECT_EQ(french.size(), count) << "an id appears twice";
-    // The program's English texts: the main table and the main window's.
-    std::map<Key, QString> english = TableOf(EnglishTexts());
-    english.merge(TableOf(ShellTexts()));
+    const std::map<Key, QString> english = TableOf(EnglishTexts());
 
     for (const auto& [key, text] : english) {
         const auto found = french.find(key);

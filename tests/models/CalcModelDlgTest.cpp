@@ -97,7 +97,7 @@ TEST(CalcModelDlgLayout, FollowsTheFontMeasures)
 
 class CalcModelDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { InstallModelDialogTexts(); }
+    void SetUp() override { InstallEnglishTexts(); }
     void TearDown() override { SetUserDefaultLangIdOverride(std::nullopt); }
 
     static std::vector<CalcModelEntry> Models(int count)

@@ -18,12 +18,6 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-// The program's texts, the model dialog's among them.
-inline void InstallModelDialogTexts()
-{
-    InstallEnglishTexts();
-}
-
 inline void PressEscape(QWidget& widget)
 {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -37,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(settings.IsValid());
-        InstallModelDialogTexts();
+        InstallEnglishTexts();
         app.m_strProgramFolder = settings.ProgramFolderName();
         app.m_Params.m_SaveParams.LoadAppProfile(app.m_strProgramFolder);
         app.m_Params.m_ConstParams.m_nMajor = 3;

@@ -1,10 +1,10 @@
 #include "ShellTestSupport.h"
 
 #include "ControlId.h"
+#include "EnglishTexts.h"
 #include "Glyphs.h"
 #include "RZKey.h"
 #include "RZMessages.h"
-#include "TavrinApp.h"
 #include "mainframe/RZKeyDialogBar.h"
 
 #include <QDir>
@@ -130,7 +130,7 @@ void ShellTest::SetUp()
     AppDebugLog().SetReadFlag(0xFFFFFFFFu);
     AppDebugLog().SetWriteFlag(0xFFFFFFFFu);
     m_settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
-    InstallProgramTexts();
+    InstallEnglishTexts();
     m_app = std::make_unique<CRZ608App>();
     m_app->m_strModelName = QStringLiteral("Lumbra");
     m_app->m_strModelFolder = QStringLiteral("Lumbra");
