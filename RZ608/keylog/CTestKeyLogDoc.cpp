@@ -480,7 +480,10 @@ bool CTestKeyLogDoc::OnNewDocument()
 WindowPlacement CTestKeyLogDoc::UsablePlacement(WindowPlacement placement) const
 {
     KeyLogHost* host = KeyLogHostOf();
-    if (QMdiArea* area = host ? host->GetMdiArea() : nullptr) {
+    QMdiArea* area = host ? host->GetMdiArea() : nullptr;
+    // A hidden area (a key log opened at start-up, before the main window shows) has no
+    // size yet to keep the window within; the stored rectangle stands.
+    if (area && area->isVisible()) {
         const int right = area->viewport()->width();
         const int bottom = area->viewport()->height();
         placement.minX = std::clamp(placement.minX, 0, right);

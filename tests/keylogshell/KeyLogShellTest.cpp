@@ -393,3 +393,25 @@ TEST_F(keylogshell, SwitchingModesRecoloursTheViewAndEmulatorShrinksTheSelection
     ASSERT_TRUE(Command(Cmd::Editor));
     EXPECT_EQ(edit.GetBackgroundColor(), editorColor);
 }
+
+TEST_F(keylogshell, AKeyLogOpenedBeforeTheWindowShowsKeepsItsStoredSize)
+{
+    // As at start-up with a file named on the command line: the document opens while
+    // the main window is still hidden.
+    CMainFrame& frame = MakeFrame();
+    const QString path = KeyLogFile("early.v1k");
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    ASSERT_NE(Doc(), nullptr);
+    const WindowPlacement stored = Doc()->m_Header.placement;
+    frame.resize(1000, 800);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto* window = qobject_cast<DocFrame*>(frame.MdiArea()->subWindowList().value(0));
+    ASSERT_NE(window, nullptr);
+    // The fixture's window is maximised; its normal rectangle is the stored one, not
+    // one cut to the size a hidden area has.
+    const WindowPlacement shown = window->GetWindowPlacement();
+    EXPECT_EQ(shown.showCmd, stored.showCmd);
+    EXPECT_EQ(QRect(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top),
+              QRect(stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top));
+}
