@@ -13,9 +13,9 @@
 #include "JornControl.h"
 #include "MessageBoxAnswerer.h"
 #include "PumpUntil.h"
-#include "RZDevice.h"
 #include "RZMessages.h"
 #include "StateDiagram.h"
+#include "StubDevice.h"
 #include "TempSettings.h"
 
 #include <QWidget>
@@ -35,7 +35,7 @@ namespace enginehost {
 using jorn::control::Operation;
 
 // The device as the states see it: the two key operations come from tables.
-class FakeDevice final : public CRZDevice {
+class FakeDevice final : public StubDevice {
 public:
     std::map<uint32_t, uint8_t> virtualKeys; // PC key -> key code
     std::set<uint8_t> acOnKeys{0x11};
@@ -49,66 +49,6 @@ public:
         return true;
     }
     bool IsACOnKey(uint8_t keyCode) override { return acOnKeys.count(keyCode) != 0; }
-
-    void SetDebugLog(uint32_t, uint32_t, uint32_t) override {}
-    bool LoadSplashBitmap(QPixmap*) override { return false; }
-    bool CreateKeyBar(CRZDialogBar*, QWidget*, uint32_t, uint32_t, uint32_t, int) override { return false; }
-    bool CreateLCDBar(CRZDialogBar*, QWidget*, int) override { return false; }
-    uint32_t GetLCDCtrlID() override { return 0; }
-    QRect GetLCDRect() override { return {}; }
-    QRect GetLCDBaseRect() override { return {}; }
-    int GetLCDSizeIndex() override { return 0; }
-    bool SetLCDSize(QWidget*, uint32_t) override { return false; }
-    int GetKeySizeIndex() override { return 0; }
-    bool SetKeySize(CRZDialogBar*, uint32_t) override { return false; }
-    QIcon GetMainIcon() override { return {}; }
-    QIcon GetDocIcon() override { return {}; }
-    int ScaleFreeLCDHitRects(int, int, int, int, int) override { return 0; }
-    int GetLCDGeometry(int, int) override { return 0; }
-    QRect GetLCDRectForSize(int) override { return {}; }
-    QRect GetFreeLCDRect() override { return {}; }
-    int SetFreeLCDRect(int, int, int, int) override { return 0; }
-    const char* GetModelName() override { return "Fake"; }
-    const char* GetOpenFilter() override { return ""; }
-    const char* GetSaveFilter() override { return ""; }
-    const char* GetDefaultExt() override { return ""; }
-    const char* GetNoticeText() override { return ""; }
-    bool IsValidFileName(const char*) override { return false; }
-    bool IsV1FileName(const char*) override { return false; }
-    bool IsV1eV2eFileName(const char*) override { return false; }
-    bool Ascii2InnerCode(const uint8_t*, uint16_t*, uint8_t*) override { return false; }
-    bool IsCapScreenKey(uint8_t) override { return false; }
-    bool IsCapAnsKey(uint8_t) override { return false; }
-    uint8_t GetPauseKeyCode() override { return 0; }
-    int KeyNameToCode(const char*, uint8_t*) override { return 0; }
-    int KeyCodeToName(uint8_t, QByteArray*) override { return 0; }
-    int PasteTextToCalc(uint8_t*, int, char, bool) override { return 0; }
-    bool CopyTextFromCalc(const uint8_t*, int, char, bool) override { return false; }
-    int PasteCellsToCalc(uint8_t*, int, int*, int*, int*, uint8_t*, int*, int*, int*, char, bool) override
-    {
-        return 0;
-    }
-    int PasteTableToCalc(uint8_t*, int, int*, int*, bool) override { return 0; }
-    bool CopyCellsFromCalc(const uint8_t*, int, int, int, uint8_t*, const uint8_t*, int, ExcelString*, char,
-                           bool) override
-    {
-        return false;
-    }
-    bool CopyTableFromCalc(const uint8_t*, int, int, int, bool) override { return false; }
-    int TokenToText(uint32_t, char*, int) override { return 0; }
-    char16_t CalcCharToUnicode(uint32_t) override { return 0; }
-    uint32_t UnicodeToCalcChar(char16_t) override { return 0; }
-    uint32_t SymbolCharToCalcChar(uint8_t) override { return 0; }
-    int UnicodeToHtmlEntity(char16_t, char*, int) override { return 0; }
-    void BuildKeyGlyphTable() override {}
-    const char* GetKeyNameByGlyph(uint8_t, const char*) override { return ""; }
-    uint8_t GetKeyCodeByGlyph(const KeyFontEntry*) override { return 0; }
-    const KeyFontEntry* GetKeyFontEntry(uint8_t) override { return nullptr; }
-    bool IsKeyGlyph(uint8_t, const char*) override { return false; }
-    bool IsKeyGlyphEx(uint8_t, const char*) override { return false; }
-    bool IsKeyFont(const char*) override { return false; }
-    uint8_t HitTestLCD(QPoint) override { return 0; }
-    int GetKeyTable(const KeyPadEntry**) override { return 0; }
 };
 
 // Stands in for the main window: a hidden widget in the handle table that does for each

@@ -6,4 +6,5 @@ rz_add_fuzz_target(fuzz_keylog_load
           "${CMAKE_SOURCE_DIR}/tests/documents/FakeKeyLogHost.cpp"
           "${CMAKE_SOURCE_DIR}/tests/documents/FakeKeyLogHost.h"
   LIBS TavrinCore)
-target_include_directories(fuzz_keylog_load PRIVATE "${CMAKE_SOURCE_DIR}/tests/documents")
+target_include_directories(fuzz_keylog_load PRIVATE "${CMAKE_SOURCE_DIR}/tests/documents"
+                           "${CMAKE_SOURCE_DIR}/tests/support")
