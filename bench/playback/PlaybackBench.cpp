@@ -57,10 +57,11 @@ public:
 
 bool WriteProject(const QString& path)
 {
-    const QByteArray text = "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-                            "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-                            "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
-                            "LockWatchdogMs=0\n[Faults]\n";
+    const QByteArray text =
+        "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
+        "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
+        "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
+        "LockWatchdogMs=0\n[Faults]\n";
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
@@ -101,7 +102,8 @@ public:
         saved.m_crCurrentKey = 0x0000FF;
         saved.m_crNextKey = 0x00FF00;
         const QString data = m_home.path() + QStringLiteral("/EmulatorData");
-        if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data) ||
+        if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"),
+                      data) ||
             !WriteProject(data + QStringLiteral("/TM214.dlp")))
             return;
 
@@ -256,9 +258,10 @@ void AutoPlay(benchmark::State& state)
     state.counters["scan_ms"] = scanMs;
     state.counters["rss_growth_KiB"] = double(memoryGrowthKiB);
     state.counters["engine_log_KiB"] = double(engineLogKiB);
-    std::printf("%6d keys: play %.0f ms (%.0f keys/s, %.1f us/key), key scan %.1f ms, resident memory %+ld KiB "
-                "(of which the stand-in engine's call log %ld KiB)\n",
-                keys, playMs, keys / (playMs / 1000.0), perKeyUs, scanMs, memoryGrowthKiB, engineLogKiB);
+    std::printf(
+        "%6d keys: play %.0f ms (%.0f keys/s, %.1f us/key), key scan %.1f ms, resident memory %+ld KiB "
+        "(of which the stand-in engine's call log %ld KiB)\n",
+        keys, playMs, keys / (playMs / 1000.0), perKeyUs, scanMs, memoryGrowthKiB, engineLogKiB);
     if (g_perKeyUs.count(1000) && keys == 10000)
         std::printf("cost per key at 10,000 / at 1,000 keys: %.2f (goal <= 1.3)\n",
                     perKeyUs / g_perKeyUs[1000]);

@@ -94,10 +94,11 @@ struct Environment {
         if (!CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data))
             Fail("no emulator data");
         QFile project(data + QStringLiteral("/TM214.dlp"));
-        const QByteArray text = "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-                                "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-                                "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\n"
-                                "TerminateGraceMs=2000\nLockWatchdogMs=0\n[Faults]\n";
+        const QByteArray text =
+            "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
+            "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
+            "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\n"
+            "TerminateGraceMs=2000\nLockWatchdogMs=0\n[Faults]\n";
         if (!project.open(QIODevice::WriteOnly | QIODevice::Truncate) || project.write(text) != text.size())
             Fail("no project file");
         project.close();

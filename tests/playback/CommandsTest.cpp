@@ -13,7 +13,7 @@
 namespace playback {
 namespace {
 
-const uint32_t kCommands[] = {Cmd::KeyLogAdd, Cmd::KeyLogDelete, Cmd::AutoPlay, Cmd::StepPlay,
+const uint32_t kCommands[] = {Cmd::KeyLogAdd, Cmd::KeyLogDelete, Cmd::AutoPlay,    Cmd::StepPlay,
                               Cmd::Stop,      Cmd::Pause,        Cmd::InsertPause, Cmd::Record};
 
 // The enabled commands, as a string of their last two digits.

@@ -2,8 +2,8 @@
 // fresh calculator and play it back.
 #include "PlaybackFixture.h"
 
-#include "mainframe/CommandIds.h"
 #include "RichEdit.h"
+#include "mainframe/CommandIds.h"
 
 #include <QDir>
 

@@ -150,13 +150,15 @@ TEST_P(UpdateRunTest, EndsOnceWhenThePlayIsOver)
         EXPECT_EQ(ends(), 0) << "ended while the calculator computes";
         ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     }
-    ASSERT_TRUE(PumpUntil([&] {
-        if (frame && !frame->IsDestroyed()) {
-            FireIfActive(CMainFrame::kTimerNextKey);
-            FireIfActive(CMainFrame::kTimerAutoStop);
-        }
-        return !frame || frame->IsDestroyed();
-    }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (frame && !frame->IsDestroyed()) {
+                FireIfActive(CMainFrame::kTimerNextKey);
+                FireIfActive(CMainFrame::kTimerAutoStop);
+            }
+            return !frame || frame->IsDestroyed();
+        },
+        20000));
     Settle();
     EXPECT_EQ(ends(), 1);
     EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nPlayingInterval, 3);

@@ -71,13 +71,22 @@ TEST_P(TimingTest, ArmsThePlayTimers)
 INSTANTIATE_TEST_SUITE_P(
     Play, TimingTest,
     ::testing::Values(
-        TimingCase{"IntervalFour", 4, -1, false,
+        TimingCase{"IntervalFour",
+                   4,
+                   -1,
+                   false,
                    {FakeTimerHost::Set(2, 2000), FakeTimerHost::Set(2, 2000), FakeTimerHost::Set(4, 2000)}},
-        TimingCase{"IntervalZero", 0, -1, false,
+        TimingCase{"IntervalZero",
+                   0,
+                   -1,
+                   false,
                    {FakeTimerHost::Set(2, 100), FakeTimerHost::Set(2, 100), FakeTimerHost::Set(4, 100)}},
         // The timer already armed keeps its time; the new interval counts from the key
         // it plays.
-        TimingCase{"ChangedInterval", 4, 1, false,
+        TimingCase{"ChangedInterval",
+                   4,
+                   1,
+                   false,
                    {FakeTimerHost::Set(2, 2000), FakeTimerHost::Set(2, 500), FakeTimerHost::Set(4, 500)}},
         TimingCase{"TestMode", 4, -1, true, {FakeTimerHost::Set(4, 0), FakeTimerHost::Set(5, 1000)}}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
@@ -185,7 +194,8 @@ TEST(HighlightWordTest, CarriesTheControlIdsOfTheShownKeys)
         {"equal keys", kTwo, kTwo, true, true, true, 0x27732773},
     };
     for (const WordCase& c : cases)
-        EXPECT_EQ(CMainFrame::HighlightWord(c.current, c.next, c.showCurrent, c.showNext, c.hasNext), c.expected)
+        EXPECT_EQ(CMainFrame::HighlightWord(c.current, c.next, c.showCurrent, c.showNext, c.hasNext),
+                  c.expected)
             << c.name;
 }
 
