@@ -13,6 +13,7 @@
 #include "View.h"
 #include "WaitCursor.h"
 #include "WinTypes.h"
+#include "mainframe/CommandIds.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -245,13 +246,13 @@ bool Document::IsReadOnlyFile(const QString& path)
 bool Document::OnCommand(uint32_t id)
 {
     switch (id) {
-    case ID_FILE_SAVE:
+    case Cmd::FileSave:
         DoFileSave();
         return true;
-    case ID_FILE_SAVE_AS:
+    case Cmd::FileSaveAs:
         DoSave({});
         return true;
-    case ID_FILE_CLOSE:
+    case Cmd::FileClose:
         if (SaveModified())
             OnCloseDocument();
         return true;
@@ -262,5 +263,5 @@ bool Document::OnCommand(uint32_t id)
 
 bool Document::HasCommandHandler(uint32_t id) const
 {
-    return id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_FILE_CLOSE;
+    return id == Cmd::FileSave || id == Cmd::FileSaveAs || id == Cmd::FileClose;
 }

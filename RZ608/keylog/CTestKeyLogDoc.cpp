@@ -12,9 +12,9 @@
 #include "documents/DiskFile.h"
 #include "documents/DocFrame.h"
 #include "documents/DocTemplate.h"
-#include "documents/DocumentCommands.h"
 #include "documents/DocumentTexts.h"
 #include "documents/WaitCursor.h"
+#include "mainframe/CommandIds.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -640,7 +640,7 @@ void CTestKeyLogDoc::OnFileClose()
 
 bool CTestKeyLogDoc::OnCommand(uint32_t id)
 {
-    if (id == ID_FILE_CLOSE) {
+    if (id == Cmd::FileClose) {
         OnFileClose();
         return true;
     }

@@ -15,6 +15,7 @@
 #include "ResourceModule.h"
 #include "documents/DocumentTexts.h"
 #include "documents/WaitCursor.h"
+#include "mainframe/CommandIds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,18 +40,6 @@ constexpr COLORREF kDefaultBackColor = 0xC8D0D4;
 constexpr int32_t kDefaultHeight = 480; // 24 points
 constexpr int kPrintMarginTwips = 720;
 
-constexpr uint32_t ID_EDIT_CLEAR = 57632;
-constexpr uint32_t ID_EDIT_CLEAR_ALL = 57633;
-constexpr uint32_t ID_EDIT_COPY = 57634;
-constexpr uint32_t ID_EDIT_CUT = 57635;
-constexpr uint32_t ID_EDIT_FIND = 57636;
-constexpr uint32_t ID_EDIT_PASTE = 57637;
-constexpr uint32_t ID_EDIT_REPLACE = 57641;
-constexpr uint32_t ID_EDIT_SELECT_ALL = 57642;
-constexpr uint32_t ID_EDIT_UNDO = 57643;
-constexpr uint32_t ID_EDIT_REDO = 57644;
-constexpr uint32_t ID_FILE_PRINT = 57607;
-constexpr uint32_t ID_FILE_PRINT_PREVIEW = 57609;
 
 constexpr int32_t NM_RETURN = -4;
 constexpr int kNoMoreDataMessage = 26;
@@ -90,9 +79,9 @@ QColor ToQColor(COLORREF color)
 
 const std::vector<uint32_t>& EditCommands()
 {
-    static const std::vector<uint32_t> ids = {ID_EDIT_UNDO,      ID_EDIT_REDO,  ID_EDIT_CUT,      ID_EDIT_COPY,
-                                              ID_EDIT_PASTE,     ID_EDIT_CLEAR, ID_EDIT_CLEAR_ALL, ID_EDIT_SELECT_ALL,
-                                              ID_EDIT_FIND,      ID_EDIT_REPLACE, ID_FILE_PRINT,  ID_FILE_PRINT_PREVIEW};
+    static const std::vector<uint32_t> ids = {Cmd::EditUndo,      Cmd::EditRedo,  Cmd::EditCut,      Cmd::EditCopy,
+                                              Cmd::EditPaste,     Cmd::EditClear, Cmd::EditClearAll, Cmd::EditSelectAll,
+                                              Cmd::EditFind,      Cmd::EditReplace, Cmd::FilePrint,  Cmd::FilePrintPreview};
     return ids;
 }
 
@@ -379,9 +368,9 @@ void CTestKeyLogView::keyPressEvent(QKeyEvent* event)
         uint32_t id;
     };
     static const Standard standards[] = {
-        {QKeySequence::Undo, ID_EDIT_UNDO},   {QKeySequence::Redo, ID_EDIT_REDO},
-        {QKeySequence::Cut, ID_EDIT_CUT},     {QKeySequence::Copy, ID_EDIT_COPY},
-        {QKeySequence::Paste, ID_EDIT_PASTE}, {QKeySequence::SelectAll, ID_EDIT_SELECT_ALL},
+        {QKeySequence::Undo, Cmd::EditUndo},   {QKeySequence::Redo, Cmd::EditRedo},
+        {QKeySequence::Cut, Cmd::EditCut},     {QKeySequence::Copy, Cmd::EditCopy},
+        {QKeySequence::Paste, Cmd::EditPaste}, {QKeySequence::SelectAll, Cmd::EditSelectAll},
     };
     for (const Standard& standard : standards) {
         if (event->matches(standard.key)) {
@@ -571,34 +560,34 @@ bool CTestKeyLogView::OnUpdateCommand(uint32_t id, CommandUi& ui)
     edit.GetSel(start, end);
     const bool canEdit = CanEdit();
     switch (id) {
-    case ID_EDIT_UNDO:
+    case Cmd::EditUndo:
         ui.enabled = edit.CanUndo() && !m_bRedoAllowed && canEdit;
         return true;
-    case ID_EDIT_REDO:
+    case Cmd::EditRedo:
         ui.enabled = m_bRedoAllowed && canEdit;
         return true;
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_CLEAR:
+    case Cmd::EditCut:
+    case Cmd::EditCopy:
+    case Cmd::EditClear:
         ui.enabled = canEdit && start != end;
         return true;
-    case ID_EDIT_PASTE: {
+    case Cmd::EditPaste: {
         const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
         ui.enabled = canEdit && data &&
                      (HasClipboardFormat(*data, ClipboardFormat::RichText) ||
                       HasClipboardFormat(*data, ClipboardFormat::Text));
         return true;
     }
-    case ID_EDIT_SELECT_ALL:
+    case Cmd::EditSelectAll:
         ui.enabled = canEdit && edit.GetTextLength() > 0;
         return true;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
+    case Cmd::FilePrint:
+    case Cmd::FilePrintPreview:
         ui.enabled = false;
         return true;
-    case ID_EDIT_CLEAR_ALL:
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPLACE:
+    case Cmd::EditClearAll:
+    case Cmd::EditFind:
+    case Cmd::EditReplace:
         ui.enabled = true;
         return true;
     default:
@@ -610,36 +599,36 @@ bool CTestKeyLogView::OnCommand(uint32_t id)
 {
     RichEdit& edit = GetRichEditCtrl();
     switch (id) {
-    case ID_EDIT_UNDO:
+    case Cmd::EditUndo:
         OnEditUndo();
         return true;
-    case ID_EDIT_REDO:
+    case Cmd::EditRedo:
         OnEditRedo();
         return true;
-    case ID_EDIT_CUT:
+    case Cmd::EditCut:
         OnEditCut();
         return true;
-    case ID_EDIT_COPY:
+    case Cmd::EditCopy:
         OnEditCopy();
         return true;
-    case ID_EDIT_PASTE:
+    case Cmd::EditPaste:
         OnEditPaste();
         return true;
-    case ID_EDIT_CLEAR:
+    case Cmd::EditClear:
         OnEditClear();
         return true;
-    case ID_EDIT_CLEAR_ALL:
+    case Cmd::EditClearAll:
         edit.SelectAll();
         edit.Clear();
         return true;
-    case ID_EDIT_SELECT_ALL:
+    case Cmd::EditSelectAll:
         if (CanEdit())
             edit.SelectAll();
         return true;
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPLACE:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
+    case Cmd::EditFind:
+    case Cmd::EditReplace:
+    case Cmd::FilePrint:
+    case Cmd::FilePrintPreview:
         return true;
     default:
         return false;
@@ -713,7 +702,7 @@ void CTestKeyLogView::contextMenuEvent(QContextMenuEvent* event)
     if (!router)
         return;
     QMenu menu(this);
-    const uint32_t ids[] = {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL};
+    const uint32_t ids[] = {Cmd::EditUndo, Cmd::EditRedo, Cmd::EditCut, Cmd::EditCopy, Cmd::EditPaste, Cmd::EditClear, Cmd::EditSelectAll};
     for (uint32_t id : ids) {
         router->UpdateCommand(id);
         menu.addAction(router->Action(id));

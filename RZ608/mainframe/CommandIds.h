@@ -1,8 +1,8 @@
 #pragma once
 
 // Command ids of the main window's menu, tool bars and context menus, with the values the
-// resource header has always given them. Other ids of the same commands elsewhere
-// (the document layer's file commands) must keep these values.
+// resource header has always given them. The document layer and the key-log view handle
+// their commands by these ids too.
 #include <cstdint>
 
 namespace Cmd {
@@ -22,9 +22,12 @@ constexpr uint32_t AppExit = 57665;
 
 // Edit.
 constexpr uint32_t EditClear = 57632;
+constexpr uint32_t EditClearAll = 57633;
 constexpr uint32_t EditCopy = 57634;
 constexpr uint32_t EditCut = 57635;
+constexpr uint32_t EditFind = 57636;
 constexpr uint32_t EditPaste = 57637;
+constexpr uint32_t EditReplace = 57641;
 constexpr uint32_t EditSelectAll = 57642;
 constexpr uint32_t EditUndo = 57643;
 constexpr uint32_t EditRedo = 57644;

@@ -1,10 +1,10 @@
 #include "AppMainWindow.h"
 #include "DocumentFixture.h"
 #include "RZMessages.h"
-#include "documents/DocumentCommands.h"
 #include "keylog/CKeylogMultiDocTmpl.h"
 #include "keylog/CSubFile.h"
 #include "keylog/CTestKeyLogFrame.h"
+#include "mainframe/CommandIds.h"
 
 #include <QMdiArea>
 
@@ -297,7 +297,7 @@ TEST_F(KeyLogRecords, ClosingTheWindowAsksFirst)
 
     // The close command arrives later, like a posted window close.
     boxes.QueueAnswer(IDNO);
-    EXPECT_TRUE(document->OnCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(document->OnCommand(Cmd::FileClose));
     EXPECT_EQ(KeyLogTemplate()->GetDocumentCount(), 1);
     Settle();
     EXPECT_EQ(KeyLogTemplate()->GetDocumentCount(), 0);
