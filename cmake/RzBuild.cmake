@@ -91,7 +91,12 @@ endfunction()
 # rz_add_benchmark(name SOURCES ... LIBS ...)
 # A Google Benchmark program in <build>/bench/; the test tree runs it once, briefly.
 function(rz_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_QT_MAIN)
+    # The shared main: a Qt application around the benchmarks.
+    list(APPEND ARG_SOURCES "${CMAKE_SOURCE_DIR}/bench/QtBenchMain.cpp")
+    list(APPEND ARG_LIBS Qt6::Widgets)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   rz_project_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)

@@ -134,7 +134,7 @@ bool Document::OnSaveDocument(const QString& path)
         file.Commit();
     } catch (const std::exception& error) {
         file.Abort();
-        ReportSaveLoadException(path, &error, true, DocStringId::FailedToSaveDocument);
+        ReportWriteFailure(path, error);
         return false;
     }
     SetModifiedFlag(false);
@@ -168,6 +168,11 @@ void Document::ReportSaveLoadException(const QString&, const std::exception* err
     if (dynamic_cast<const UserAbort*>(error))
         return;
     AppMessageBox(ResourceModule::LoadString(defaultMessageId), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Document::ReportWriteFailure(const QString& path, const std::exception& error)
+{
+    ReportSaveLoadException(path, &error, true, DocStringId::FailedToSaveDocument);
 }
 
 bool Document::SaveModified()

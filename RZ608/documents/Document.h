@@ -52,6 +52,9 @@ public:
     // platform's standard report (defaultMessageId, a string id).
     virtual void ReportSaveLoadException(const QString& path, const std::exception* error, bool saving,
                                          uint32_t defaultMessageId);
+    // Reports a save that failed after the file was opened (the old file is untouched);
+    // by default as ReportSaveLoadException does.
+    virtual void ReportWriteFailure(const QString& path, const std::exception& error);
     // Asks whether to save changes; false when the user cancels or the save fails.
     virtual bool SaveModified();
     // Saves under path, or under a name the user chooses when path is empty; replace

@@ -8,11 +8,11 @@
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "documents/Archive.h"
-#include "documents/AtomicSaveFile.h"
 #include "documents/DiskFile.h"
 #include "documents/DocFrame.h"
 #include "documents/DocTemplate.h"
 #include "documents/DocumentTexts.h"
+#include "documents/FileException.h"
 #include "documents/WaitCursor.h"
 #include "mainframe/CommandIds.h"
 
@@ -550,39 +550,23 @@ bool CTestKeyLogDoc::CloseOtherKeyLogDocs()
 
 bool CTestKeyLogDoc::OnSaveDocument(const QString& path)
 {
-    const QByteArray insertPath = Utf8(path);
     if (QFileInfo::exists(path) && IsReadOnlyFile(path)) {
-        ShowMessage(58, insertPath);
+        ShowMessage(58, Utf8(path));
         return false;
     }
-    AtomicSaveFile file;
-    try {
-        file.Open(path);
-    } catch (const FileException& error) {
-        ReportSaveLoadException(path, &error, true, DocStringId::FailedToSaveDocument);
-        return false;
-    }
-    try {
-        WaitCursor wait;
-        Archive ar(&file, Archive::store, this);
-        Serialize(ar);
-        ar.Close();
-        file.Commit();
-    } catch (const UserAbort&) {
-        file.Abort();
-        return false;
-    } catch (const std::exception& error) {
-        file.Abort();
-        const auto* fileError = dynamic_cast<const FileException*>(&error);
-        if (fileError && fileError->m_cause == FileException::diskFull) {
-            ShowMessage(57, insertPath);
-        } else if (ShowMessage(56, insertPath) == IDRETRY) {
-            m_bRetrySave = true;
-        }
-        return false;
-    }
-    SetModifiedFlag(false);
-    return true;
+    return RichEditDocument::OnSaveDocument(path);
+}
+
+void CTestKeyLogDoc::ReportWriteFailure(const QString& path, const std::exception& error)
+{
+    // A user abort has already said why.
+    if (dynamic_cast<const UserAbort*>(&error))
+        return;
+    const auto* fileError = dynamic_cast<const FileException*>(&error);
+    if (fileError && fileError->m_cause == FileException::diskFull)
+        ShowMessage(57, Utf8(path));
+    else if (ShowMessage(56, Utf8(path)) == IDRETRY)
+        m_bRetrySave = true;
 }
 
 bool CTestKeyLogDoc::DoSave(const QString& path, bool replace)

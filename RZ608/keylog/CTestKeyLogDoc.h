@@ -59,6 +59,7 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
+    void ReportWriteFailure(const QString& path, const std::exception& error) override;
     void ReportSaveLoadException(const QString& path, const std::exception* error, bool saving,
                                  uint32_t defaultMessageId) override;
     bool SaveModified() override;

@@ -172,14 +172,11 @@ public:
     // ---- Parts ----
     CommandRouter& Router() { return m_router; }
     CRZDevice* GetDevice() const override { return m_pDevice; }
-    CStateDiagram* GetStateDiagram() const { return m_pStateDiagram; }
     CRZ608_Params* GetParams() const override { return m_pParams; }
     CRZKeyDialogBar* KeyBar() const { return m_wndKeyBar; }
     CRZLCDDialogBar* LCDBar() const { return m_wndLCDBar; }
     CRZLCDFrame& LCDFrame() { return m_wndLCDFrame; }
     CKeyLogStatusBar* StatusBar() const { return m_wndStatusBar; }
-    CRZToolBar* StandardToolBar() const { return m_wndToolBar; }
-    CRZToolBar* LogToolBar() const { return m_wndLogBar; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
     // Whether the bars stand in two columns.
     bool AreBarsSideBySide() const { return m_bBarsSideBySide; }

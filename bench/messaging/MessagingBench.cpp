@@ -5,12 +5,10 @@
 #include "RZMessages.h"
 #include "SyncEvent.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QWidget>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -133,16 +131,3 @@ void BM_SendOnOwnerThread(benchmark::State& state)
 BENCHMARK(BM_SendOnOwnerThread);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
