@@ -183,7 +183,7 @@ uint32_t Engine::Create(const char* projectFile, JRAI_CALLBACK callback, void* c
             engine->m_thread.detach(); // still inside the error callback; it ends on its own
         std::lock_guard guard(g_currentLock);
         g_creating = false;
-        return injected ? *injected : JRAI_RESULT_PROJECT_NOT_OPENED;
+        return injected.value_or(JRAI_RESULT_PROJECT_NOT_OPENED);
     }
     std::lock_guard guard(g_currentLock);
     g_current = engine;
