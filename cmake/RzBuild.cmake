@@ -49,11 +49,18 @@ set(RZ_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${RZ_LSAN_SUPPRESSIONS}:print_suppressions=0"
     "RZ_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR}")
 
-# rz_add_test_suite(name SOURCES ... LIBS ...)
+# rz_add_test_suite(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT seconds])
 # One GoogleTest executable; every test runs as its own CTest test with a private
-# temporary home (made by the support main), offscreen Qt and a time-out.
+# temporary home (made by the support main), offscreen Qt and a time-out (120 s unless
+# given). Labels: unit unless given.
 function(rz_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   rz_project_target(${name})
   target_link_libraries(${name} PRIVATE RzTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -63,14 +70,18 @@ function(rz_add_test_suite name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# rz_add_fuzz_target(name SOURCES ... LIBS ...)
-# With clang a libFuzzer binary run for a bounded number of inputs; with g++ a driver
-# that runs every seed once.
+# rz_add_fuzz_target(name SOURCES ... LIBS ... [MAX_SECONDS n])
+# With clang a libFuzzer binary run for a bounded number of inputs and at most
+# MAX_SECONDS (10 unless given; longer runs are made by hand); with g++ a driver that
+# runs every seed once.
 function(rz_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_MAX_SECONDS)
+    set(ARG_MAX_SECONDS 10)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -84,8 +95,8 @@ function(rz_add_fuzz_target name)
   file(MAKE_DIRECTORY "${seeds}")
   add_test(NAME ${name}
     COMMAND "${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzz.sh" $<TARGET_FILE:${name}> "${seeds}"
-            "${CMAKE_CXX_COMPILER_ID}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS fuzz ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
+            "${CMAKE_CXX_COMPILER_ID}" "${ARG_MAX_SECONDS}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
 endfunction()
 
 # rz_add_benchmark(name SOURCES ... LIBS ...)
@@ -105,6 +116,24 @@ function(rz_add_benchmark name)
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS bench ENVIRONMENT "${RZ_TEST_ENVIRONMENT}")
   endif()
+endfunction()
+
+# rz_add_xvfb_test(name COMMAND ... [LABELS ...] [TIMEOUT seconds] [ENVIRONMENT ...])
+# A test that needs a real X server: run under xvfb-run on a free display with a
+# 1280 x 1024 screen and Qt's xcb platform, with the suites' private folders. It always
+# carries the label xvfb; without xvfb-run it is skipped (return code 77) with a reason.
+function(rz_add_xvfb_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name}
+    COMMAND "${CMAKE_SOURCE_DIR}/tests/support/run_under_xvfb.sh" ${ARG_COMMAND})
+  set(environment ${RZ_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
+  list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+  list(APPEND environment "QT_QPA_PLATFORM=xcb")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "xvfb;${ARG_LABELS}"
+    SKIP_RETURN_CODE 77 ENVIRONMENT "${environment}")
 endfunction()
 
 # Adds every subfolder of the current folder that has its own CMakeLists.txt.

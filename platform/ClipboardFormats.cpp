@@ -14,11 +14,11 @@ struct FormatRow {
 
 // SYLK: the office suite here offers it under its own type with the Windows format name
 // as a parameter; the others are the shared MIME database's type and its common aliases.
-constexpr std::array<FormatRow, 8> kFormats = {{
+constexpr std::array<FormatRow, 9> kFormats = {{
     {ClipboardFormat::Text, "CF_TEXT", nullptr, {"text/plain"}},
     {ClipboardFormat::UnicodeText, "CF_UNICODETEXT", nullptr, {"text/plain;charset=utf-8"}},
     {ClipboardFormat::Html, "HTML Format", nullptr, {"text/html"}},
-    {ClipboardFormat::RichText, "Rich Text Format", nullptr, {"text/rtf", "application/rtf"}},
+    {ClipboardFormat::RichText, "Rich Text Format", nullptr, {"text/rtf", "application/rtf", "text/richtext"}},
     {ClipboardFormat::Sylk,
      "CF_SYLK",
      nullptr,
@@ -30,6 +30,7 @@ constexpr std::array<FormatRow, 8> kFormats = {{
      "QELVO Code Spread Sheet",
      nullptr,
      {"application/x-qelvo-code-spread-sheet"}},
+    {ClipboardFormat::Link, "Link", nullptr, {"application/x-openoffice-link;windows_formatname=\"Link\""}},
 }};
 
 const FormatRow& RowOf(ClipboardFormat format)
@@ -51,13 +52,24 @@ QString NormalisedMimeType(QStringView mimeType)
     return normal;
 }
 
+QStringView BaseOf(QStringView normalMimeType)
+{
+    const qsizetype semicolon = normalMimeType.indexOf(u';');
+    return semicolon < 0 ? normalMimeType : normalMimeType.first(semicolon);
+}
+
 bool RowMatches(const FormatRow& row, const QString& normalMimeType)
 {
     if (row.format == ClipboardFormat::Bitmap && normalMimeType.startsWith(u"image/"))
         return true;
-    for (const char* mimeType : row.mimeTypes)
-        if (mimeType && NormalisedMimeType(QString::fromLatin1(mimeType)) == normalMimeType)
+    const bool byBase = row.format == ClipboardFormat::Sylk || row.format == ClipboardFormat::Link;
+    for (const char* mimeType : row.mimeTypes) {
+        if (!mimeType)
+            continue;
+        const QString normal = NormalisedMimeType(QString::fromLatin1(mimeType));
+        if (normal == normalMimeType || (byBase && BaseOf(normal) == BaseOf(normalMimeType)))
             return true;
+    }
     return false;
 }
 

@@ -4,7 +4,8 @@
 // the clipboard here. A format may have several MIME types: the first is the one we
 // write, every one is recognised when reading (other programs on this platform use
 // different names for the same data). Matching of MIME types ignores letter case and
-// blanks.
+// blanks; SYLK and Link match any offered type with the same base before ";" (the
+// office suite varies the parameters).
 //
 // CF_TEXT is "text/plain" and CF_UNICODETEXT "text/plain;charset=utf-8"; note that Qt's
 // QMimeData::text() already gives Unicode for either.
@@ -24,6 +25,7 @@ enum class ClipboardFormat {
     Bitmap,          // CF_BITMAP, CF_DIB: any image
     CodeText,        // "QELVO Code Text", calculator bytes
     CodeSpreadSheet, // "QELVO Code Spread Sheet", only ever recognised
+    Link,            // "Link": the office suite's source of copied cells (program, file, range)
 };
 
 // The format's name as the system knows it: its registered name, or CF_... for the

@@ -106,6 +106,7 @@ void CommandRouter::UpdateAll()
     const std::vector<CommandTarget*> route = Route();
     for (const auto& [id, action] : m_actions)
         Apply(action, id, route);
+    emit updatePassDone();
 }
 
 void CommandRouter::ScheduleUpdate()

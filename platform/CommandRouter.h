@@ -77,6 +77,11 @@ public:
     // Refreshes every action each time the menu is about to show.
     void AttachMenu(QMenu* menu);
 
+signals:
+    // Emitted at the end of every UpdateAll: tool-bar controls that are not actions (the
+    // edit bar's combos, the picture bar's size list) refresh themselves on it.
+    void updatePassDone();
+
 private:
     std::vector<CommandTarget*> Route() const;
     CommandUi ShownState(uint32_t id) const;

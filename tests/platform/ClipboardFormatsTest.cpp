@@ -23,6 +23,7 @@ TEST(ClipboardFormats, EachFormatHasOneNameAndAWrittenMimeTypeThatMapsBack)
         {ClipboardFormat::CodeText, "QELVO Code Text", "application/x-qelvo-code-text"},
         {ClipboardFormat::CodeSpreadSheet, "QELVO Code Spread Sheet",
          "application/x-qelvo-code-spread-sheet"},
+        {ClipboardFormat::Link, "Link", "application/x-openoffice-link;windows_formatname=\"Link\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +77,17 @@ TEST(ClipboardFormats, OfferedMimeTypeFindsTheFormatInClipboardData)
     EXPECT_TRUE(HasClipboardFormat(cells, ClipboardFormat::UnicodeText));
     EXPECT_FALSE(HasClipboardFormat(cells, ClipboardFormat::Text));
     EXPECT_FALSE(HasClipboardFormat(cells, ClipboardFormat::CodeSpreadSheet));
+
+    // The office suite varies the parameters of its SYLK and Link types; text keeps to
+    // exact types, so a plain text in another charset is not Unicode text.
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"SYLK\";x=1"), "ID;P\r\nE\r\n");
+    other.setData(QStringLiteral("Application/X-OpenOffice-Link"), QByteArray("soffice\0x\0", 10));
+    other.setData(QStringLiteral("text/plain;charset=iso-8859-1"), "a");
+    EXPECT_TRUE(HasClipboardFormat(other, ClipboardFormat::Sylk));
+    EXPECT_TRUE(HasClipboardFormat(other, ClipboardFormat::Link));
+    EXPECT_FALSE(HasClipboardFormat(other, ClipboardFormat::UnicodeText));
+    EXPECT_FALSE(HasClipboardFormat(other, ClipboardFormat::Text));
 
     QMimeData picture;
     picture.setImageData(QImage(2, 2, QImage::Format_RGB32));

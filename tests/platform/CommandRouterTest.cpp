@@ -215,6 +215,24 @@ TEST(CommandRouter, CommandsScheduleOneCoalescedUpdatePass)
     EXPECT_EQ(chain.routeRequests - before, 2);
 }
 
+TEST(CommandRouter, EveryUpdatePassEndsWithItsSignalAfterTheActionsAreSet)
+{
+    Chain chain;
+    bool on = false;
+    chain.view.handles.insert(kOther);
+    chain.view.updates[kOther] = [&](CommandUi& ui) { ui.checked = on; };
+    QAction* action = chain.router.Action(kOther);
+    std::vector<bool> seen; // the action's state when the signal came
+    QObject::connect(&chain.router, &CommandRouter::updatePassDone, [&] { seen.push_back(action->isChecked()); });
+
+    chain.router.UpdateAll();
+    on = true;
+    chain.router.ScheduleUpdate();
+    chain.router.ScheduleUpdate();
+    QCoreApplication::sendPostedEvents(&chain.router);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
 TEST(CommandRouter, ActionsExecuteWhenTriggeredAndMenusRefreshBeforeShowing)
 {
     Chain chain;

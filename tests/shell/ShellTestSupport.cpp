@@ -177,10 +177,9 @@ QString ShellTest::KeyLogFile(const QString& name) const
 {
     const QString path = m_settings.Root() + QLatin1Char('/') + name;
     QFile::remove(path);
-    // The document tests' fixture, found beside this file: the suites that share this
-    // support live in sibling folders.
-    const QString fixture = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                            QStringLiteral("/../documents/fixtures/windows_style.v1k");
+    // The document tests' fixture; the source folder comes from the build, since
+    // __FILE__ may be relative to wherever the compiler ran.
+    const QString fixture = QStringLiteral(RZ_SOURCE_DIR "/tests/documents/fixtures/windows_style.v1k");
     EXPECT_TRUE(QFile::copy(fixture, path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;

@@ -1,8 +1,11 @@
 // Main of every test binary: gives the process a private temporary home (HOME, the
 // XDG folders and TMPDIR), so tests that CTest runs in parallel never share settings,
 // lock files, sockets or user data; then creates the one QApplication.
+#include "DialogRunnerGuard.h"
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
+#include "FakeShellOpener.h"
+#include "PrivateHome.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -11,30 +14,6 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
-
-namespace {
-
-std::filesystem::path MakePrivateHome()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/rztest-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return {};
-    const std::filesystem::path root(pattern);
-    const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-        {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"},
-    };
-    for (const auto& [variable, name] : folders) {
-        const auto folder = root / name;
-        std::filesystem::create_directories(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        setenv(variable, folder.c_str(), 1);
-    }
-    return root;
-}
-
-} // namespace
 
 // Sanitizer options built into every test binary, so a test run by hand behaves as
 // under CTest.
@@ -63,6 +42,8 @@ int main(int argc, char** argv)
         // of waiting for a person until the time-out.
         InstallMessageBoxGuard();
         InstallFileDialogGuard();
+        InstallDialogRunnerGuard();
+        InstallShellOpenerGuard();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
