@@ -48,6 +48,7 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 45011, "Step Playing..."},
     {kStringTable, 45012, "Paused"},
     {kStringTable, 45013, "Recording..."},
+    {kStringTable, 45014, ""},
 
     // Tool tips of the key-log commands: the status prompt, then the tip.
     {kStringTable, 35047, "Plays the key log automatically.\nAuto Play"},

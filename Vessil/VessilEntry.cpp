@@ -150,6 +150,7 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45011, "Lecture pas à pas..."},
     {kStringTable, 45012, "En pause"},
     {kStringTable, 45013, "Enregistrement..."},
+    {kStringTable, 45014, ""},
 
     // Tool tips of the key-log commands.
     {kStringTable, 35047, "Lit le journal de touches automatiquement.\nLecture auto"},

@@ -15,6 +15,7 @@
 // (by its handle-table id), whose handlers signal the task on every path.
 #include "CommandRouter.h"
 #include "DeviceFactory.h"
+#include "FileDialogs.h"
 #include "RZLCDFrame.h"
 #include "WinTypes.h"
 #include "keylog/KeyLogHost.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 class CJRAI_Task;
+class CJRAI_Task_GETSDCARDPATH;
 class CKeyLogStatusBar;
 class CRZ608_Params;
 class CRZDevice;
@@ -211,6 +213,20 @@ public:
     // Whether a column of the two bars fits the dock area's height.
     static bool ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight);
 
+    // ---- SD-card requests of the engine (MainFrameDataExchange.cpp) ----
+    // Each answers one request kind; true when the engine got a folder (and names).
+    // Folder: in update mode the calculator update's backup folder, else the one chosen.
+    bool QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task);
+    // Several files to open, one file to open, a file to save.
+    bool QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task);
+    bool QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task);
+    bool QuerySDCardPath4(CJRAI_Task_GETSDCARDPATH* task);
+    using SDCardNameCheck = bool (CRZDevice::*)(const char* fileName);
+    // Shows the file dialog on the last SD-card folder and hands the folder and the
+    // names, each passing the device's check, to the engine (messages 32 to 37).
+    bool RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, FileDialogRequest request,
+                             SDCardNameCheck nameCheck);
+
     // ---- Members used across the key-log side ----
     bool m_bEditorMode = false;
     int m_nPendingCommand = 0;
@@ -264,6 +280,8 @@ public:
     // Bits of the installation value ModeFlag.
     static constexpr int32_t MODEFLAG_AUTOTEST = 0x1;
     static constexpr int32_t MODEFLAG_MEASURE_RECORD = 0x8;
+    static constexpr int32_t MODEFLAG_COPY_TO_FILE = 0x10;
+    static constexpr int32_t MODEFLAG_PASTE_FROM_FILE = 0x20;
     // The automatic test harness (ModeFlag bit 0) is on.
     bool IsTestMode() const;
     // Hooks of the automatic test harness; they do nothing until the harness is built.
@@ -331,6 +349,8 @@ private:
     void OnSpreadToJorn(uint32_t notice, CJRAI_Task* task);
     void OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task);
     void OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task);
+    // "CMainFrame::<what>( id, notice )" for a task message.
+    static void LogTaskMessage(const char* what, uint32_t id, uint32_t notice);
     void OnTimer(uint32_t id);
     void OnOpenFile();
     void ActivateForHandOver();

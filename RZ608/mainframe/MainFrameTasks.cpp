@@ -25,12 +25,6 @@
 
 namespace {
 
-void LogTask(const char* what, uint32_t id, uint32_t notice)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
-    AppDebugLog().Log("CMainFrame::%s( 0x%08x, 0x%08x )\n", what, id, notice);
-}
-
 // The data tasks answer "no data" until data exchange arrives: the calculator's request
 // is refused and its thread goes on.
 void RefuseData(CJRAI_Task* task)
@@ -40,6 +34,12 @@ void RefuseData(CJRAI_Task* task)
 }
 
 } // namespace
+
+void CMainFrame::LogTaskMessage(const char* what, uint32_t id, uint32_t notice)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
+    AppDebugLog().Log("CMainFrame::%s( 0x%08x, 0x%08x )\n", what, id, notice);
+}
 
 void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
 {
@@ -80,7 +80,7 @@ void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
 {
-    LogTask("OnTaskMessage", id, notice);
+    LogTaskMessage("OnTaskMessage", id, notice);
     if (!m_pStateDiagram)
         return;
     // The state machine's answer, shown at once.
@@ -113,31 +113,25 @@ void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
 
 void CMainFrame::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTask("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
+    LogTaskMessage("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
     RefuseData(task);
 }
 
 void CMainFrame::OnDataFromJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTask("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
+    LogTaskMessage("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
     RefuseData(task);
 }
 
 void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTask("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
+    LogTaskMessage("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
     RefuseData(task);
 }
 
 void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTask("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
-    RefuseData(task);
-}
-
-void CMainFrame::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
-{
-    LogTask("OnQuerySDCardPath", WM_APP_TASK_GETSDCARDPATH, notice);
+    LogTaskMessage("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
     RefuseData(task);
 }
 
