@@ -8,6 +8,8 @@
 #include <array>
 #include <memory>
 
+struct TableShape;
+
 class CRZDevice1 : public CRZDevice {
 public:
     // Operations that hand out texts hand out these; ownership stays with the plug-in.
@@ -107,6 +109,13 @@ public:
 
 private:
     bool IsFreeLCD() const { return m_bFreeLCD != 0; }
+
+    // Clipboard glue (RZDevice1Calc.cpp): the converter's text, HTML and bytes as one
+    // copy; the clipboard's cell text with "." as its decimal point; the cell text's
+    // codes into buffer with the table's shape.
+    bool PublishClipboardText();
+    bool ReadCellText(char decimalPoint);
+    int WriteCellValues(uint8_t* buffer, int capacity, int* columns, int* rows, TableShape* shape = nullptr);
 
     // Key-glyph tables, four faces of 256 entries each, built on first use.
     std::array<std::array<const char*, 256>, 4> m_keyGlyphNames{};

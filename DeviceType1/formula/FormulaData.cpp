@@ -16,6 +16,7 @@ void FormulaData::Clear()
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     text.clear();
+    value.clear();
     row = 0;
     column = 0;
     failed = 0;

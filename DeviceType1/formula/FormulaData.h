@@ -28,6 +28,9 @@ public:
     int32_t column = 0;
     // An error value, or a formula that could not be converted.
     uint8_t failed = 0;
+    // The cell's value as the SYLK data gives it (a number as written, a text without
+    // its quotation marks); the office suite's dialect needs it for its formula cells.
+    std::string value;
 
 private:
     std::vector<uint8_t> m_bytes;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kHeader[] = "ID;PWXL;";
 constexpr size_t kHeaderLength = sizeof(kHeader) - 1;
+constexpr char kOfficeHeader[] = "ID;PCALCOOO32";
+constexpr size_t kOfficeHeaderLength = sizeof(kOfficeHeader) - 1;
 constexpr char kEscape = 0x1B;
 
 // Where a record without "Y" or "X" lands until a record gives them. Spreadsheet
@@ -54,16 +56,39 @@ std::string FormulaOf(std::string_view field)
     return formula;
 }
 
+// A value: a number as written, a text without its outer quotation marks (the office
+// suite does not double the ones inside) and with a line break (ESC, blank, ":") as a
+// blank.
+std::string ValueOf(std::string_view field)
+{
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.substr(1, field.size() - 2);
+    else if (!field.empty() && field.front() == '"')
+        field.remove_prefix(1);
+    std::string value;
+    value.reserve(field.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == kEscape && i + 2 < field.size() && field[i + 1] == ' ' && field[i + 2] == ':') {
+            value.push_back(' ');
+            i += 2;
+        } else if (field[i] != kEscape) {
+            value.push_back(field[i]);
+        }
+    }
+    return value;
+}
+
 struct Record {
     std::optional<int32_t> row;
     std::optional<int32_t> column;
     bool comment = false;
     bool failed = false;
     std::string formula;
+    std::string value;
 };
 
 // Reads the fields of an "F" or "C" record; nullopt when an "X" or "Y" is out of range.
-std::optional<Record> ReadRecord(std::string_view text)
+std::optional<Record> ReadRecord(std::string_view text, SylkDialect dialect)
 {
     Record record;
     for (const std::string& field : ParseSYLK::SplitFields(text)) {
@@ -76,8 +101,10 @@ std::optional<Record> ReadRecord(std::string_view text)
             record.formula = FormulaOf(rest);
             break;
         case 'K':
-            if (!rest.empty() && rest[0] == '"')
-                return record; // a text value: the rest of the record is not read
+            record.value = ValueOf(rest);
+            // In the R1C1 dialect a text value ends the record: the rest is not read.
+            if (!rest.empty() && rest[0] == '"' && dialect == SylkDialect::R1C1)
+                return record;
             if (!rest.empty() && rest[0] == '#')
                 record.failed = true;
             break;
@@ -96,10 +123,13 @@ std::optional<Record> ReadRecord(std::string_view text)
     return record;
 }
 
-// The first record that the cells are read from: the first "F" at the start of a line.
-// Lines may end with CR LF or, as on Linux clipboards, with LF alone.
-size_t FindFirstFormatRecord(const std::string& data)
+// The first record that the cells are read from: the first "F" at the start of a line
+// (R1C1), or the record after the header line (A1). Lines may end with CR LF or, as on
+// Linux clipboards, with LF alone.
+size_t FindFirstRecord(const std::string& data, SylkDialect dialect)
 {
+    if (dialect == SylkDialect::A1)
+        return kOfficeHeaderLength;
     for (size_t i = kHeaderLength; i < data.size(); ++i) {
         if (data[i] == 'F' && (data[i - 1] == '\r' || data[i - 1] == '\n'))
             return i;
@@ -108,6 +138,20 @@ size_t FindFirstFormatRecord(const std::string& data)
 }
 
 } // namespace
+
+SylkDialect SylkDialectOf(const char* text, size_t length)
+{
+    if (!text)
+        return SylkDialect::None;
+    const std::string_view data(text, strnlen(text, length));
+    if (data.size() > kHeaderLength && data.substr(0, kHeaderLength) == kHeader)
+        return SylkDialect::R1C1;
+    if (data.substr(0, kOfficeHeaderLength) == kOfficeHeader &&
+        (data.size() == kOfficeHeaderLength || data[kOfficeHeaderLength] == '\r' ||
+         data[kOfficeHeaderLength] == '\n' || data[kOfficeHeaderLength] == ';'))
+        return SylkDialect::A1;
+    return SylkDialect::None;
+}
 
 ParseSYLK::~ParseSYLK() = default;
 
@@ -136,12 +180,13 @@ bool ParseSYLK::Parse(FormulaDataGroup* group, const char* text, uint32_t length
 {
     if (!group || !text || length <= kHeaderLength)
         return false;
-    if (std::strncmp(text, kHeader, kHeaderLength) != 0)
+    const SylkDialect dialect = SylkDialectOf(text, length);
+    if (dialect == SylkDialect::None)
         return false;
     try {
         const std::string data(text, strnlen(text, length));
         std::vector<std::unique_ptr<FormulaData>> cells;
-        const size_t first = FindFirstFormatRecord(data);
+        const size_t first = FindFirstRecord(data, dialect);
         if (first != std::string::npos) {
             using Tokenizer = boost::tokenizer<boost::char_separator<char>, std::string::const_iterator>;
             const Tokenizer records(data.begin() + std::ptrdiff_t(first), data.end(),
@@ -151,7 +196,7 @@ bool ParseSYLK::Parse(FormulaDataGroup* group, const char* text, uint32_t length
             for (const std::string& line : records) {
                 if (line[0] != 'F' && line[0] != 'C')
                     continue;
-                std::optional<Record> record = ReadRecord(line);
+                std::optional<Record> record = ReadRecord(line, dialect);
                 if (!record)
                     continue;
                 runningRow = record->row.value_or(runningRow);
@@ -160,6 +205,7 @@ bool ParseSYLK::Parse(FormulaDataGroup* group, const char* text, uint32_t length
                     continue;
                 auto cell = std::make_unique<FormulaData>();
                 cell->text = std::move(record->formula);
+                cell->value = std::move(record->value);
                 cell->row = runningRow;
                 cell->column = runningColumn;
                 cell->failed = record->failed ? 1 : 0;
