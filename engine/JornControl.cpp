@@ -245,6 +245,12 @@ QString AnsText()
     return engine ? engine->AnsText() : QString();
 }
 
+std::optional<CellContent> Cell(int column, int row)
+{
+    auto engine = Engine::Current();
+    return engine ? engine->Cell(column, row) : std::nullopt;
+}
+
 bool IsComputing()
 {
     return WithEngine([](Engine& e) { return e.IsComputing(); });

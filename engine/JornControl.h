@@ -148,6 +148,14 @@ QString ScreenText();
 // The screen's seven text lines, trailing blanks dropped; none without an emulator.
 QStringList TextRows();
 QString AnsText();
+// A cell of the calculator's spreadsheet (columns 1 to 5, rows 1 to 20) as the screen
+// shows it: what the user edits ("=B2+C2", a number, a text) and its value; nothing
+// outside the sheet or without an emulator.
+struct CellContent {
+    QString edit;
+    QString shown;
+};
+std::optional<CellContent> Cell(int column, int row);
 bool IsComputing();
 QString AppliedSDPath();
 struct BootValues {

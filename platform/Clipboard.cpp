@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <atomic>
 
 namespace {
@@ -30,11 +29,10 @@ std::optional<qsizetype> HeaderNumber(const QByteArray& envelope, const char* ke
     return digits ? std::optional<qsizetype>(value) : std::nullopt;
 }
 
+// A sequence cut off at the end counts as invalid too (a decoder would wait for more).
 bool IsValidUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)QString(decoder(bytes));
-    return !decoder.hasError();
+    return bytes.isValidUtf8();
 }
 
 QByteArray MimeBytes(const QMimeData& data, ClipboardFormat format)

@@ -29,6 +29,7 @@
 #include <memory>
 
 class CJRAI_Task;
+class CJRAI_Task_Copy;
 class CJRAI_Task_GETSDCARDPATH;
 class CKeyLogStatusBar;
 class CRZ608_Params;
@@ -349,6 +350,13 @@ private:
     void OnSpreadToJorn(uint32_t notice, CJRAI_Task* task);
     void OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task);
     void OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task);
+    // The copy and paste requests' settings (MainFrameDataExchange.cpp): the language's
+    // decimal character, or "." after message 63 (*shown then true); the language, 9
+    // when none is set; cells as values only; a ModeFlag bit.
+    char ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown = nullptr) const;
+    int ExchangeLanguage() const;
+    bool IsPasteSpecial() const;
+    bool HasModeFlag(int32_t flag) const;
     // "CMainFrame::<what>( id, notice )" for a task message.
     static void LogTaskMessage(const char* what, uint32_t id, uint32_t notice);
     void OnTimer(uint32_t id);

@@ -1,10 +1,17 @@
-// The data-exchange half of the main window: the engine's requests for a folder or
-// files of its SD card.
+// The data-exchange half of the main window: the engine's copy and paste requests for
+// calculator data and spreadsheet cells, and its requests for a folder or files of its
+// SD card.
 //
-// A request runs while the engine's worker waits for the task's signal (holding the
-// INFORAM lock for the SD-card task), so nothing here takes that lock, and the caller's
-// guard signals the task on every way out. A dialog runs its own event loop; other task
-// messages are handled meanwhile.
+// A request runs while the engine's worker waits for the task's signal, holding the
+// INFORAM lock, so nothing here takes that lock: the task's areas are read and written
+// as they are. The caller's guard signals the task on every way out. A box or dialog
+// runs its own event loop; other task messages are handled meanwhile.
+//
+// Copy and paste: the device moves the data between the task's areas and the clipboard;
+// a request answered is marked valid (a size setter does that too, and the task then
+// judges the size). The decimal character and the function names come from the
+// spreadsheet language of the settings; without one, "." and no formulas, and the
+// user is told once per request.
 //
 // SD-card requests: kind 1 asks for a folder, 2 for files to open, 3 for one file to
 // open, 4 for a file to save, 5 whether the engine has taken the folder. A folder or
@@ -14,18 +21,31 @@
 #include "CpxMessageBox.h"
 #include "FileDialogs.h"
 #include "JRAITask.h"
+#include "LangManager.h"
 #include "MainFrame.h"
 #include "RZ608App.h"
+#include "RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Messages of the copy and paste requests: no language table (or decimal character),
+// and formulas pasted as values.
+constexpr int kMessageNoLanguage = 63;
+constexpr int kMessageNotConverted = 74;
+constexpr int kMessageOutsideSheet = 75;
+constexpr int kMessageAreaTooSmall = 76;
+// The language used when none was chosen and none was installed: English, as the
+// language files number it.
+constexpr int kEnglishLanguage = 9;
 
 // Messages of the SD-card requests.
 constexpr int kMessageFolderRefused = 31;
@@ -50,6 +70,14 @@ void LogFrame(const char* format, const char* text = "")
     AppDebugLog().Log(format, text);
 }
 
+// "Name( 0xADDRESS: 0xLENGTH)": the area's address as its low 32 bits.
+void LogArea(const char* name, const void* area, int length)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+    AppDebugLog().Log("%s( 0x%08x: 0x%08x)\n", name, uint32_t(reinterpret_cast<uintptr_t>(area)),
+                      uint32_t(length));
+}
+
 // What the selection took in that buffer: the folder, each name, every one with its
 // zero, and the closing zero.
 qsizetype SelectionChars(const QString& folder, const QStringList& names)
@@ -61,6 +89,131 @@ qsizetype SelectionChars(const QString& folder, const QStringList& names)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- calculator data and cells
+
+char CMainFrame::ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown63) const
+{
+    char decimal = 0;
+    if (LangManager::GetInstance()->GetDecimalChar(&decimal, ExchangeLanguage()) == LangManager::kDecimalOk)
+        return decimal;
+    task->ShowMessage(kMessageNoLanguage);
+    if (shown63)
+        *shown63 = true;
+    return '.';
+}
+
+int CMainFrame::ExchangeLanguage() const
+{
+    const int language = m_pParams ? m_pParams->m_SaveParams.m_nExpressionConversionLanguage : 0;
+    return language != 0 ? language : kEnglishLanguage;
+}
+
+bool CMainFrame::IsPasteSpecial() const
+{
+    return m_pParams && m_pParams->m_SaveParams.m_nPasteSpecial != 0;
+}
+
+bool CMainFrame::HasModeFlag(int32_t flag) const
+{
+    return m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & flag) != 0;
+}
+
+void CMainFrame::OnDataFromJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTaskMessage("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
+    auto* copy = dynamic_cast<CJRAI_Task_SETCOPYDATA*>(task);
+    if (!copy)
+        return;
+    const uint8_t* data = copy->GetBuffer();
+    const int length = std::min(copy->GetDataSize(), CJRAI_Task_Copy::kDataAreaSize);
+    LogArea("OnDataFromJorn", data, length);
+    if (!data || length <= 0 || !m_pDevice)
+        return;
+    const char decimal = ExchangeDecimalChar(copy);
+    if (m_pDevice->CopyTextFromCalc(data, length, decimal, HasModeFlag(MODEFLAG_COPY_TO_FILE)))
+        copy->SetValidData(true);
+}
+
+void CMainFrame::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTaskMessage("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
+    auto* paste = dynamic_cast<CJRAI_Task_GETCOPYDATA*>(task);
+    if (!paste)
+        return;
+    uint8_t* buffer = paste->GetBuffer();
+    const int capacity = paste->GetBufferSize();
+    LogArea("OnEmuDataToJorn", buffer, capacity);
+    if (!buffer || capacity <= 0 || !m_pDevice)
+        return;
+    const char decimal = ExchangeDecimalChar(paste);
+    const int length =
+        m_pDevice->PasteTextToCalc(buffer, capacity, decimal, HasModeFlag(MODEFLAG_PASTE_FROM_FILE));
+    // The task judges the size: nothing, or a text cut at the buffer's end, is refused.
+    paste->SetDataSize(length);
+    if (length != 0)
+        paste->SetValidData(true);
+}
+
+void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTaskMessage("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
+    auto* copy = dynamic_cast<CJRAI_Task_SETSPREADSDATA*>(task);
+    if (!copy)
+        return;
+    const uint8_t* data = copy->GetBuffer();
+    int columns = 0, rows = 0;
+    const int length = std::min(copy->GetDataSize(&columns, &rows), CJRAI_Task_Copy::kDataAreaSize);
+    const uint8_t* formulas = copy->GetAuxBuffer();
+    int column = 0, row = 0;
+    const int formulaCapacity = copy->GetCopyPosition(&column, &row);
+    LogArea("OnSpreadFromJorn", data, length);
+    if (!data || length <= 0 || !m_pDevice)
+        return;
+    bool shown = false;
+    const char decimal = ExchangeDecimalChar(copy, &shown);
+    const bool valuesOnly = IsPasteSpecial();
+    ExcelString* names =
+        valuesOnly ? nullptr : LangManager::GetInstance()->LoadFunctionTable(ExchangeLanguage());
+    uint8_t relative = 0;
+    if (!m_pDevice->CopyCellsFromCalc(data, length, columns, rows, &relative, formulas, formulaCapacity,
+                                      names, decimal, valuesOnly))
+        return;
+    copy->SetValidData(true);
+    if (valuesOnly || names)
+        copy->ShowCellMessage(relative, column, row);
+    else if (!shown)
+        copy->ShowMessage(kMessageNoLanguage); // the cells went without their formulas
+}
+
+void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
+{
+    LogTaskMessage("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
+    auto* paste = dynamic_cast<CJRAI_Task_GETSPREADSDATA*>(task);
+    if (!paste || notice != JRAI_NOTICE_DATA_REQUEST)
+        return;
+    uint8_t* buffer = paste->GetBuffer();
+    const int capacity = paste->GetBufferSize(nullptr, nullptr);
+    uint8_t* formulas = paste->GetAuxBuffer();
+    int formulaCapacity = paste->GetAuxBufferSize();
+    LogArea("OnSpreadToJorn", buffer, capacity);
+    if (!buffer || capacity <= 0 || !m_pDevice)
+        return;
+    const char decimal = ExchangeDecimalChar(paste);
+    int columns = 0, rows = 0, message = 0, originRow = 0, originColumn = 0;
+    const int length =
+        m_pDevice->PasteCellsToCalc(buffer, capacity, &columns, &rows, &message, formulas, &formulaCapacity,
+                                    &originRow, &originColumn, decimal, IsPasteSpecial());
+    paste->SetDataSize(length, columns, rows);
+    paste->SetCopyPosition(originColumn, originRow);
+    // Formulas pasted as values are told; a paste without formula data is not.
+    if (message == kMessageNotConverted || message == kMessageOutsideSheet || message == kMessageAreaTooSmall)
+        paste->ShowMessage(message);
+    if (length != 0)
+        paste->SetValidData(true);
+}
+
+// ---------------------------------------------------------------- SD card
 
 void CMainFrame::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
 {

@@ -25,14 +25,6 @@
 
 namespace {
 
-// The data tasks answer "no data" until data exchange arrives: the calculator's request
-// is refused and its thread goes on.
-void RefuseData(CJRAI_Task* task)
-{
-    if (auto* copy = dynamic_cast<CJRAI_Task_Copy*>(task))
-        copy->SetValidData(false);
-}
-
 } // namespace
 
 void CMainFrame::LogTaskMessage(const char* what, uint32_t id, uint32_t notice)
@@ -109,30 +101,6 @@ void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
         OnFunction47();
     }
     CheckUpdateRunEnd();
-}
-
-void CMainFrame::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
-{
-    LogTaskMessage("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
-    RefuseData(task);
-}
-
-void CMainFrame::OnDataFromJorn(uint32_t notice, CJRAI_Task* task)
-{
-    LogTaskMessage("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
-    RefuseData(task);
-}
-
-void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
-{
-    LogTaskMessage("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
-    RefuseData(task);
-}
-
-void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
-{
-    LogTaskMessage("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
-    RefuseData(task);
 }
 
 // ---------------------------------------------------------------- timers

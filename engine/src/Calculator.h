@@ -69,6 +69,7 @@ public:
     std::string AnsText() const { return Evaluator::FormatNumber(m_memory.ans); }
     bool IsComputing() const { return m_computing; }
     App CurrentApp() const { return m_app; }
+    const Sheet& GetSheet() const { return m_sheet; }
 
     MemoryRecord Memory() const;
     CpuRecord Cpu() const;

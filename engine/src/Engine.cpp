@@ -973,6 +973,7 @@ void Engine::PublishFrame()
     {
         std::lock_guard display(m_displayLock);
         m_ansText = QString::fromStdString(m_calculator->AnsText());
+        m_sheet = m_calculator->GetSheet();
         if (frame != m_frame || m_frameSerial == 0) {
             m_frame = frame;
             ++m_frameSerial;
@@ -1211,6 +1212,19 @@ QString Engine::AnsText() const
 {
     std::lock_guard display(m_displayLock);
     return m_ansText;
+}
+
+std::optional<control::CellContent> Engine::Cell(int column, int row) const
+{
+    if (!Sheet::Contains(column, row))
+        return std::nullopt;
+    auto text = [](const Codes& codes) {
+        const std::u32string shown = ScreenTextOfCodes(codes);
+        return QString::fromUcs4(shown.data(), qsizetype(shown.size()));
+    };
+    std::lock_guard display(m_displayLock);
+    return control::CellContent{text(m_sheet.EditCodes(column, row)),
+                                text(m_sheet.DisplayCodes(column, row))};
 }
 
 bool Engine::IsComputing() const

@@ -83,6 +83,7 @@ public:
     control::FrameSnapshot Frame() const;
     QString ScreenText() const;
     QString AnsText() const;
+    std::optional<control::CellContent> Cell(int column, int row) const;
     bool IsComputing() const;
     QString AppliedSDPath() const;
     control::BootValues BootValues() const;
@@ -205,6 +206,7 @@ private:
     std::chrono::steady_clock::time_point m_framePublished{};
     QString m_screenText;
     QString m_ansText;
+    Sheet m_sheet; // as last published
     bool m_computing = false;
     control::BootValues m_bootValues;
     bool m_live = false;

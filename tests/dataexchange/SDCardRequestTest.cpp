@@ -1,6 +1,7 @@
 // The engine's SD-card requests through the main window, on the stand-in engine: the
 // engine raises the request (its kinds 0 to 4 are the host's 1 to 5), the fake dialogs
 // answer, and the engine's callback answer says whether the request was answered.
+#include "ExchangeFixture.h"
 #include "FakeFileDialogs.h"
 #include "InfoRam.h"
 #include "JRAITask.h"
@@ -10,12 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-// Readable QString failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

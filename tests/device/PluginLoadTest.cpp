@@ -9,7 +9,9 @@
 #include "RZMessages.h"
 #include "ScreenMetrics.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPixmap>
 #include <dlfcn.h>
@@ -112,9 +114,10 @@ TEST_F(LumbraPluginLoad, OneCallPerGroupThroughTheInterface)
     EXPECT_EQ(inner, 0x89);
     EXPECT_EQ(device->KeyNameToCode("PAUSE", &code), 2);
 
-    // Clipboard data: not built yet, so every operation fails; the character codes
-    // come from the conversion tables.
+    // Clipboard data: nothing to copy fails, an empty clipboard pastes nothing; the
+    // character codes come from the conversion tables.
     uint8_t buffer[16] = {};
+    QGuiApplication::clipboard()->clear();
     EXPECT_EQ(device->PasteTextToCalc(buffer, 16, '.', false), 0);
     EXPECT_FALSE(device->CopyCellsFromCalc(buffer, 0, 0, 0, nullptr, nullptr, 0, nullptr, '.', false));
     EXPECT_EQ(device->CalcCharToUnicode(0x41), u'A');

@@ -72,6 +72,8 @@ TEST(Clipboard, TextIsReadAsUtf8FirstWithLoneLineFeedsAsCrLf)
     clipboard.Offer(kPlainText, "\xE9t\xE9\n"); // Windows-1252 from an old program
     EXPECT_FALSE(ClipboardTransaction::GetData(ClipboardFormat::UnicodeText)) << "not UTF-8";
     EXPECT_EQ(ClipboardTransaction::GetData(ClipboardFormat::Text), QByteArray("\xE9t\xE9\r\n"));
+    clipboard.Offer(kPlainText, "t\xE9");
+    EXPECT_FALSE(ClipboardTransaction::GetData(ClipboardFormat::UnicodeText)) << "cut off at the end";
 
     clipboard.Offer(kPlainText, "a\nb\r\nc");
     EXPECT_EQ(ClipboardTransaction::GetData(ClipboardFormat::UnicodeText), QByteArray("a\r\nb\r\nc"));
