@@ -165,7 +165,7 @@ bool CRZ608App::ChooseModelAtStartUp()
 
     if (askable && severalSections) {
         CCalcModelDlg dialog(list, listPath, mode, current, &m_Params);
-        const int answer = m_modelDialogRunner ? m_modelDialogRunner(dialog) : dialog.DoModal();
+        const int answer = RunModelDialog(dialog);
         if (answer == IDOK) {
             choice = dialog.Result();
             SaveModelName(choice.strName);

@@ -7,10 +7,13 @@
 #include "MessageBoxes.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
+#include "QtTranslation.h"
 #include "RZ608App.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"
+#include "SplashWnd.h"
+#include "UserLocale.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
@@ -184,6 +187,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     m_bInitialized = false;
     m_pFileNames = commandLine.files;
     m_nFileCount = int(m_pFileNames.size());
+    CSplashWnd::EnableSplashScreen(!restarted);
     // 4. The program folder's name.
     QString programDirectory;
     if (!GetProgramDirectory(programDirectory))
@@ -193,9 +197,12 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         return false;
     m_strProgramFolder = folderName;
     SetAppName(folderName);
-    // 5. The French interface when its module is there.
-    if (ResourceModule::LoadLanguageModule(ProgramFolder() + QLatin1String(kLanguageModule))) {
+    // 5. The French interface when its module is there and the user's language is
+    // French; otherwise English, silently. Qt's own texts follow the module.
+    if (PRIMARYLANGID(UserInterfaceLangId()) == PRIMARYLANGID(kLangIdFrench) &&
+        ResourceModule::LoadLanguageModule(ProgramFolder() + QLatin1String(kLanguageModule))) {
         m_hLangResource = true;
+        InstallQtTranslation(QStringLiteral("fr"));
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("Resource language is changed.\n");
     }
@@ -257,7 +264,9 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     QString sdCard;
     if (GetSDCardFolder(sdCard))
         m_StateDiagram.SetSDCardPath(sdCard);
-    // 20. (The splash window comes with its item.)
+    // 20.
+    if (!restarted)
+        CSplashWnd::StartupComplete();
     frame.PlaceWindow();
     // 21.
     OpenInitialDocument();
@@ -318,6 +327,7 @@ int CRZ608App::ExitInstance()
     }
     // 6.
     if (m_hLangResource) {
+        RemoveQtTranslation();
         ResourceModule::UnloadLanguageModule();
         m_hLangResource = false;
     }

@@ -22,7 +22,7 @@ constexpr int kTemplateButtonHeight = 26;
 
 QString DialogText(int item)
 {
-    return ResourceModule::ItemText(IDD_CALCMODEL, uint32_t(item));
+    return ResourceModule::ItemText(DialogResource(IDD_CALCMODEL), uint32_t(item));
 }
 
 } // namespace

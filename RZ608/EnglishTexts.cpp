@@ -3,6 +3,8 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/ShellTexts.h"
 
+#include "TavrinAddresses.h"
+
 namespace {
 
 // Blanks are part of the texts: some end in a blank or hold two in a row, and two lack
@@ -34,11 +36,11 @@ constexpr ResourceText kEnglish[] = {
     // Model dialog (template 153: the caption as item 0, controls by their ids).
     {kStringTable, 151, "Clicking OK launches an emulator for the selected calculator."},
     {kStringTable, 152, "Save and Exit"},
-    {153, 0, "Select Calculator Model"},
-    {153, 1, "OK"},
-    {153, 2, "Cancel"},
-    {153, 20009, "Select a calculator model."},
-    {153, 20010, "The selected model is used from the next start."},
+    {DialogResource(153), 0, "Select Calculator Model"},
+    {DialogResource(153), 1, "OK"},
+    {DialogResource(153), 2, "Cancel"},
+    {DialogResource(153), 20009, "Select a calculator model."},
+    {DialogResource(153), 20010, "The selected model is used from the next start."},
 
     // Status bar: insert mode and the key-log states.
     {kStringTable, 45004, "INS"},
@@ -262,6 +264,67 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, ShellStringId::KeyBarTitle, "Key Pad"},
     {kStringTable, ShellStringId::LCDBarTitle, "Screen"},
     {kStringTable, ShellStringId::NotAttached, "Not Attached"},
+
+    // ---- About box, splash window, manuals and licence; the prompts of their commands ----
+    {kStringTable, 132, "Tavrin.pdf"},
+    {kStringTable, 133, "license.rtf"},
+    {kStringTable, 134, TAVRIN_SITE_URL},
+    {kStringTable, 140, "Tavrin Version "},
+    {kStringTable, 149, "Copyright © QELVO. Free software under the MIT licence."},
+    {kStringTable, 150, "OS Version "},
+    {kStringTable, 154, TAVRIN_CALC_MANUAL_URL},
+    {kStringTable, 45108, "The file %1 cannot be found."},
+    {kStringTable, 57345, "Ready"},
+    {DialogResource(100), 0, "About Tavrin"},
+    {DialogResource(100), 1003, "Visit our Education website at:"},
+    {DialogResource(100), 20003, "Copyright © QELVO. Free software under the MIT licence."},
+    {DialogResource(100), 20004, "This application uses libraries by the Independent JPEG Group."},
+    {kStringTable, Cmd::About, "Display program information, version number and copyright\nAbout"},
+    {kStringTable, Cmd::Options, "Change the capture, key-log and spreadsheet options\nOptions"},
+    {kStringTable, Cmd::ChangeModelAndExit,
+     "Choose the calculator model of the next start and exit\nChange Calculator Model"},
+    {kStringTable, Cmd::ManualProgram, "Open the manual of Tavrin\nTavrin Manual"},
+    {kStringTable, Cmd::License, "Show the licence of Tavrin\nLicense"},
+    {kStringTable, Cmd::ManualCalculator, "Open the web page of the calculator's manual\nCalculator Manual"},
+    {kStringTable, Cmd::WindowCascade, "Arrange the windows so that they overlap\nTiled"},
+    {kStringTable, Cmd::WindowTile, "Arrange the windows one above the other\nHorizontal"},
+    {kStringTable, Cmd::ViewToolBar, "Show or hide the standard toolbar\nStandard Toolbar"},
+    {kStringTable, Cmd::ViewLogBar, "Show or hide the key-log toolbar\nLog Toolbar"},
+    {kStringTable, Cmd::ViewKeyLogBar, "Shows/hides the edit toolbar.\nShows/hides the edit toolbar."},
+    {kStringTable, Cmd::ViewBitmapBar, "Show or hide the picture toolbar\nBitmap Toolbar"},
+
+    // ---- Options: the sheet's caption and its pages (dialogs 129, 130, 138) ----
+    {kStringTable, 135, "Options Dialog"},
+    {DialogResource(129), 0, "Capture Screen"},
+    {DialogResource(129), 1000, "Add a frame for screen capture. "},
+    {DialogResource(129), 20008, "During screen capture, display using size"},
+    {DialogResource(129), ListItemId(1001, 0), "Small"},
+    {DialogResource(129), ListItemId(1001, 1), "Normal"},
+    {DialogResource(129), ListItemId(1001, 2), "x3"},
+    {DialogResource(130), 0, "Key-Log"},
+    {DialogResource(130), 1050, "Show the current key during Key-Log play."},
+    {DialogResource(130), 1051, "Show the next key operation during Key-Log play."},
+    {DialogResource(130), 1052, "After pausing, resume after "},
+    {DialogResource(130), 30001, "minutes"},
+    {DialogResource(130), 30002, "seconds elapse."},
+    {DialogResource(130), 30003, "Play interval:"},
+    {DialogResource(130), 30004, "seconds"},
+    {DialogResource(130), ListItemId(20002, 0), "0.1"},
+    {DialogResource(130), ListItemId(20002, 1), "0.5"},
+    {DialogResource(130), ListItemId(20002, 2), "1"},
+    {DialogResource(130), ListItemId(20002, 3), "1.5"},
+    {DialogResource(130), ListItemId(20002, 4), "2"},
+    {DialogResource(130), ListItemId(20002, 5), "2..5"},
+    {DialogResource(130), ListItemId(20002, 6), "3"},
+    {DialogResource(130), ListItemId(20002, 7), "3.5"},
+    {DialogResource(130), ListItemId(20002, 8), "4"},
+    {DialogResource(130), ListItemId(20002, 9), "4.5"},
+    {DialogResource(130), ListItemId(20002, 10), "5"},
+    {DialogResource(138), 0, "Spreadsheet"},
+    {DialogResource(138), 30001, "Paste Special"},
+    {DialogResource(138), 30002, "Excel Language"},
+    {DialogResource(138), ListItemId(20002, 0), "Paste Formulas"},
+    {DialogResource(138), ListItemId(20002, 1), "Paste Values"},
 };
 
 } // namespace

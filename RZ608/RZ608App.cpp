@@ -49,6 +49,11 @@ void CRZ608App::SetModelDialogRunner(ModelDialogRunner runner)
     m_modelDialogRunner = std::move(runner);
 }
 
+int CRZ608App::RunModelDialog(CCalcModelDlg& dialog)
+{
+    return m_modelDialogRunner ? m_modelDialogRunner(dialog) : dialog.DoModal();
+}
+
 void CRZ608App::SetAppName(const QString& name)
 {
     constexpr qsizetype kMaxBytes = 255;

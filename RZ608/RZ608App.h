@@ -91,6 +91,8 @@ public:
     // returns IDOK or IDCANCEL.
     using ModelDialogRunner = std::function<int(CCalcModelDlg& dialog)>;
     void SetModelDialogRunner(ModelDialogRunner runner);
+    // Runs the model dialog through that runner.
+    int RunModelDialog(CCalcModelDlg& dialog);
 
     // m_szAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
     void SetAppName(const QString& name);
@@ -143,6 +145,8 @@ public:
     // Every box of the program carries the product title as its caption.
     int DoMessageBox(const QString& text, uint32_t type);
     QString GetProgramFolderName() const { return m_strProgramFolder; }
+    // The application name: the chosen model's folder name once the model is chosen.
+    QString GetAppNameText() const { return m_szAppName; }
     int GetCaptureLCDBitmapSize() const { return m_Params.m_SaveParams.m_nCaptureLCDBitmapSize; }
     bool IsCaptureLCDOutsideLine() const { return m_Params.m_SaveParams.m_nCaptureLCDOutsideLine != 0; }
     // The open key-log document: the key-log template's first document.

@@ -1,6 +1,6 @@
 #include "ModifierState.h"
 
-#include "VirtualKeys.h"
+#include "VirtualKeyCodes.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -7,8 +7,8 @@
 #include <span>
 
 // One user-interface text of a resource module. Resource 0 is the string table, keyed by
-// string id; menu and dialog texts that have no string id use their resource id and item
-// id. The text is UTF-8.
+// string id; menu and dialog texts that have no string id use their resource key
+// (MenuResource, DialogResource) and item id. The text is UTF-8.
 struct ResourceText {
     uint32_t resource;
     uint32_t id;
@@ -16,6 +16,25 @@ struct ResourceText {
 };
 
 constexpr uint32_t kStringTable = 0;
+
+// Menus and dialogs share the numbers of their resource ids (dialog 138 and menu 138 are
+// not the same resource), so their rows are keyed by these. A menu's items are keyed by
+// command id (its popups by the ids the menu gives them); a dialog's caption is item 0,
+// its controls go by control id, labels without an id by 30001, 30002, ... in reading
+// order, and the items of a list by ListItemId.
+constexpr uint32_t MenuResource(uint32_t n)
+{
+    return 0x10000u | n;
+}
+constexpr uint32_t DialogResource(uint32_t n)
+{
+    return 0x20000u | n;
+}
+constexpr uint32_t kFirstUnnamedLabel = 30001;
+constexpr uint32_t ListItemId(uint32_t control, uint32_t index)
+{
+    return control * 100 + index;
+}
 
 // The export a language module offers: its whole table, with the number of entries in
 // *count. The table must stay valid while the module is loaded.

@@ -1,6 +1,7 @@
 #include "UserLocale.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -16,6 +17,7 @@ constexpr std::pair<QLocale::Language, uint16_t> kPrimaryLanguages[] = {
 // Bit 16 marks an override, so that an override of 0 is still one.
 constexpr uint32_t kOverrideSet = 0x10000;
 std::atomic<uint32_t> g_override{0};
+std::atomic<uint32_t> g_interfaceOverride{0};
 
 } // namespace
 
@@ -40,4 +42,31 @@ uint16_t UserDefaultLangId()
 void SetUserDefaultLangIdOverride(std::optional<uint16_t> langId)
 {
     g_override.store(langId ? (kOverrideSet | *langId) : 0);
+}
+
+uint16_t LangIdOfLocaleName(QStringView localeName)
+{
+    qsizetype end = 0;
+    while (end < localeName.size() && localeName[end] != u'_' && localeName[end] != u'.' &&
+           localeName[end] != u'@')
+        ++end;
+    return localeName.first(end) == u"fr" ? kLangIdFrench : kLangIdEnglish;
+}
+
+uint16_t UserInterfaceLangId()
+{
+    const uint32_t value = g_interfaceOverride.load();
+    if (value & kOverrideSet)
+        return uint16_t(value);
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* name = std::getenv(variable);
+        if (name && *name)
+            return LangIdOfLocaleName(QString::fromLocal8Bit(name));
+    }
+    return kLangIdEnglish;
+}
+
+void SetUserInterfaceLangIdOverride(std::optional<uint16_t> langId)
+{
+    g_interfaceOverride.store(langId ? (kOverrideSet | *langId) : 0);
 }

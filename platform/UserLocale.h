@@ -4,6 +4,7 @@
 // the low 10 bits and a sub-language above (MAKELANGID). The production answer comes
 // from the system locale; tests set an id of their own.
 #include <QLocale>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
@@ -29,3 +30,19 @@ uint16_t UserDefaultLangId();
 
 // Empty removes the override.
 void SetUserDefaultLangIdOverride(std::optional<uint16_t> langId);
+
+// The language of the user interface, which is English or French. It follows the
+// message locale of POSIX: the first non-empty of LC_ALL, LC_MESSAGES and LANG (LANGUAGE
+// is not read, and neither is the numeric locale that QLocale::system() follows).
+inline constexpr uint16_t kLangIdEnglish = 0x0409;
+inline constexpr uint16_t kLangIdFrench = 0x040C;
+
+// French (0x040C) when the name's language, the part before "_", "." or "@", is "fr";
+// English (0x0409) for every other name, "C", "POSIX" and the empty one.
+uint16_t LangIdOfLocaleName(QStringView localeName);
+
+// The override when one is set, else the environment's message locale.
+uint16_t UserInterfaceLangId();
+
+// Empty removes the override.
+void SetUserInterfaceLangIdOverride(std::optional<uint16_t> langId);

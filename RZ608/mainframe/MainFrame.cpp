@@ -22,6 +22,7 @@
 #include "RZToolBar.h"
 #include "ScreenMetrics.h"
 #include "ShellTexts.h"
+#include "SplashWnd.h"
 #include "StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/DocFrame.h"
@@ -164,8 +165,9 @@ int CMainFrame::OnCreate()
         m_wndLCDBar->AttachDevice(m_pDevice);
     }
 
-    // 10, 11 (the splash window comes with its own item).
+    // 10, 11.
     UpdateTitle();
+    CSplashWnd::ShowSplashScreen(m_pDevice, this);
 
     // 12 to 18. Tool bars in two rows, the status bar.
     if (!CreateToolBars())
@@ -223,6 +225,12 @@ bool CMainFrame::CreateToolBars()
     }
     m_wndStatusBar = new CKeyLogStatusBar(this);
     setStatusBar(m_wndStatusBar);
+    // "Ready" whenever no prompt shows.
+    connect(m_wndStatusBar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty())
+            m_wndStatusBar->showMessage(ResourceModule::LoadString(kIdleMessageStringId));
+    });
+    m_wndStatusBar->showMessage(ResourceModule::LoadString(kIdleMessageStringId));
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     addToolBarBreak(Qt::TopToolBarArea);
 

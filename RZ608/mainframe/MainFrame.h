@@ -49,6 +49,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSessionManager;
+class QToolBar;
 class TimerHost;
 struct StateReq;
 
@@ -152,6 +153,24 @@ public:
     // failed. Then closing closes them all.
     bool SaveModifiedDocuments();
     void CloseDocuments();
+
+    // The main menu, its actions brought up to date (part of OnCreate; public for the
+    // figures).
+    void BuildMenus();
+
+    // ---- Menu commands of the window itself (MainFrameCommands.cpp) ----
+    static bool IsFrameCommand(uint32_t id);
+    bool OnFrameCommand(uint32_t id);
+    bool OnUpdateFrameCommand(uint32_t id, CommandUi& ui);
+    // The tool bar that the command shows and hides; nullptr without one.
+    QToolBar* ToolBarOfCommand(uint32_t id) const;
+    // Opens a file of the program folder named by the string with the desktop; a missing
+    // file gets our box and true; else whether the desktop took it.
+    bool LaunchProgramFile(uint32_t stringId);
+    // The Window menu's list of document windows, made when the menu opens.
+    void UpdateWindowMenu(QMenu* menu);
+    // No context menu of its own on the bars and the dock area.
+    QMenu* createPopupMenu() override;
 
     // ---- Modes ----
     bool IsEditorMode() const override { return m_bEditorMode; }
@@ -316,7 +335,6 @@ private:
 
     // Creation parts.
     void OnSubWindowActivated(QMdiSubWindow* window);
-    void BuildMenus();
     QMenu* AddPopup(QMenu* parent, uint32_t popupId);
     void AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortcut = {});
     bool CreateToolBars();
@@ -371,6 +389,10 @@ private:
     void OnEmulator();
     void OnKeySize(int index);
     void OnLCDSize(int index);
+    void OnAppAbout();
+    void OnOption();
+    void OnChangeModel();
+    void TileHorizontally();
 
     // ---- Recording and playback (private) ----
     // What a pending Stop or Pause held back: the step that hands the next key over.

@@ -32,6 +32,12 @@ void CMainFrame::AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortc
     QString text = ResourceModule::ItemText(MenuRes::Main, id);
     text = text.left(text.indexOf(QLatin1Char('\t')) < 0 ? text.size() : text.indexOf(QLatin1Char('\t')));
     action->setText(text);
+    // The prompt shows in the status bar while the entry is highlighted, the tip over a
+    // tool-bar button.
+    if (!ResourceModule::LoadString(id).isEmpty()) {
+        action->setStatusTip(CommandPrompt(id));
+        action->setToolTip(CommandTip(id));
+    }
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     menu->addAction(action);
@@ -106,6 +112,7 @@ void CMainFrame::BuildMenus()
     QMenu* window = AddPopup(nullptr, MenuRes::PopupWindow);
     AddCommand(window, Cmd::WindowCascade);
     AddCommand(window, Cmd::WindowTile);
+    connect(window, &QMenu::aboutToShow, this, [this, window] { UpdateWindowMenu(window); });
 
     QMenu* tools = AddPopup(nullptr, MenuRes::PopupTools);
     AddCommand(tools, Cmd::Options);
@@ -133,6 +140,8 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
         return true;
     if (IsDocumentCommand(id))
         return true;
+    if (IsFrameCommand(id))
+        return true;
     if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) ||
         (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
         return true;
@@ -147,6 +156,8 @@ bool CMainFrame::OnCommand(uint32_t id)
         return OnKeyLogCommand(id);
     if (IsDocumentCommand(id))
         return OnDocumentCommand(id);
+    if (IsFrameCommand(id))
+        return OnFrameCommand(id);
     if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast)
         OnKeySize(int(id - Cmd::KeySizeFirst));
     else if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast)
@@ -166,6 +177,8 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
         return OnUpdateKeyLogCommand(id, ui);
     if (IsDocumentCommand(id) || id == Cmd::PaneInsert)
         return OnUpdateDocumentCommand(id, ui);
+    if (IsFrameCommand(id))
+        return OnUpdateFrameCommand(id, ui);
     if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) {
         ui.checked = m_wndKeyBar && int(id - Cmd::KeySizeFirst) == m_wndKeyBar->GetSizeIndex();
         ui.enabled = !m_bDestroyed;

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 namespace MenuRes {
-constexpr uint32_t Main = 128;
-constexpr uint32_t LCDContext = 138;
-constexpr uint32_t KeyContext = 139;
+constexpr uint32_t Main = MenuResource(128);
+constexpr uint32_t LCDContext = MenuResource(138);
+constexpr uint32_t KeyContext = MenuResource(139);
 
 // Popups of the main menu.
 constexpr uint32_t PopupFile = 1;
@@ -48,3 +48,8 @@ constexpr uint32_t NotAttached = 45107;
 // The text shown for a command: the part of its string after the line feed (the tip),
 // or the whole string when it has none.
 QString CommandTip(uint32_t commandId);
+// The status-bar prompt of a command: the part of its string before the line feed.
+QString CommandPrompt(uint32_t commandId);
+
+// The status bar's text while no prompt shows.
+inline constexpr uint32_t kIdleMessageStringId = 57345;

@@ -6,6 +6,7 @@
 #include "FakeMessageBoxes.h"
 #include "FakeShellOpener.h"
 #include "PrivateHome.h"
+#include "UserLocale.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
         InstallFileDialogGuard();
         InstallDialogRunnerGuard();
         InstallShellOpenerGuard();
+        // English, whatever the machine's locale; French tests ask for French.
+        SetUserInterfaceLangIdOverride(kLangIdEnglish);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -5,14 +5,20 @@ Every character of the plug-in's key-font table becomes a key cap in its face: a
 rounded frame (two contours) with the key's label drawn from DejaVu Sans Bold outlines,
 scaled to fit. Alternate glyphs show their key names, the pseudo keys Cap.Screen and
 Cap.Ans a dashed cap, PAUSE a filled cap with its label cut out, DZW03's 7 an inverted 7.
+DZW03 also has a cap for each spreadsheet language file: at the file's FontCode, labelled
+with the language's short name (the options show the languages this way).
 
-The records are read from DeviceType1/KeyFontTables.cpp, the one copy of the table.
+The records are read from DeviceType1/KeyFontTables.cpp, the one copy of the table; the
+languages from the language folder's "*.ini" files, when the folder is given and exists.
 The output does not depend on the time of the build.
 
 usage: make_key_fonts.py <KeyFontTables.cpp> <DejaVuSans.ttf> <DejaVuSans-Bold.ttf> <out folder>
+                         [<language folder>]
 """
 
 import codecs
+import configparser
+import glob
 import os
 import re
 import sys
@@ -26,6 +32,13 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
 FACES = ["DZW01", "DZW02", "DZW03", "DZW04"]
+LANGUAGE_FACE = 2
+# Short names of the spreadsheet languages by their file's ID (the system's primary
+# language ids).
+LANGUAGE_NAMES = {
+    4: "ZH", 7: "DE", 9: "EN", 10: "ES", 12: "FR", 16: "IT", 17: "JA", 18: "KO", 19: "NL", 22: "PT",
+    25: "RU",
+}
 FLAG_PAUSE = 2
 FLAG_PSEUDO = 0x1000000
 FLAG_NAMES = {
@@ -83,6 +96,40 @@ def read_records(table_source):
         })
     if len(records) != 57:
         sys.exit("expected 57 key-font records in %s, found %d" % (table_source, len(records)))
+    return records
+
+
+def read_ini_text(path):
+    data = open(path, "rb").read()
+    for bom, encoding in ((codecs.BOM_UTF16_LE, "utf-16-le"), (codecs.BOM_UTF16_BE, "utf-16-be"),
+                          (codecs.BOM_UTF8, "utf-8")):
+        if data.startswith(bom):
+            return data[len(bom):].decode(encoding)
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("cp1252")
+
+
+def read_languages(folder, taken):
+    """Caps for the language files: (character, short name), one per font code."""
+    records = []
+    if not folder or not os.path.isdir(folder):
+        return records
+    seen = set(taken)
+    for path in sorted(glob.glob(os.path.join(folder, "*.ini"))):
+        parser = configparser.ConfigParser(strict=False, interpolation=None)
+        try:
+            parser.read_string(read_ini_text(path))
+            language_id = int(parser.get("Language", "ID"))
+            font_code = int(parser.get("Language", "FontCode")) & 0xFF
+        except (configparser.Error, ValueError):
+            continue
+        name = LANGUAGE_NAMES.get(language_id)
+        if name is None or font_code == 0 or font_code in seen:
+            continue
+        seen.add(font_code)
+        records.append({"code": 0, "face": 0, "char": font_code, "top": name, "name": name, "flags": 0})
     return records
 
 
@@ -235,9 +282,9 @@ def licence_names(dejavu):
     return names
 
 
-def build_face(face_index, records, outlines, licence, out_folder):
+def build_face(face_index, records, outlines, licence, out_folder, extra=()):
     face = FACES[face_index]
-    mine = sorted((r for r in records if r["face"] == face_index), key=lambda r: r["char"])
+    mine = sorted([r for r in records if r["face"] == face_index] + list(extra), key=lambda r: r["char"])
     order = [".notdef"] + ["key%02X" % r["char"] for r in mine]
     glyphs = {}
     advances = {}
@@ -279,15 +326,18 @@ def build_face(face_index, records, outlines, licence, out_folder):
 
 
 def main(argv):
-    if len(argv) != 5:
+    if len(argv) not in (5, 6):
         sys.exit(__doc__)
-    table_source, regular, bold, out_folder = argv[1:]
+    table_source, regular, bold, out_folder = argv[1:5]
     records = read_records(table_source)
+    taken = [r["char"] for r in records if r["face"] == LANGUAGE_FACE]
+    languages = read_languages(argv[5] if len(argv) == 6 else None, taken)
     outlines = Outlines(bold)
     licence = licence_names(TTFont(regular))
     os.makedirs(out_folder, exist_ok=True)
     for face_index in range(len(FACES)):
-        build_face(face_index, records, outlines, licence, out_folder)
+        build_face(face_index, records, outlines, licence, out_folder,
+                   languages if face_index == LANGUAGE_FACE else ())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,267 @@
+// The main window's own menu commands besides the key-log side, the modes, the sizes and
+// the documents: the about box, the options, the model change, the manuals and the
+// licence, the window arrangement and list, and which tool bars show. The dialogs run
+// through the dialog seam, files and addresses go out through the shell seam.
+#include "AboutDlg.h"
+#include "CalcModelDlg.h"
+#include "CommandIds.h"
+#include "CpxMessageBox.h"
+#include "DialogRunner.h"
+#include "MainFrame.h"
+#include "ProgramFolder.h"
+#include "RZ608App.h"
+#include "RZToolBar.h"
+#include "ResourceModule.h"
+#include "ShellOpener.h"
+#include "WinTypes.h"
+#include "options/Option.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+constexpr int kMessageModelList = 20;
+constexpr int kMessageNoViewer = 41;
+constexpr uint32_t kStringProgramManual = 132;
+constexpr uint32_t kStringLicense = 133;
+constexpr uint32_t kStringCalculatorManual = 154;
+constexpr uint32_t kStringFileNotFound = 45108;
+// Windows numbered with an access key in the Window menu.
+constexpr int kNumberedWindows = 9;
+
+} // namespace
+
+bool CMainFrame::IsFrameCommand(uint32_t id)
+{
+    switch (id) {
+    case Cmd::About:
+    case Cmd::Options:
+    case Cmd::ChangeModelAndExit:
+    case Cmd::ManualProgram:
+    case Cmd::License:
+    case Cmd::ManualCalculator:
+    case Cmd::WindowCascade:
+    case Cmd::WindowTile:
+    case Cmd::ViewToolBar:
+    case Cmd::ViewLogBar:
+    case Cmd::ViewKeyLogBar:
+    case Cmd::ViewBitmapBar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QToolBar* CMainFrame::ToolBarOfCommand(uint32_t id) const
+{
+    // Read at each command: the edit and picture bars may be replaced after creation.
+    switch (id) {
+    case Cmd::ViewToolBar:
+        return m_wndToolBar;
+    case Cmd::ViewLogBar:
+        return m_wndLogBar;
+    case Cmd::ViewKeyLogBar:
+        return m_wndKeyLogBar;
+    case Cmd::ViewBitmapBar:
+        return m_wndBitmapBar;
+    default:
+        return nullptr;
+    }
+}
+
+bool CMainFrame::OnFrameCommand(uint32_t id)
+{
+    if (m_bDestroyed)
+        return false;
+    switch (id) {
+    case Cmd::About:
+        OnAppAbout();
+        return true;
+    case Cmd::Options:
+        OnOption();
+        return true;
+    case Cmd::ChangeModelAndExit:
+        OnChangeModel();
+        return true;
+    case Cmd::ManualProgram:
+        if (!LaunchProgramFile(kStringProgramManual))
+            CpxMessageBox::ShowMessage(kMessageNoViewer,
+                                       ResourceModule::LoadString(kStringProgramManual).toUtf8().constData());
+        return true;
+    case Cmd::License:
+        LaunchProgramFile(kStringLicense);
+        return true;
+    case Cmd::ManualCalculator:
+        OpenUrl(QUrl(ResourceModule::LoadString(kStringCalculatorManual)));
+        return true;
+    case Cmd::WindowCascade:
+        m_bCascading = true;
+        m_pMdiArea->cascadeSubWindows();
+        m_bCascading = false;
+        return true;
+    case Cmd::WindowTile:
+        m_bTiling = true;
+        TileHorizontally();
+        m_bTiling = false;
+        return true;
+    default:
+        break;
+    }
+    if (QToolBar* bar = ToolBarOfCommand(id)) {
+        bar->setVisible(bar->isHidden());
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::OnUpdateFrameCommand(uint32_t id, CommandUi& ui)
+{
+    if (QToolBar* bar = ToolBarOfCommand(id)) {
+        // isVisible() would be false for every bar while the window itself is hidden.
+        ui.checked = !bar->isHidden();
+        ui.enabled = !m_bDestroyed;
+        return true;
+    }
+    switch (id) {
+    case Cmd::ViewToolBar:
+    case Cmd::ViewLogBar:
+    case Cmd::ViewKeyLogBar:
+    case Cmd::ViewBitmapBar:
+        ui.enabled = false; // no such bar
+        return true;
+    case Cmd::ChangeModelAndExit: {
+        const CRZ608App* app = CRZ608App::Instance();
+        ui.enabled = !m_bDestroyed && app && app->m_bSeveralModels;
+        return true;
+    }
+    case Cmd::WindowCascade:
+    case Cmd::WindowTile:
+        ui.enabled = !m_bDestroyed && m_pMdiArea;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg dialog(m_pDevice, this);
+    if (const CRZ608App* app = CRZ608App::Instance()) {
+        dialog.m_strProgramFolder = app->GetProgramFolderName();
+        dialog.m_strModelFolder = app->GetAppNameText();
+    }
+    dialog.OnInitDialog();
+    RunDialog(dialog);
+}
+
+void CMainFrame::OnOption()
+{
+    COption sheet(GetParams(), this);
+    RunDialog(sheet);
+}
+
+void CMainFrame::OnChangeModel()
+{
+    CRZ608App* app = CRZ608App::Instance();
+    if (!app)
+        return;
+    std::vector<CalcModelEntry> list;
+    QString listPath;
+    if (!app->ReadModelList(list, listPath)) {
+        CpxMessageBox::ShowMessage(kMessageModelList);
+        PostCommand(Cmd::AppExit);
+        return;
+    }
+    CCalcModelDlg dialog(list, listPath, CCalcModelDlg::ModeChange, app->m_Params.m_SaveParams.m_strModelName,
+                         &app->m_Params, this);
+    if (app->RunModelDialog(dialog) != IDOK)
+        return;
+    app->m_strNextModel = dialog.Result().strName;
+    PostCommand(Cmd::AppExit);
+}
+
+bool CMainFrame::LaunchProgramFile(uint32_t stringId)
+{
+    const QString path = ProgramFolder() + ResourceModule::LoadString(stringId);
+    if (!QFileInfo(path).isFile()) {
+        // No desktop reports a missing file: we do, and the caller shows nothing more.
+        AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(kStringFileNotFound), 1,
+                                                path.toUtf8().constData(), nullptr),
+                      MB_OK | MB_ICONERROR);
+        return true;
+    }
+    return OpenFile(path);
+}
+
+void CMainFrame::TileHorizontally()
+{
+    // Top of the stack first: the active window gets the top row.
+    QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(windows.begin(), windows.end());
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [](const QMdiSubWindow* window) {
+                                     return window->isMinimized() || window->isHidden();
+                                 }),
+                  windows.end());
+    if (windows.isEmpty())
+        return;
+    for (QMdiSubWindow* window : windows) {
+        if (window->isMaximized())
+            window->showNormal();
+    }
+    const QRect area = m_pMdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    const int rowHeight = area.height() / count;
+    for (int index = 0; index < count; ++index) {
+        const int top = area.top() + index * rowHeight;
+        const int height = index == count - 1 ? area.bottom() + 1 - top : rowHeight;
+        windows[index]->setGeometry(area.left(), top, area.width(), height);
+    }
+}
+
+void CMainFrame::UpdateWindowMenu(QMenu* menu)
+{
+    // The list below the arrangement commands is made afresh each time the menu opens.
+    for (QAction* action : menu->actions()) {
+        if (action->property("windowListEntry").toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (!m_pMdiArea)
+        return;
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("windowListEntry", true);
+    const QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        ++number;
+        const QString title = window->windowTitle();
+        QAction* entry =
+            menu->addAction(number <= kNumberedWindows ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                                       : QStringLiteral("%1 %2").arg(number).arg(title));
+        entry->setProperty("windowListEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        const QPointer<QMdiSubWindow> target(window);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (target && m_pMdiArea)
+                m_pMdiArea->setActiveSubWindow(target);
+        });
+    }
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    // The View menu shows and hides the bars; no menu of Qt's own on the bars.
+    return nullptr;
+}

@@ -1,0 +1,313 @@
+// The main window's own menu commands: tool bars, about box, model change, manuals and
+// licence, window arrangement and list, and the texts every command shows.
+#include "AboutDlg.h"
+#include "CalcModelDlg.h"
+#include "DialogRunnerGuard.h"
+#include "FakeShellOpener.h"
+#include "ShellTestSupport.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/KeyLogStatusBar.h"
+#include "mainframe/ShellTexts.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+
+namespace {
+
+using shell::ShellTest;
+
+// The commands this part of the main window answers.
+constexpr uint32_t kOwnCommands[] = {Cmd::About,         Cmd::Options,       Cmd::ChangeModelAndExit,
+                                     Cmd::ManualProgram, Cmd::License,       Cmd::ManualCalculator,
+                                     Cmd::WindowCascade, Cmd::WindowTile,    Cmd::ViewToolBar,
+                                     Cmd::ViewLogBar,    Cmd::ViewKeyLogBar, Cmd::ViewBitmapBar};
+
+class shell_Commands : public ShellTest {
+protected:
+    // A program folder of the test's own (after the frame has loaded its plug-in from
+    // the build's) with these files.
+    QString OwnProgramFolder(const QStringList& files = {})
+    {
+        const QString folder = m_settings.ProgramFolderPath();
+        m_settings.UseProgramFolder(folder);
+        for (const QString& name : files) {
+            QFile file(folder + name);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+        return folder;
+    }
+
+    void WriteModelList(int models)
+    {
+        QFile list(m_settings.ProgramFolderPath() + "ModelData.ini");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        for (int i = 0; i < models; ++i)
+            list.write(QStringLiteral("[Model %1]\nPath=Folder%1\nDllName=lib%1.so\n").arg(i).toUtf8());
+    }
+
+    QMdiSubWindow* AddWindow(CMainFrame& frame, const QString& title)
+    {
+        auto* window = new QMdiSubWindow;
+        window->setWidget(new QWidget);
+        window->setWindowTitle(title);
+        frame.MdiArea()->addSubWindow(window);
+        window->show();
+        return window;
+    }
+};
+
+TEST_F(shell_Commands, ToolBarCommandsShowAndHideTheirBarEvenWhileTheWindowIsHidden)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_TRUE(frame.isHidden());
+    EXPECT_EQ(frame.createPopupMenu(), nullptr);
+    for (uint32_t id : {Cmd::ViewToolBar, Cmd::ViewLogBar, Cmd::ViewKeyLogBar, Cmd::ViewBitmapBar}) {
+        QToolBar* bar = frame.ToolBarOfCommand(id);
+        ASSERT_NE(bar, nullptr) << id;
+        const bool shown = !bar->isHidden();
+        EXPECT_EQ(frame.Router().QueryState(id).checked, shown) << id;
+        ASSERT_TRUE(frame.Router().Execute(id)) << id;
+        EXPECT_EQ(bar->isHidden(), shown) << id;
+        EXPECT_EQ(frame.Router().QueryState(id).checked, !shown) << id;
+        ASSERT_TRUE(frame.Router().Execute(id)) << id;
+        EXPECT_EQ(bar->isHidden(), !shown) << id;
+    }
+}
+
+TEST_F(shell_Commands, ChangeModelIsEnabledOnlyWithSeveralModels)
+{
+    CMainFrame& frame = MakeFrame();
+    m_app->m_bSeveralModels = false;
+    EXPECT_FALSE(frame.Router().QueryState(Cmd::ChangeModelAndExit).enabled);
+    m_app->m_bSeveralModels = true;
+    EXPECT_TRUE(frame.Router().QueryState(Cmd::ChangeModelAndExit).enabled);
+}
+
+TEST_F(shell_Commands, ChangeModelStoresTheChoiceAndExitsOnlyOnOk)
+{
+    CMainFrame& frame = MakeFrame();
+    OwnProgramFolder();
+    WriteModelList(3);
+    m_app->m_bSeveralModels = true;
+    m_app->m_Params.m_SaveParams.m_strModelName = QStringLiteral("Model 1");
+
+    int preselected = -1;
+    int mode = -1;
+    // Cancel first: nothing changes, the program runs on.
+    m_app->SetModelDialogRunner([](CCalcModelDlg&) { return IDCANCEL; });
+    ASSERT_TRUE(frame.Router().Execute(Cmd::ChangeModelAndExit));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(m_app->m_strNextModel.isEmpty());
+    EXPECT_FALSE(frame.IsDestroyed());
+
+    m_app->SetModelDialogRunner([&](CCalcModelDlg& dialog) {
+        dialog.OnInitDialog();
+        preselected = dialog.GetSelectedIndex();
+        mode = dialog.OkButton()->text() == ResourceModule::LoadString(IDS_CALCMODEL_SAVE_EXIT) ? 0 : 1;
+        dialog.RadioButton(2)->click();
+        dialog.accept();
+        return IDOK;
+    });
+    ASSERT_TRUE(frame.Router().Execute(Cmd::ChangeModelAndExit));
+    EXPECT_EQ(preselected, 1) << "the saved model";
+    EXPECT_EQ(mode, 0) << "the menu's mode";
+    EXPECT_EQ(m_app->m_strNextModel, "Model 2");
+    EXPECT_TRUE(PumpUntil([&] { return frame.IsDestroyed(); })) << "Exit was posted";
+    EXPECT_TRUE(m_boxes.Requests().empty());
+}
+
+TEST_F(shell_Commands, ChangeModelWithoutAModelListReportsAndExits)
+{
+    CMainFrame& frame = MakeFrame();
+    OwnProgramFolder(); // no model list
+    m_app->m_bSeveralModels = true;
+    bool asked = false;
+    m_app->SetModelDialogRunner([&](CCalcModelDlg&) {
+        asked = true;
+        return IDOK;
+    });
+    ASSERT_TRUE(frame.Router().Execute(Cmd::ChangeModelAndExit));
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    EXPECT_EQ(m_boxes.Requests()[0].code, 20);
+    EXPECT_TRUE(m_app->m_strNextModel.isEmpty());
+    EXPECT_TRUE(PumpUntil([&] { return frame.IsDestroyed(); }));
+}
+
+TEST_F(shell_Commands, ManualsAndLicenceOpenTheirFilesOrSayWhatIsMissing)
+{
+    CMainFrame& frame = MakeFrame();
+    FakeShellOpener opener;
+
+    // Missing files: our box with the path, nothing more, nothing opened.
+    const QString folder = OwnProgramFolder();
+    for (uint32_t id : {Cmd::ManualProgram, Cmd::License}) {
+        m_boxes.Clear();
+        ASSERT_TRUE(frame.Router().Execute(id)) << id;
+        ASSERT_EQ(m_boxes.Requests().size(), 1u) << id;
+        EXPECT_EQ(m_boxes.Requests()[0].code, -1);
+        EXPECT_EQ(m_boxes.Requests()[0].style, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(m_boxes.Requests()[0].caption, "Tavrin");
+        const QString name = id == Cmd::ManualProgram ? "Tavrin.pdf" : "license.rtf";
+        EXPECT_EQ(m_boxes.Requests()[0].text, "The file " + folder + name + " cannot be found.");
+    }
+    EXPECT_TRUE(opener.Files().isEmpty());
+    EXPECT_TRUE(frame.LaunchProgramFile(132)) << "a missing file counts as handled";
+
+    // Present files go to the desktop; a manual it cannot open gets message 41.
+    OwnProgramFolder({"Tavrin.pdf", "license.rtf"});
+    m_boxes.Clear();
+    ASSERT_TRUE(frame.Router().Execute(Cmd::License));
+    ASSERT_TRUE(frame.Router().Execute(Cmd::ManualProgram));
+    EXPECT_EQ(opener.Files(), QStringList({folder + "license.rtf", folder + "Tavrin.pdf"}));
+    EXPECT_TRUE(m_boxes.Requests().empty());
+    opener.SetAnswer(false);
+    ASSERT_TRUE(frame.Router().Execute(Cmd::License));
+    EXPECT_TRUE(m_boxes.Requests().empty()) << "the licence's result is not used";
+    ASSERT_TRUE(frame.Router().Execute(Cmd::ManualProgram));
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    EXPECT_EQ(m_boxes.Requests()[0].code, 41);
+    EXPECT_EQ(m_boxes.Requests()[0].insert1, "Tavrin.pdf");
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::ManualCalculator));
+    ASSERT_EQ(opener.Urls().size(), 1u);
+    EXPECT_EQ(opener.Urls()[0].toString(), ResourceModule::LoadString(154));
+}
+
+TEST_F(shell_Commands, AboutRunsTheAboutBoxOnTheDeviceAndFolders)
+{
+    CMainFrame& frame = MakeFrame();
+    ASSERT_TRUE(m_settings.WriteInstall("Tavrin", "[Version]\nMajor=3\nMinor=10\n"));
+    m_app->m_strProgramFolder = QStringLiteral("Tavrin");
+    m_app->SetAppName(QStringLiteral("Lumbra"));
+    ASSERT_EQ(StartEngine(), 0u);
+    QString version;
+    QString osVersion;
+    FakeDialogRunner runner([&](QDialog& dialog) {
+        auto& about = dynamic_cast<CAboutDlg&>(dialog);
+        version = about.Control(IDC_ABOUT_VERSION)->text();
+        osVersion = about.Control(IDC_ABOUT_OSVERSION)->text();
+        EXPECT_EQ(about.Control(IDC_ABOUT_TITLE)->text(), "Tavrin");
+        EXPECT_FALSE(about.Icon()->pixmap().isNull());
+        return IDOK;
+    });
+    ASSERT_TRUE(frame.Router().Execute(Cmd::About));
+    ASSERT_EQ(runner.Shown().size(), 1u);
+    EXPECT_EQ(version, "Tavrin Version 03.10.0000.0000");
+    EXPECT_EQ(osVersion, "OS Version 01.00.0100");
+}
+
+// A document window that records what the main window says while it is resized.
+class RecordingWindow : public QMdiSubWindow {
+public:
+    explicit RecordingWindow(const CMainFrame& frame) : m_frame(frame) { setWidget(new QWidget); }
+    bool sawTiling = false;
+    bool sawCascading = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        sawTiling = sawTiling || m_frame.IsTiling();
+        sawCascading = sawCascading || m_frame.IsCascading();
+        QMdiSubWindow::resizeEvent(event);
+    }
+
+private:
+    const CMainFrame& m_frame;
+};
+
+TEST_F(shell_Commands, TiledCascadesAndHorizontalStacksTheWindows)
+{
+    CMainFrame& frame = MakeFrame();
+    frame.resize(900, 700);
+    frame.show();
+    RecordingWindow* windows[3];
+    for (auto*& window : windows) {
+        window = new RecordingWindow(frame);
+        frame.MdiArea()->addSubWindow(window);
+        window->setGeometry(10, 10, 120, 90);
+        window->show();
+    }
+    ASSERT_TRUE(frame.Router().Execute(Cmd::WindowCascade));
+    for (const RecordingWindow* window : windows) {
+        EXPECT_TRUE(window->sawCascading);
+        EXPECT_FALSE(window->sawTiling);
+    }
+    EXPECT_FALSE(frame.IsCascading());
+    EXPECT_NE(windows[0]->pos(), windows[1]->pos()) << "cascaded";
+
+    // Horizontal: a maximised window is restored, a minimised one left alone; the
+    // active window takes the top row and the last row takes the rest.
+    windows[1]->showMinimized();
+    frame.MdiArea()->setActiveSubWindow(windows[0]);
+    windows[0]->showMaximized();
+    ASSERT_TRUE(windows[1]->isMinimized());
+    const QRect minimised = windows[1]->geometry();
+    ASSERT_TRUE(frame.Router().Execute(Cmd::WindowTile));
+    EXPECT_FALSE(frame.IsTiling());
+    EXPECT_TRUE(windows[0]->sawTiling);
+    EXPECT_TRUE(windows[2]->sawTiling);
+    EXPECT_FALSE(windows[0]->isMaximized());
+    EXPECT_TRUE(windows[1]->isMinimized());
+    EXPECT_EQ(windows[1]->geometry(), minimised);
+    const QRect area = frame.MdiArea()->viewport()->rect();
+    EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(windows[2]->geometry(),
+              QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
+}
+
+TEST_F(shell_Commands, TheWindowMenuListsTheDocumentWindows)
+{
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    QMdiSubWindow* first = AddWindow(frame, "First");
+    QMdiSubWindow* second = AddWindow(frame, "Second");
+    frame.MdiArea()->setActiveSubWindow(second);
+    auto* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("Popup%1").arg(MenuRes::PopupWindow));
+    ASSERT_NE(menu, nullptr);
+    for (int round = 0; round < 2; ++round) { // made afresh each time
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QStringList texts;
+        QStringList checked;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            texts << action->text();
+            if (action->isChecked())
+                checked << action->text();
+        }
+        EXPECT_EQ(texts, QStringList({"&Tiled", "&Horizontal", "&1 First", "&2 Second"}));
+        EXPECT_EQ(checked, QStringList({"&2 Second"}));
+    }
+    for (QAction* action : menu->actions())
+        if (action->text() == "&1 First")
+            action->trigger();
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), first);
+}
+
+TEST_F(shell_Commands, EveryCommandHasItsPromptAndTipAndTheStatusBarSaysReady)
+{
+    CMainFrame& frame = MakeFrame();
+    for (uint32_t id : kOwnCommands) {
+        QAction* action = frame.Router().FindAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_FALSE(action->statusTip().isEmpty()) << id;
+        EXPECT_FALSE(action->toolTip().isEmpty()) << id;
+        EXPECT_EQ(action->statusTip(), CommandPrompt(id)) << id;
+        EXPECT_EQ(action->toolTip(), CommandTip(id)) << id;
+    }
+    EXPECT_EQ(frame.Router().FindAction(Cmd::ViewKeyLogBar)->toolTip(), "Shows/hides the edit toolbar.");
+    EXPECT_EQ(frame.StatusBar()->currentMessage(), "Ready");
+    frame.StatusBar()->showMessage(CommandPrompt(Cmd::About));
+    frame.StatusBar()->clearMessage();
+    EXPECT_EQ(frame.StatusBar()->currentMessage(), "Ready");
+}
+
+} // namespace
