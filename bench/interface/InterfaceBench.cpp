@@ -95,7 +95,7 @@ void BM_OptionsWithTwentyLanguages(benchmark::State& state)
     CRZ608_Params params;
     params.m_SaveParams.m_nExpressionConversionLanguage = 9;
     for (auto _ : state) {
-        LangManager::ResetInstance();
+        LangManager::ResetForTest();
         {
             COption sheet(&params);
             sheet.show();

@@ -127,14 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<QByteArray> parts = Parts(data, size);
     WriteFile(env.dir.filePath("user/QELVO/Lumbra.ini"), parts[0]);
     WriteFile(env.dir.filePath("Tavrin/FuncTbl/lang.ini"), parts[1]);
-    LangManager::ResetInstance();
+    LangManager::ResetForTest();
 
     CRZ608_Params params;
     params.m_SaveParams.Load();
     const int languageBefore = params.m_SaveParams.m_nExpressionConversionLanguage;
     std::map<int, int> languages;
     LangManager::GetInstance()->GetLanguageList(languages);
-    LangManager::ResetInstance();
+    LangManager::ResetForTest();
     {
         COption sheet(&params);
         RunScript(sheet, parts[2]);

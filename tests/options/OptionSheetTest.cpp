@@ -31,12 +31,12 @@ protected:
     {
         ASSERT_TRUE(m_settings.IsValid());
         InstallEnglishTexts();
-        LangManager::ResetInstance();
+        LangManager::ResetForTest();
         m_settings.UseProgramFolder(m_settings.ProgramFolderPath());
         QDir().mkpath(m_settings.ProgramFolderPath());
         m_saved = &m_params.m_SaveParams;
     }
-    void TearDown() override { LangManager::ResetInstance(); }
+    void TearDown() override { LangManager::ResetForTest(); }
 
     void WriteLanguage(const QString& file, const QByteArray& text)
     {
@@ -303,7 +303,7 @@ TEST(OptionKeyTopFont, DrawsAGlyphForEveryInstalledLanguage)
         LangManager::LanguageEntry entry;
         ASSERT_TRUE(LangManager::GetInstance()->ReadLanguageHeader(entry, program + "/FuncTbl/" + file))
             << file.toStdString();
-        EXPECT_TRUE(metrics.inFontUcs4(uint(entry.nFontCode & 0xFF))) << file.toStdString();
+        EXPECT_TRUE(metrics.inFontUcs4(uint(entry.fontCode & 0xFF))) << file.toStdString();
     }
 }
 
