@@ -4,6 +4,7 @@
 #include "AboutDlg.h"
 #include "CopyTree.h"
 #include "DialogRunnerGuard.h"
+#include "EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "PumpUntil.h"
 #include "RZ608App.h"
@@ -15,6 +16,7 @@
 #include "options/Option.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -86,9 +88,13 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QDir().mkpath(kShots);
         SetUserInterfaceLangIdOverride(kLangIdFrench);
-        // A program folder of the test's own, as installed, French module included.
+        InstallEnglishTexts();
+        // A program folder of the test's own, as installed, with the French module
+        // (whether or not the build puts it into its own program folder).
         const QString folder = m_settings.ProgramFolderPath();
         ASSERT_TRUE(CopyTree(QStringLiteral(RZ_PROGRAM_DIR), folder.chopped(1)));
+        QFile::remove(folder + "libVessil.so");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RZ_VESSIL_PATH), folder + "libVessil.so"));
         m_settings.UseProgramFolder(folder);
         m_app = std::make_unique<CRZ608App>();
         ASSERT_TRUE(m_app->InitInstance({QStringLiteral("-nTavrin")}));
