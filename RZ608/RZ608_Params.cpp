@@ -231,6 +231,8 @@ CRZ608_ConstParams::CRZ608_ConstParams()
 void CRZ608_ConstParams::ReadRegistry(const QString& programFolder)
 {
     const InstallStore store(InstallStoreName(programFolder));
+    if (const auto host = store.ReadString(QStringLiteral("Update"), QStringLiteral("Host")))
+        m_strUpdateHost = *host;
     // Without the version group the debug group is not tried either.
     if (!store.HasGroup(QStringLiteral("Version")))
         return;

@@ -23,9 +23,9 @@ public:
     CRZ608_ConstParams();
     virtual ~CRZ608_ConstParams() = default;
 
-    // Reads Major, Minor and ExpressionConversionLanguage of group "Version" and, only
-    // when that group opens, the four flags of "ForDebug". Missing values leave their
-    // members as they are.
+    // Reads Host of group "Update", then Major, Minor and ExpressionConversionLanguage of
+    // group "Version" and, only when that group opens, the four flags of "ForDebug".
+    // Missing values leave their members as they are.
     void ReadRegistry(const QString& programFolder);
     // Reads Rom of "<model folder>/Version"; when missing, Rom keeps its value.
     void ReadRomVersion(const QString& programFolder, const QString& modelFolder);
@@ -40,6 +40,9 @@ public:
     int32_t m_nLogFlagTarget = 0;
     int32_t m_nExpressionConversionLanguage = 0;
     int32_t m_nModeFlag = 0;
+    // The update service's host as the installation names it ("host" or "host:port");
+    // empty: no update check is ever sent. Checked where it is used (ParseUpdateHost).
+    QString m_strUpdateHost;
 };
 
 class CRZ608_SaveParams {

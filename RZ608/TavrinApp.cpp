@@ -2,6 +2,7 @@
 
 #include "EnglishTexts.h"
 #include "RZ608App.h"
+#include "SettingsFile.h"
 #include "mainframe/MainFrame.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int TavrinMain(int argc, char** argv)
             exitCode = application.ExitCode();
         }
         application.ExitInstance();
+        CSettingsFileImportSwitch::ReleaseAtExit();
         // The window, and with it the plug-in, goes after the engine has stopped.
         application.DeleteMainWindow();
     }

@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,124 @@ int ParseProfileInt(QStringView value)
             number = number * 10 + uint32_t(DigitValue(value[i], 10));
     }
     return int(negative ? 0u - number : number);
+}
+
+// ---- Writing: the file's encoding, its lines as byte spans ----
+
+enum class TextCoding { Utf8, Utf16Le, Utf16Be, Cp1252 };
+
+struct CodedText {
+    TextCoding coding = TextCoding::Utf8;
+    qsizetype bodyStart = 0; // after the byte-order mark
+    int unit = 1;            // bytes per code unit
+};
+
+// The same choice the reader makes.
+CodedText DetectCoding(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE"))
+        return {TextCoding::Utf16Le, 2, 2};
+    if (data.startsWith("\xFE\xFF"))
+        return {TextCoding::Utf16Be, 2, 2};
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return {TextCoding::Utf8, 3, 1};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoder only runs when its result is taken.
+    [[maybe_unused]] const QString decoded = utf8.decode(data);
+    return {utf8.hasError() ? TextCoding::Cp1252 : TextCoding::Utf8, 0, 1};
+}
+
+char16_t UnitAt(const QByteArray& data, qsizetype pos, const CodedText& coded)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData()) + pos;
+    switch (coded.coding) {
+    case TextCoding::Utf16Le:
+        return qFromLittleEndian<char16_t>(bytes);
+    case TextCoding::Utf16Be:
+        return qFromBigEndian<char16_t>(bytes);
+    default:
+        return char16_t(*bytes);
+    }
+}
+
+QString DecodeSpan(QByteArrayView bytes, TextCoding coding)
+{
+    switch (coding) {
+    case TextCoding::Utf16Le:
+        return DecodeUtf16(bytes, false);
+    case TextCoding::Utf16Be:
+        return DecodeUtf16(bytes, true);
+    case TextCoding::Cp1252:
+        return Cp1252ToUnicode(bytes);
+    default:
+        return QString::fromUtf8(bytes);
+    }
+}
+
+bool EncodeText(QStringView text, TextCoding coding, QByteArray& out)
+{
+    switch (coding) {
+    case TextCoding::Utf16Le:
+    case TextCoding::Utf16Be:
+        for (QChar c : text) {
+            uchar unit[2];
+            if (coding == TextCoding::Utf16Le)
+                qToLittleEndian<char16_t>(c.unicode(), unit);
+            else
+                qToBigEndian<char16_t>(c.unicode(), unit);
+            out.append(reinterpret_cast<const char*>(unit), 2);
+        }
+        return true;
+    case TextCoding::Cp1252: {
+        bool lossy = false;
+        out += UnicodeToCp1252(text, &lossy);
+        return !lossy;
+    }
+    default:
+        out += text.toUtf8();
+        return true;
+    }
+}
+
+struct LineSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0; // the terminator (CR or LF) is not part of it
+};
+
+std::vector<LineSpan> SplitLines(const QByteArray& data, const CodedText& coded)
+{
+    std::vector<LineSpan> lines;
+    qsizetype pos = coded.bodyStart;
+    while (pos + coded.unit <= data.size()) {
+        qsizetype end = pos;
+        while (end + coded.unit <= data.size()) {
+            const char16_t u = UnitAt(data, end, coded);
+            if (u == u'\n' || u == u'\r')
+                break;
+            end += coded.unit;
+        }
+        lines.push_back({pos, end});
+        pos = end + coded.unit;
+    }
+    return lines;
+}
+
+bool HasLineBreak(QStringView text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+bool IsPlainName(QStringView name)
+{
+    return !name.isEmpty() && !HasLineBreak(name) && Trimmed(name).size() == name.size();
+}
+
+// What the reader gives back unchanged: quoted when it would trim or unquote it.
+QString ValueAsWritten(const QString& value)
+{
+    const bool blankEnd = !value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    const bool quoted = Unquoted(value).size() != value.size();
+    return blankEnd || quoted ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 } // namespace
@@ -282,4 +402,94 @@ int IniFile::GetInt(const QString& section, const QString& key, int defaultValue
     if (!entry || entry->value.isEmpty())
         return defaultValue;
     return ParseProfileInt(entry->value);
+}
+
+bool IniFile::WriteString(const QString& path, const QString& section, const QString& key,
+                          const QString& value)
+{
+    if (!IsPlainName(section) || section.contains(u']') || !IsPlainName(key) || key.contains(u'=') ||
+        key.front() == u';' || key.front() == u'[' || HasLineBreak(value))
+        return false;
+
+    QByteArray data;
+    if (QFileInfo::exists(path)) {
+        QFile file(path);
+        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+            return false;
+        data = file.readAll();
+        if (file.error() != QFileDevice::NoError || data.size() > kMaxFileSize)
+            return false;
+    }
+    const CodedText coded = DetectCoding(data);
+    // A UTF-16 file cut in the middle of a unit has no place to write after.
+    if ((data.size() - coded.bodyStart) % coded.unit != 0)
+        return false;
+    const std::vector<LineSpan> lines = SplitLines(data, coded);
+    const auto lineText = [&](const LineSpan& line) {
+        return DecodeSpan(QByteArrayView(data).sliced(line.begin, line.end - line.begin), coded.coding);
+    };
+
+    // New lines end as the file's first line does.
+    QString eol = QStringLiteral("\n");
+    if (!lines.empty() && lines.front().end + coded.unit <= data.size()) {
+        const qsizetype at = lines.front().end;
+        const bool crlf = UnitAt(data, at, coded) == u'\r' && at + 2 * coded.unit <= data.size() &&
+                          UnitAt(data, at + coded.unit, coded) == u'\n';
+        eol = crlf ? QStringLiteral("\r\n") : QString(QChar(UnitAt(data, at, coded)));
+    }
+
+    // The first section of that name, and in it the first key of that name, as the
+    // reader finds them.
+    const QString written = ValueAsWritten(value);
+    qsizetype sectionEntry = -1; // the section's header or last entry
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString raw = lineText(lines[i]);
+        const QStringView line = Trimmed(raw);
+        if (line.isEmpty() || line.front() == u';')
+            continue;
+        if (line.front() == u'[') {
+            if (sectionEntry >= 0)
+                break;
+            qsizetype close = line.indexOf(u']');
+            if (close < 0)
+                close = line.size();
+            if (Trimmed(line.sliced(1, close - 1)).compare(section, Qt::CaseInsensitive) == 0)
+                sectionEntry = qsizetype(i);
+            continue;
+        }
+        if (sectionEntry < 0)
+            continue;
+        sectionEntry = qsizetype(i);
+        const qsizetype equals = raw.indexOf(u'=');
+        if (equals < 0 || Trimmed(QStringView(raw).first(equals)).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QByteArray replacement;
+        if (!EncodeText(QStringView(raw).first(equals + 1), coded.coding, replacement) ||
+            !EncodeText(written, coded.coding, replacement))
+            return false;
+        data.replace(lines[i].begin, lines[i].end - lines[i].begin, replacement);
+        sectionEntry = -2;
+        break;
+    }
+    if (sectionEntry >= 0) {
+        QByteArray insert;
+        if (!EncodeText(eol + key + QLatin1Char('=') + written, coded.coding, insert))
+            return false;
+        data.insert(lines[size_t(sectionEntry)].end, insert);
+    } else if (sectionEntry == -1) {
+        QString text;
+        const bool endsOpen = data.size() >= coded.bodyStart + coded.unit &&
+                              UnitAt(data, data.size() - coded.unit, coded) != u'\n' &&
+                              UnitAt(data, data.size() - coded.unit, coded) != u'\r';
+        if (endsOpen)
+            text += eol;
+        text += QLatin1Char('[') + section + QLatin1Char(']') + eol + key + QLatin1Char('=') + written + eol;
+        if (!EncodeText(text, coded.coding, data))
+            return false;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return false;
+    return file.commit();
 }

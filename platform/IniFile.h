@@ -39,6 +39,20 @@ public:
     // hexadecimal after "0x"; no digits: 0.
     int GetInt(const QString& section, const QString& key, int defaultValue) const;
 
+    // Writes one value into the file at path, as the reader above finds it: the first
+    // key of that name in the first section of that name gets the new value; without
+    // one the key goes after the section's last entry, and without the section both go
+    // at the end of the file (a missing file is made, UTF-8). Every other line stays
+    // byte for byte and the file keeps its encoding; the file is replaced atomically.
+    // A value with blanks at either end or between a pair of quotes is written quoted,
+    // so that it reads back as given. False, with nothing written, when the file cannot
+    // be read or written, its encoding cannot hold the value, or a name or the value
+    // would change other entries: a line break anywhere, a section name holding "]",
+    // a key holding "=" or starting with ";" or "[", a name empty or with blanks at
+    // either end.
+    static bool WriteString(const QString& path, const QString& section, const QString& key,
+                            const QString& value);
+
 private:
     // Names and values are views into m_text, the decoded file, which is never changed
     // after loading (copies share it), so loading makes no string per line.

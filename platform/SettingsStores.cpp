@@ -155,11 +155,11 @@ bool InstallStore::HasGroup(const QString& group) const
     return hasValues;
 }
 
-std::optional<uint32_t> InstallStore::ReadDword(const QString& group, const QString& value) const
+QVariant InstallStore::ReadValue(const QString& group, const QString& value) const
 {
     const auto resolved = ResolveGroup(group);
     if (!resolved || value.isEmpty())
-        return std::nullopt;
+        return {};
     m_settings->beginGroup(*resolved);
     const QStringList keys = m_settings->childKeys();
     QString key;
@@ -175,7 +175,20 @@ std::optional<uint32_t> InstallStore::ReadDword(const QString& group, const QStr
     }
     const QVariant stored = key.isEmpty() ? QVariant() : m_settings->value(key);
     m_settings->endGroup();
-    return VariantToDword(stored);
+    return stored;
+}
+
+std::optional<uint32_t> InstallStore::ReadDword(const QString& group, const QString& value) const
+{
+    return VariantToDword(ReadValue(group, value));
+}
+
+std::optional<QString> InstallStore::ReadString(const QString& group, const QString& value) const
+{
+    const QVariant stored = ReadValue(group, value);
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return stored.toString();
 }
 
 // --- ProfileStore ---------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QSettings;
+class QVariant;
 
 // A 32-bit value written as decimal (signed or unsigned, optional sign) or as hexadecimal
 // after "0x"; surrounding blanks are ignored. Anything else, an empty text or a value that
@@ -40,11 +41,15 @@ public:
     // The value as a 32-bit number; empty when the group or the value is missing or the
     // value is not a number.
     std::optional<uint32_t> ReadDword(const QString& group, const QString& value) const;
+    // The value as text; empty when the group or the value is missing or the value is
+    // not one plain text (a list of comma-separated parts, for one).
+    std::optional<QString> ReadString(const QString& group, const QString& value) const;
 
     QString FileName() const;
 
 private:
     std::optional<QString> ResolveGroup(const QString& group) const;
+    QVariant ReadValue(const QString& group, const QString& value) const;
 
     std::unique_ptr<QSettings> m_settings;
 };

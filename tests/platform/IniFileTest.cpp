@@ -275,4 +275,116 @@ TEST(IniFile, SizeLimitIsSixteenMebibytesInclusive)
     EXPECT_FALSE(ini.HasSection(QStringLiteral("S")));
 }
 
+// A write as the reader sees it: the new bytes are exactly what is expected, every other
+// line untouched, and the value reads back as given.
+TEST(IniFileWrite, ReplacesAddsOrAppendsAndLeavesTheRestAlone)
+{
+    struct Case {
+        const char* what;
+        QByteArray before; // null: no file
+        const char* section;
+        const char* key;
+        QString value;
+        QByteArray after;
+    };
+    const QString e = QStringLiteral("\u00E9");
+    const Case cases[] = {
+        {"first key of the first section, spelling and CR LF kept",
+         "; top\r\n[App]\r\n  Url = old \r\nurl=second\r\n[APP]\r\nUrl=repeat\r\n", "app", "URL", "new",
+         "; top\r\n[App]\r\n  Url =new\r\nurl=second\r\n[APP]\r\nUrl=repeat\r\n"},
+        {"new key after the section's last entry", "[App]\nA=1\n\n; note\n[Other]\nB=2", "App", "C", "3",
+         "[App]\nA=1\nC=3\n\n; note\n[Other]\nB=2"},
+        {"key in a header-only section", "[App]\n[Other]\n", "App", "K", "v", "[App]\nK=v\n[Other]\n"},
+        {"new section at the end of a file without a last line break", "[A]\nx=1", "B", "k", "v",
+         "[A]\nx=1\n[B]\nk=v\n"},
+        {"a key before any section is not the section's", "k=orphan\n[S]\n", "S", "k", "v",
+         "k=orphan\n[S]\nk=v\n"},
+        {"missing file", QByteArray(), "S", "k", "v", "[S]\nk=v\n"},
+        {"blanks at the ends are kept by quotes", "[S]\n", "S", "k", " a ", "[S]\nk=\" a \"\n"},
+        {"a quoted value is quoted again", "[S]\n", "S", "k", "'x'", "[S]\nk=\"'x'\"\n"},
+        {"empty value", "[S]\nk=v\n", "S", "k", "", "[S]\nk=\n"},
+        {"Windows-1252 stays Windows-1252", "[S]\nk=\xE9\nold=\x81\n", "S", "k", e + e,
+         "[S]\nk=\xE9\xE9\nold=\x81\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", e, "\xEF\xBB\xBF[S]\nk=\xC3\xA9\n"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("case.ini"));
+        QFile::remove(path);
+        if (!c.before.isNull()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        ASSERT_TRUE(IniFile::WriteString(path, c.section, c.key, c.value));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.after);
+        IniFile ini;
+        ASSERT_TRUE(ini.Load(path));
+        EXPECT_EQ(ini.GetString(c.section, c.key), c.value);
+    }
+}
+
+TEST(IniFileWrite, KeepsUtf16)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.ini"));
+    for (bool bigEndian : {false, true}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Utf16Bytes(QStringLiteral("[S]\r\nk=old\r\nz=\u65E5\r\n"), bigEndian));
+        file.close();
+        ASSERT_TRUE(
+            IniFile::WriteString(path, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("\u00E9")));
+        ASSERT_TRUE(
+            IniFile::WriteString(path, QStringLiteral("T"), QStringLiteral("n"), QStringLiteral("1")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(),
+                  Utf16Bytes(QStringLiteral("[S]\r\nk=\u00E9\r\nz=\u65E5\r\n[T]\r\nn=1\r\n"), bigEndian))
+            << bigEndian;
+        file.close();
+    }
+}
+
+TEST(IniFileWrite, RefusesWhatWouldChangeOtherEntries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.ini"));
+    const QByteArray before = "[S]\nk=\xE9\n"; // Windows-1252
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    struct Case {
+        const char* section;
+        const char* key;
+        QString value;
+    };
+    const Case refused[] = {
+        {"S", "k", "a\nextra=1"},
+        {"S", "k", "a\rb"},
+        {"S]", "k", "v"},
+        {"S\n[T", "k", "v"},
+        {"S", "k=j", "v"},
+        {"S", "[T]", "v"},
+        {"S", ";k", "v"},
+        {"", "k", "v"},
+        {"S", "", "v"},
+        {" S", "k", "v"},
+        {"S", "k ", "v"},
+        // Windows-1252 has no such character.
+        {"S", "k", QStringLiteral("\u65E5")},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(IniFile::WriteString(path, c.section, c.key, c.value)) << c.section << "/" << c.key;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    // No folder to write in.
+    EXPECT_FALSE(IniFile::WriteString(dir.filePath(QStringLiteral("none/x.ini")), "S", "k", "v"));
+}
+
 } // namespace
