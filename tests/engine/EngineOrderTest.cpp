@@ -135,8 +135,9 @@ TEST_F(engine_Order, RecordingEchoesEachPressOnceWithItsCodeHeldAndConfirmsAfter
         echoed.push_back(InfoRam()[INFORAM_Keylog_OUT_code]);
         return 0u;
     });
-    ASSERT_EQ(Request(JRAI_TASK_KEYLOGSETUP, {JRAI_KEYLOG_RECORD}), 0u);
+    // Marked before the request: its notice may arrive before the request returns.
     const size_t mark = m_recorder.Notices().size();
+    ASSERT_EQ(Request(JRAI_TASK_KEYLOGSETUP, {JRAI_KEYLOG_RECORD}), 0u);
     Press(k::D1);
     Press(k::Plus);
     ASSERT_EQ(KeyRequest(JRAI_KEY_PRESS, 0x0F, 0x0F, 1), 0u); // no such key: ignored, not echoed
