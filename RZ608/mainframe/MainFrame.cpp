@@ -30,6 +30,7 @@
 #include "keylog/CSubLogComboBox.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "keylog/UserKeyTopFonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -439,6 +440,12 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
         InstallKeyLogInputFilter();
         if (m_wndKeyLogBar && wParam != 0)
             m_wndKeyLogBar->m_wndRecordCombo->Refresh(reinterpret_cast<CTestKeyLogDoc*>(wParam));
+        // Once a run, the first time a key log shows: the key faces for other programs.
+        if (!m_bUserFontsChecked) {
+            m_bUserFontsChecked = true;
+            if (!EnsureUserKeyTopFonts(m_DeviceFactory.GetPluginFolder()))
+                LogFrame("CMainFrame: the key-top fonts could not be put into the user's font folder\n");
+        }
         return 0;
     case WM_APP_KEY_EVENT:
         return OnKeyEvent(wParam, lParam);

@@ -457,4 +457,5 @@ private:
     bool m_bDockQueued = false;
     bool m_bDocking = false;
     bool m_bBarsSideBySide = false;
+    bool m_bUserFontsChecked = false;
 };
