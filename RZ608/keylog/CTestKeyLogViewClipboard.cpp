@@ -61,7 +61,8 @@ void AppendUtf8(CChars& out, char32_t c)
     out.AppendBytes(bytes, n);
 }
 
-void AppendUtf8(CChars& out, QStringView text)
+// Each code point of the text; a lone surrogate reads as U+FFFD.
+template <typename Append> void ForEachCodePoint(QStringView text, Append append)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
@@ -71,8 +72,13 @@ void AppendUtf8(CChars& out, QStringView text)
         } else if (QChar::isSurrogate(c)) {
             c = 0xFFFD;
         }
-        AppendUtf8(out, c);
+        append(c);
     }
+}
+
+void AppendUtf8(CChars& out, QStringView text)
+{
+    ForEachCodePoint(text, [&out](char32_t c) { AppendUtf8(out, c); });
 }
 
 // A character of HTML text, with the four characters markup gives a meaning escaped.
@@ -99,16 +105,7 @@ void AppendHtml(CChars& out, char32_t c)
 
 void AppendHtml(CChars& out, QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            c = 0xFFFD;
-        }
-        AppendHtml(out, c);
-    }
+    ForEachCodePoint(text, [&out](char32_t c) { AppendHtml(out, c); });
 }
 
 // The first character of a key-name setting; nothing for an empty one.

@@ -158,26 +158,16 @@ protected:
         FillAndCopy();
     }
 
-    void Appended(const char* face, const QString& text, int points)
-    {
-        const int from = Edit().GetTextLength();
-        Append(face, text);
-        CharFormat size;
-        size.dwMask = CFM_SIZE;
-        size.yHeight = points * 20;
-        Edit().SetCharFormat(from, Edit().GetTextLength(), size);
-    }
-
     void FillAndCopy()
     {
-        Appended("Arial", QStringLiteral("Sum: "), 24);
-        Appended("DZW01", QStringLiteral("1+2l"), 24);
-        Appended("Arial", QStringLiteral(" café Ω < & \"q\"\t\r"), 24);
-        Appended("DZW01", QStringLiteral("O"), 24);
-        Appended("DZW02", QStringLiteral("."), 24);
-        Appended("DZW03", QStringLiteral("7"), 24);
-        Appended("DZW04", QStringLiteral("v"), 24);
-        Appended("Arial", QStringLiteral(" end"), 24);
+        AppendSized("Arial", QStringLiteral("Sum: "), 24);
+        AppendSized("DZW01", QStringLiteral("1+2l"), 24);
+        AppendSized("Arial", QStringLiteral(" café Ω < & \"q\"\t\r"), 24);
+        AppendSized("DZW01", QStringLiteral("O"), 24);
+        AppendSized("DZW02", QStringLiteral("."), 24);
+        AppendSized("DZW03", QStringLiteral("7"), 24);
+        AppendSized("DZW04", QStringLiteral("v"), 24);
+        AppendSized("Arial", QStringLiteral(" end"), 24);
         view->OnCommand(kSelectAll);
         view->OnCommand(kCopy);
         ASSERT_TRUE(WriteFile(Path("keylog-rtf.rtf"), clipboard.Bytes(QStringLiteral("text/rtf"))));

@@ -1,6 +1,7 @@
 // The edit bar in the real main window: the View menu's tool-bar items, the bar's tips in
 // both languages, its record combo following the key log, and a face chosen from its
 // list reaching the key-log view.
+#include "KeyLogShellFixture.h"
 #include "ResourceModule.h"
 #include "RichEdit.h"
 #include "ShellTestSupport.h"
@@ -20,19 +21,8 @@ namespace {
 
 using namespace shell;
 
-class EditBarShell : public ShellTest {
+class EditBarShell : public KeyLogShellFixture {
 protected:
-    CMainFrame& Frame()
-    {
-        CMainFrame& frame = MakeFrame();
-        frame.resize(1000, 800);
-        frame.show();
-        frame.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-        return frame;
-    }
-    bool Command(uint32_t id) { return m_frame->Router().Execute(id); }
-    CTestKeyLogDoc* Doc() const { return m_app->GetKeyLogDoc(); }
     QString Tip(uint32_t id) const { return m_frame->Router().Action(id)->toolTip(); }
 };
 

@@ -3,7 +3,7 @@
 // costs nothing but a debug-log line.
 #include "Clipboard.h"
 #include "FakeClipboard.h"
-#include "ShellTestSupport.h"
+#include "KeyLogShellFixture.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "keylog/UserKeyTopFonts.h"
@@ -33,11 +33,11 @@ ino_t Inode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-class KeyTopFonts : public ShellTest {
+class KeyTopFonts : public KeyLogShellFixture {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        KeyLogShellFixture::SetUp();
         QDir(UserFonts()).removeRecursively();
         QFile::remove(UserFonts());
     }
@@ -45,7 +45,7 @@ protected:
     {
         QFile::remove(UserFonts());
         QDir(UserFonts()).removeRecursively();
-        ShellTest::TearDown();
+        KeyLogShellFixture::TearDown();
     }
     static QString UserFonts()
     {
@@ -55,12 +55,9 @@ protected:
     static QString ModelFonts() { return QStringLiteral(RZ_PROGRAM_DIR "/Lumbra"); }
     void ShowKeyLog()
     {
-        CMainFrame& frame = MakeFrame();
-        frame.show();
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        ASSERT_TRUE(frame.Router().Execute(Cmd::FileNew));
-        ASSERT_TRUE(m_app->GetKeyLogDoc());
+        Frame();
+        ASSERT_TRUE(Command(Cmd::FileNew));
+        ASSERT_TRUE(Doc());
     }
 };
 

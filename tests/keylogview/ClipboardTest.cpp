@@ -42,27 +42,11 @@ protected:
         view->activateWindow();
         view->setFocus();
     }
-    bool Enabled(uint32_t id)
-    {
-        CommandUi ui;
-        view->OnUpdateCommand(id, ui);
-        return ui.enabled;
-    }
     void Texts(QByteArray* fragment, QByteArray* text)
     {
         QByteArray html;
         view->MakeClipboardTexts(&html, text);
         *fragment = Fragment(html);
-    }
-    // Appends text in a face and a size (points).
-    void AppendSized(const char* face, const QString& text, int points)
-    {
-        const int from = Edit().GetTextLength();
-        Append(face, text);
-        CharFormat size;
-        size.dwMask = CFM_SIZE;
-        size.yHeight = points * 20;
-        Edit().SetCharFormat(from, Edit().GetTextLength(), size);
     }
     void Paste(const QString& mimeType, const QByteArray& bytes)
     {

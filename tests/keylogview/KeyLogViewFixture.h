@@ -83,7 +83,24 @@ protected:
         Edit().SetCharFormat(end, after, format);
         Edit().SetSel(after, after);
     }
+    // Appends text in a face at a size in points.
+    void AppendSized(const char* face, const QString& text, int points)
+    {
+        const int from = Edit().GetTextLength();
+        Append(face, text);
+        CharFormat size;
+        size.dwMask = CFM_SIZE;
+        size.yHeight = points * 20;
+        Edit().SetCharFormat(from, Edit().GetTextLength(), size);
+    }
     QString FaceAt(int position) { return Edit().GetCharFormat(position, position + 1).FaceName(); }
+    // Whether the view's update handler enables the command now.
+    bool Enabled(uint32_t id)
+    {
+        CommandUi ui;
+        view->OnUpdateCommand(id, ui);
+        return ui.enabled;
+    }
     void Clean()
     {
         doc->SetModifiedFlag(false);
