@@ -6,6 +6,7 @@
 #include "WildcardMatch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <algorithm>
 #include <filesystem>
@@ -60,6 +61,11 @@ void CDeviceFactory::Unload()
         m_hModule->unload();
         m_hModule.reset();
     }
+}
+
+QString CDeviceFactory::GetPluginFolder() const
+{
+    return m_hModule ? QFileInfo(m_hModule->fileName()).absolutePath() : QString();
 }
 
 bool CDeviceFactory::FindDevice(const QString& modelFolder)

@@ -33,6 +33,8 @@ public:
     CRZDevice* CreateDevice(uint32_t writeFlags, uint32_t readFlags, uint32_t targets);
     // Gives the object back to the plug-in; nothing when no plug-in is bound.
     void DeleteDevice(CRZDevice* device);
+    // The folder of the bound plug-in (its key-top fonts lie beside it); empty without one.
+    QString GetPluginFolder() const;
 
 private:
     using CreateFunction = CRZDevice* (*)();

@@ -58,6 +58,10 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 35049, "Stops playing or recording.\nStop"},
     {kStringTable, 35050, "Pauses the playback.\nPause"},
     {kStringTable, 35052, "Records the keys you press into the key log.\nRecord"},
+    // The edit bar's buttons and its menu item.
+    {kStringTable, 35024, "Adds a new Key-Log record.\nAdd"},
+    {kStringTable, 35025, "Deletes an existing Key-Log record.\nDelete"},
+    {kStringTable, 35051, "Inserts a pause.\nInsert Pause"},
 
     // Message texts, by the string id of their message record.
     {kStringTable, 40001, "At least one file has unsaved edits.\nSave edits? "},

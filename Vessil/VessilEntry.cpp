@@ -159,6 +159,10 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 35049, "Arrête la lecture ou l'enregistrement.\nArrêt"},
     {kStringTable, 35050, "Met la lecture en pause.\nPause"},
     {kStringTable, 35052, "Enregistre les touches pressées dans le journal.\nEnregistrer"},
+    // La barre d'édition.
+    {kStringTable, 35024, "Ajoute un nouveau sous-journal.\nAjouter"},
+    {kStringTable, 35025, "Supprime un sous-journal existant.\nSupprimer"},
+    {kStringTable, 35051, "Insère une pause.\nInsérer une pause"},
 
     // Message texts.
     {kStringTable, 40001,

@@ -146,3 +146,14 @@ function(rz_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# rz_copy_key_fonts(target): the key-top fonts beside a program that links the Lumbra
+# device statically (it registers them from its own folder).
+function(rz_copy_key_fonts target)
+  add_dependencies(${target} LumbraKeyFonts)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${TAVRIN_PROGRAM_DIR}/Lumbra/DZW01.ttf"
+            "${TAVRIN_PROGRAM_DIR}/Lumbra/DZW02.ttf" "${TAVRIN_PROGRAM_DIR}/Lumbra/DZW03.ttf"
+            "${TAVRIN_PROGRAM_DIR}/Lumbra/DZW04.ttf" "$<TARGET_FILE_DIR:${target}>"
+    VERBATIM)
+endfunction()

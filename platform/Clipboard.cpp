@@ -87,32 +87,39 @@ bool ClipboardTransaction::SetData(ClipboardFormat format, const QByteArray& byt
 {
     if (m_closed)
         return false;
+    if (!Stage(*m_data, format, bytes)) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool ClipboardTransaction::Stage(QMimeData& data, ClipboardFormat format, const QByteArray& bytes)
+{
     switch (format) {
     case ClipboardFormat::Text:
     case ClipboardFormat::UnicodeText: {
         const QByteArray text = TextToClipboardLineEnds(bytes);
-        m_data->setData(ClipboardMimeType(ClipboardFormat::UnicodeText), text);
-        m_data->setData(ClipboardMimeType(ClipboardFormat::Text), text);
+        data.setData(ClipboardMimeType(ClipboardFormat::UnicodeText), text);
+        data.setData(ClipboardMimeType(ClipboardFormat::Text), text);
         return true;
     }
     case ClipboardFormat::Html: {
         const QByteArray html = HtmlFromEnvelope(bytes);
-        if (html.isEmpty()) {
-            m_failed = true;
+        if (html.isEmpty())
             return false;
-        }
-        m_data->setData(ClipboardMimeType(ClipboardFormat::Html), html);
+        data.setData(ClipboardMimeType(ClipboardFormat::Html), html);
         return true;
     }
     case ClipboardFormat::RichText:
-        m_data->setData(QStringLiteral("text/rtf"), bytes);
-        m_data->setData(QStringLiteral("application/rtf"), bytes);
+        data.setData(QStringLiteral("text/rtf"), bytes);
+        data.setData(QStringLiteral("application/rtf"), bytes);
         return true;
     case ClipboardFormat::Bitmap:
-        m_failed = true;
+    case ClipboardFormat::Files:
         return false;
     default:
-        m_data->setData(ClipboardMimeType(format), bytes);
+        data.setData(ClipboardMimeType(format), bytes);
         return true;
     }
 }
@@ -162,6 +169,12 @@ std::optional<QByteArray> ClipboardTransaction::GetData(ClipboardFormat format)
     const QMimeData* data = CurrentClipboardBackend().Content();
     if (!data)
         return std::nullopt;
+    return GetDataFrom(*data, format);
+}
+
+std::optional<QByteArray> ClipboardTransaction::GetDataFrom(const QMimeData& mimeData, ClipboardFormat format)
+{
+    const QMimeData* data = &mimeData;
     switch (format) {
     case ClipboardFormat::UnicodeText: {
         const QString utf8Type = OfferedMimeType(*data, ClipboardFormat::UnicodeText);

@@ -57,8 +57,11 @@ public:
     // The published content will hold only what this transaction stages.
     void Empty();
     // Stages a format; false (and the transaction failed) for a format that cannot be
-    // written this way (the bitmap: SetImage) or an HTML envelope without valid offsets.
+    // written this way (the bitmap: SetImage; files are only read) or an HTML envelope
+    // without valid offsets.
     bool SetData(ClipboardFormat format, const QByteArray& bytes);
+    // What SetData stages, put into data that goes elsewhere (a drag, the selection).
+    static bool Stage(QMimeData& data, ClipboardFormat format, const QByteArray& bytes);
     bool SetImage(const QImage& image);
     // Marks a failed step: Close publishes nothing.
     void Fail() { m_failed = true; }
@@ -73,6 +76,8 @@ public:
     // with lone LFs as CR LF; RichText the first RTF type whose bytes start with "{\rtf";
     // the bitmap as PNG; others the first offered type of the format.
     static std::optional<QByteArray> GetData(ClipboardFormat format);
+    // The same from data that did not come from the clipboard (a drop, a snapshot).
+    static std::optional<QByteArray> GetDataFrom(const QMimeData& data, ClipboardFormat format);
 
 private:
     std::unique_ptr<QMimeData> m_data;

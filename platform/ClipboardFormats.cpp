@@ -14,7 +14,7 @@ struct FormatRow {
 
 // SYLK: the office suite here offers it under its own type with the Windows format name
 // as a parameter; the others are the shared MIME database's type and its common aliases.
-constexpr std::array<FormatRow, 9> kFormats = {{
+constexpr std::array<FormatRow, 10> kFormats = {{
     {ClipboardFormat::Text, "CF_TEXT", nullptr, {"text/plain"}},
     {ClipboardFormat::UnicodeText, "CF_UNICODETEXT", nullptr, {"text/plain;charset=utf-8"}},
     {ClipboardFormat::Html, "HTML Format", nullptr, {"text/html"}},
@@ -31,6 +31,7 @@ constexpr std::array<FormatRow, 9> kFormats = {{
      nullptr,
      {"application/x-qelvo-code-spread-sheet"}},
     {ClipboardFormat::Link, "Link", nullptr, {"application/x-openoffice-link;windows_formatname=\"Link\""}},
+    {ClipboardFormat::Files, "CF_HDROP", nullptr, {"text/uri-list"}},
 }};
 
 const FormatRow& RowOf(ClipboardFormat format)

@@ -26,6 +26,7 @@ enum class ClipboardFormat {
     CodeText,        // "QELVO Code Text", calculator bytes
     CodeSpreadSheet, // "QELVO Code Spread Sheet", only ever recognised
     Link,            // "Link": the office suite's source of copied cells (program, file, range)
+    Files,           // CF_HDROP: files copied in a file manager, only ever recognised
 };
 
 // The format's name as the system knows it: its registered name, or CF_... for the

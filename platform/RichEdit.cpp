@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -231,12 +232,19 @@ CharFormat RichEdit::GetCharFormat(int from, int to) const
     }
     CharFormat result;
     bool first = true;
+    // A long range repeats a few formats many times: each is looked at once.
+    std::vector<int> seen;
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.position() + fragment.length() <= from || fragment.position() >= to)
                 continue;
+            const int formatIndex = fragment.charFormatIndex();
+            if (std::find(seen.begin(), seen.end(), formatIndex) != seen.end())
+                continue;
+            if (seen.size() < 16)
+                seen.push_back(formatIndex);
             const CharFormat format = CharFormatFromQt(fragment.charFormat(), m_default);
             if (first) {
                 result = format;

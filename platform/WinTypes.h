@@ -71,6 +71,11 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// Notice codes a control sends its owner.
+constexpr int32_t NM_RETURN = -4;
+constexpr int32_t NM_SETFOCUS = -7;
+constexpr int32_t NM_KILLFOCUS = -8;
+
 // Standard window messages that the key routing and the bars name.
 constexpr uint32_t WM_NULL = 0x0000;
 constexpr uint32_t WM_CREATE = 0x0001;

@@ -2,12 +2,13 @@
 
 #include "AppMessage.h"
 #include "CKeyTop.h"
-#include "ClipboardFormats.h"
-#include "CommandRouter.h"
-#include "CpxMessageBox.h"
 #include "CRtfClip.h"
 #include "CTestKeyLogDoc.h"
 #include "CTestKeyLogFrame.h"
+#include "Clipboard.h"
+#include "ClipboardFormats.h"
+#include "CommandRouter.h"
+#include "CpxMessageBox.h"
 #include "KeyLogHost.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"
@@ -18,7 +19,6 @@
 #include "mainframe/CommandIds.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -40,8 +40,6 @@ constexpr COLORREF kDefaultBackColor = 0xC8D0D4;
 constexpr int32_t kDefaultHeight = 480; // 24 points
 constexpr int kPrintMarginTwips = 720;
 
-
-constexpr int32_t NM_RETURN = -4;
 constexpr int kNoMoreDataMessage = 26;
 constexpr uint32_t kModeFlagAutoTest = 0x1;
 
@@ -128,6 +126,8 @@ CTestKeyLogView::CTestKeyLogView(QWidget* parent) : RichEditView(parent)
     // the main window's buttons follow (one update however many changes come at once).
     connect(this, &QTextEdit::textChanged, this, &CTestKeyLogView::ScheduleCommandUpdate);
     connect(this, &QTextEdit::selectionChanged, this, &CTestKeyLogView::ScheduleCommandUpdate);
+    // The edit bar shows the face and size at the caret.
+    connect(this, &QTextEdit::cursorPositionChanged, this, &CTestKeyLogView::ScheduleCommandUpdate);
 }
 
 void CTestKeyLogView::ScheduleCommandUpdate()
@@ -526,25 +526,6 @@ bool CTestKeyLogView::eventFilter(QObject* watched, QEvent* event)
     return RichEditView::eventFilter(watched, event);
 }
 
-QMimeData* CTestKeyLogView::createMimeDataFromSelection() const
-{
-    const_cast<CTestKeyLogView*>(this)->OnEditCopy();
-    return nullptr;
-}
-
-bool CTestKeyLogView::canInsertFromMimeData(const QMimeData* source) const
-{
-    if (!source || !CanEdit())
-        return false;
-    return HasClipboardFormat(*source, ClipboardFormat::RichText) || HasClipboardFormat(*source, ClipboardFormat::Text);
-}
-
-void CTestKeyLogView::insertFromMimeData(const QMimeData*)
-{
-    if (CanEdit())
-        OnEditPaste();
-}
-
 // ---- commands -----------------------------------------------------------------------------------
 
 bool CTestKeyLogView::HasCommandHandler(uint32_t id) const
@@ -572,10 +553,11 @@ bool CTestKeyLogView::OnUpdateCommand(uint32_t id, CommandUi& ui)
         ui.enabled = canEdit && start != end;
         return true;
     case Cmd::EditPaste: {
-        const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+        const QMimeData* data = CurrentClipboardBackend().Content();
         ui.enabled = canEdit && data &&
                      (HasClipboardFormat(*data, ClipboardFormat::RichText) ||
-                      HasClipboardFormat(*data, ClipboardFormat::Text));
+                      HasClipboardFormat(*data, ClipboardFormat::Text) ||
+                      HasClipboardFormat(*data, ClipboardFormat::UnicodeText));
         return true;
     }
     case Cmd::EditSelectAll:

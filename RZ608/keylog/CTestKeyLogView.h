@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class CChars;
 class CKeyTop;
 class CommandRouter;
 class CRtfClip;
@@ -50,9 +51,45 @@ public:
     bool HasCommandHandler(uint32_t id) const override;
     void OnEditUndo();
     void OnEditRedo();
-    // Their bodies come with clipboard support; the enabling rules hold already.
-    void OnEditCopy() {}
-    void OnEditPaste() {}
+
+    // ---- the clipboard (CTestKeyLogViewClipboard.cpp) ------------------------------------
+    // Copy: plain text with keys by name, HTML with keys in their key-top fonts, and the
+    // rich text, as one clipboard content. Without a main window (or its device) only the
+    // rich text.
+    void OnEditCopy();
+    // Paste of rich text (tables as tab-separated lines; spacing, highlighting and raised
+    // or lowered text dropped; all black) or else text in the format typing would take.
+    // One undo step.
+    void OnEditPaste();
+    enum class ClipboardOperation { Copy, Cut, Drag };
+    // The selection as the control itself hands it over: its rich text and its
+    // characters as they stand (UTF-8). A copy also keeps the rich text in m_hKeptRtf
+    // until the copy puts it on the clipboard.
+    struct ClipboardData {
+        QByteArray rtf;
+        QByteArray text;
+    };
+    ClipboardData GetClipboardData(ClipboardOperation operation);
+    // Whether data offers something a paste takes (rich text or text); the offered
+    // formats go to the debug log first.
+    bool QueryAcceptData(const QMimeData& data) const;
+    void LogDataFormats(const QMimeData& data) const;
+    // The selection's HTML (a whole "HTML Format" envelope) and plain text, both UTF-8;
+    // both empty without a main window or device. std::bad_alloc when memory runs out.
+    void MakeClipboardTexts(QByteArray* html, QByteArray* text);
+    // The "HTML Format" envelope around a UTF-8 fragment; empty when the offsets would
+    // not fit their eight digits.
+    static QByteArray MakeCfHtml(const QByteArray& fragment);
+    // The buffer's bytes as UTF-8, a bad sequence replaced; false (out empty) for none.
+    static bool AnsiToUtf8(QByteArray* out, const CChars& text);
+    // The HTML font size digit of a height: 1 below 24 points, 4 below 48, else 7.
+    static char HtmlFontSize(int twips);
+    // Text into the hidden control in the format typing would take at the selection,
+    // at the selection's size; paragraphs end at CR LF, LF and CR; NULs are dropped.
+    void PasteTextWithCaretFormat(const QString& text, RichEdit& hidden);
+    // What Qt drags or offers as the X11 selection: the selection's rich text and text;
+    // the clipboard and the kept rich text stay as they are.
+    QMimeData* createMimeDataFromSelection() const override;
 
     // The edit bar's notices (KLN_SETFORMAT, KLN_GETFORMAT, NM_RETURN and the focus
     // notices); the result the bar gets.
@@ -110,7 +147,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -119,6 +155,8 @@ private:
     void OnEditChange();
     void OnEditCut();
     void OnEditClear();
+    // Pastes the rich text, else the text, of data.
+    void PasteFrom(const QMimeData& data);
     CRtfClip* Clip() const;
     CommandRouter* MainRouter() const;
     void ScheduleCommandUpdate();

@@ -27,8 +27,10 @@
 #include "TimerHost.h"
 #include "documents/DocFrame.h"
 #include "instance/HandOverServer.h"
+#include "keylog/CSubLogComboBox.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "keylog/UserKeyTopFonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -234,7 +236,9 @@ bool CMainFrame::CreateToolBars()
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     addToolBarBreak(Qt::TopToolBarArea);
 
-    m_wndKeyLogBar = new CRZToolBar(Cmd::ViewKeyLogBar, ResourceModule::LoadString(ToolBarKeyLog), this);
+    m_wndKeyLogBar = new CKeyLogBar(this);
+    if (!m_wndKeyLogBar->Create(this, 0, Cmd::ViewKeyLogBar))
+        return false;
     addToolBar(Qt::TopToolBarArea, m_wndKeyLogBar);
 
     m_wndLogBar = new CRZToolBar(Cmd::ViewLogBar, ResourceModule::LoadString(ToolBarLog), this);
@@ -245,7 +249,6 @@ bool CMainFrame::CreateToolBars()
     m_wndBitmapBar = new CRZToolBar(Cmd::ViewBitmapBar, ResourceModule::LoadString(ToolBarBitmap), this);
     addToolBar(Qt::TopToolBarArea, m_wndBitmapBar);
     // Empty bars take no room until their buttons arrive.
-    m_wndKeyLogBar->setVisible(!m_wndKeyLogBar->actions().isEmpty());
     m_wndBitmapBar->setVisible(!m_wndBitmapBar->actions().isEmpty());
     // The insert/overwrite pane follows its command state like a menu entry.
     QAction* insertPane = m_router.Action(Cmd::PaneInsert);
@@ -432,8 +435,17 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
 {
     switch (id) {
     case WM_APP_KEY_LOG_UPDATE:
-        // A key-log view was activated (or its document changed): it gets its input filter.
+        // A key-log view was activated (or its document changed): it gets its input filter,
+        // and the edit bar's record combo the document's records.
         InstallKeyLogInputFilter();
+        if (m_wndKeyLogBar && wParam != 0)
+            m_wndKeyLogBar->m_wndRecordCombo->Refresh(reinterpret_cast<CTestKeyLogDoc*>(wParam));
+        // Once a run, the first time a key log shows: the key faces for other programs.
+        if (!m_bUserFontsChecked) {
+            m_bUserFontsChecked = true;
+            if (!EnsureUserKeyTopFonts(m_DeviceFactory.GetPluginFolder()))
+                LogFrame("CMainFrame: the key-top fonts could not be put into the user's font folder\n");
+        }
         return 0;
     case WM_APP_KEY_EVENT:
         return OnKeyEvent(wParam, lParam);

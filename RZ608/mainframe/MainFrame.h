@@ -18,6 +18,7 @@
 #include "FileDialogs.h"
 #include "RZLCDFrame.h"
 #include "WinTypes.h"
+#include "keylog/CKeyLogBar.h"
 #include "keylog/KeyLogHost.h"
 
 #include <QMainWindow>
@@ -53,7 +54,7 @@ class QToolBar;
 class TimerHost;
 struct StateReq;
 
-class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost {
+class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost, public KeyLogBarOwner {
     Q_OBJECT
 public:
     // Timers of the window.
@@ -144,7 +145,7 @@ public:
     // The active document window, unless it is closing.
     DocFrame* ActiveDocFrame() const;
     // The edit bar's notices go to the active key-log view; 0 without one.
-    LRESULT OnEditBarNotify(int32_t code, CharFormat* format);
+    LRESULT OnEditBarNotify(int32_t code, CharFormat* format) override;
     // The insert/overwrite pane as the key-log view's typing mode has it.
     void UpdateInsertPane();
     // The File menu's entries of the recent-file list.
@@ -196,6 +197,7 @@ public:
     CRZDevice* GetDevice() const override { return m_pDevice; }
     CRZ608_Params* GetParams() const override { return m_pParams; }
     CRZKeyDialogBar* KeyBar() const { return m_wndKeyBar; }
+    CKeyLogBar* KeyLogBar() const { return m_wndKeyLogBar; }
     CRZLCDDialogBar* LCDBar() const { return m_wndLCDBar; }
     CRZLCDFrame& LCDFrame() { return m_wndLCDFrame; }
     CKeyLogStatusBar* StatusBar() const { return m_wndStatusBar; }
@@ -420,7 +422,7 @@ private:
 
     CKeyLogStatusBar* m_wndStatusBar = nullptr;
     CRZToolBar* m_wndToolBar = nullptr;
-    CRZToolBar* m_wndKeyLogBar = nullptr;
+    CKeyLogBar* m_wndKeyLogBar = nullptr;
     CRZToolBar* m_wndLogBar = nullptr;
     CRZToolBar* m_wndBitmapBar = nullptr;
     CRZLCDFrame m_wndLCDFrame;
@@ -455,4 +457,5 @@ private:
     bool m_bDockQueued = false;
     bool m_bDocking = false;
     bool m_bBarsSideBySide = false;
+    bool m_bUserFontsChecked = false;
 };

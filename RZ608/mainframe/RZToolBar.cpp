@@ -24,7 +24,9 @@ void CRZToolBar::AddCommandButton(CommandRouter& router, uint32_t commandId)
     QAction* action = router.Action(commandId);
     if (action->icon().isNull())
         action->setIcon(ToolBarImage(commandId));
-    if (action->toolTip().isEmpty() || action->toolTip() == action->text())
+    // Unless a tip was set, Qt shows the menu text (without its access key) as the tip.
+    if (action->toolTip().isEmpty() || action->toolTip() == action->text() ||
+        action->toolTip() == action->iconText())
         action->setToolTip(CommandTip(commandId));
     addAction(action);
 }

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygon>
 
@@ -187,7 +188,55 @@ void DrawRecord(QPainter& p)
     p.drawEllipse(QPoint(7, 7), 5, 5);
 }
 
+// A record page with a green plus (Add) or a red cross (Delete) at its corner.
+void DrawRecordPage(QPainter& p, bool add)
+{
+    Page(p, 1, 1, 9, 12);
+    TextLines(p, 3, 5, 5, 4);
+    p.setPen(QPen(add ? kGreen : kRed, 2));
+    if (add) {
+        p.drawLine(12, 7, 12, 13);
+        p.drawLine(9, 10, 15, 10);
+    } else {
+        p.drawLine(9, 8, 14, 13);
+        p.drawLine(14, 8, 9, 13);
+    }
+}
+
+// The pause bars behind a text caret.
+void DrawInsertPause(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawRect(6, 3, 3, 9);
+    p.drawRect(11, 3, 3, 9);
+    p.setPen(kInk);
+    p.drawLine(2, 1, 2, 13);
+    p.drawLine(1, 1, 3, 1);
+    p.drawLine(1, 13, 3, 13);
+}
+
+// Two overlapping letters T, the second offset down and right.
+void DrawLetterT(QPainter& p, int x, int y, const QColor& color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRect(x, y, 7, 2);
+    p.drawRect(x + 2, y + 2, 3, 7);
+}
+
 } // namespace
+
+QPixmap FaceTypeMark()
+{
+    QPixmap pixmap(kWidth, kHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    DrawLetterT(p, 1, 2, kGrey);
+    DrawLetterT(p, 6, 5, kInk);
+    p.end();
+    return pixmap;
+}
 
 QIcon ToolBarImage(uint32_t commandId)
 {
@@ -250,6 +299,15 @@ QIcon ToolBarImage(uint32_t commandId)
     case Cmd::Record:
         p.setRenderHint(QPainter::Antialiasing, true);
         DrawRecord(p);
+        break;
+    case Cmd::KeyLogAdd:
+        DrawRecordPage(p, true);
+        break;
+    case Cmd::KeyLogDelete:
+        DrawRecordPage(p, false);
+        break;
+    case Cmd::InsertPause:
+        DrawInsertPause(p);
         break;
     default:
         p.setPen(kInk);

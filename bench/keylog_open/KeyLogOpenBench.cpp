@@ -6,6 +6,7 @@
 #include "EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
+#include "ResidentMemory.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocumentTemplates.h"
 #include "keylog/CTestKeyLogDoc.h"
@@ -28,18 +29,6 @@ class MessageSink final : public MessageBoxPresenter {
 public:
     int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
 };
-
-// kB of a /proc/self/status line ("VmRSS", "VmHWM").
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    }
-    return 0;
-}
 
 // About 600 bytes of notes after each paragraph of keys, as people annotate key logs.
 QByteArray Comment(int line)

@@ -3,6 +3,7 @@
 // What the key-log view benchmarks share: an offscreen main window whose device is the
 // Lumbra device, a key-log document with its view at a fixed size, and key logs of a
 // given size written straight into the view's text.
+#include "CommandRouter.h"
 #include "EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
@@ -10,6 +11,7 @@
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/DocumentTemplates.h"
+#include "keylog/CKeyLogBar.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 
@@ -17,12 +19,22 @@
 #include <QApplication>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <benchmark/benchmark.h>
 #include <memory>
 
-class LumbraBenchHost : public FakeKeyLogHost {
+// Also the edit bar's owner (its notices go to the key-log view) with the command router
+// the bar and the view find.
+class LumbraBenchHost : public FakeKeyLogHost, public KeyLogBarOwner {
 public:
+    LumbraBenchHost() { router.setParent(this); }
     CRZDevice* GetDevice() const override { return const_cast<CRZDevice1*>(&lumbra); }
+    LRESULT OnEditBarNotify(int32_t code, CharFormat* format) override
+    {
+        CTestKeyLogView* view = GetKeyLogView();
+        return view ? view->OnEditBarNotify(code, format) : 0;
+    }
     CRZDevice1 lumbra;
+    CommandRouter router;
 };
 
 class MessageSink final : public MessageBoxPresenter {
@@ -87,6 +99,18 @@ struct ViewBench {
     CTestKeyLogDoc* document = nullptr;
     CTestKeyLogView* view = nullptr;
 };
+
+// The key-log sizes of the view benchmarks: 1,000, 10,000 and 50,000 keys, those above
+// TAVRIN_BENCH_MAX_KEYS left out (the test suite's brief run sets it).
+inline void KeyLogSizes(benchmark::internal::Benchmark* benchmark)
+{
+    const QByteArray limit = qgetenv("TAVRIN_BENCH_MAX_KEYS");
+    const int most = limit.isEmpty() ? 50000 : limit.toInt();
+    for (int keys : {1000, 10000, 50000}) {
+        if (keys <= most)
+            benchmark->Arg(keys);
+    }
+}
 
 inline std::unique_ptr<ViewBench>& ViewBenchHolder()
 {

@@ -4,6 +4,7 @@
 #include "AppMessage.h"
 #include "CharFormat.h"
 #include "FakeFileDialogs.h"
+#include "KeyLogShellFixture.h"
 #include "MessageBoxes.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
@@ -38,20 +39,8 @@ namespace {
 
 using namespace shell;
 
-class keylogshell : public ShellTest {
+class keylogshell : public KeyLogShellFixture {
 protected:
-    CMainFrame& Frame()
-    {
-        CMainFrame& frame = MakeFrame();
-        frame.resize(1000, 800);
-        frame.show();
-        frame.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-        return frame;
-    }
-    bool Command(uint32_t id) { return m_frame->Router().Execute(id); }
-    CTestKeyLogDoc* Doc() const { return m_app->GetKeyLogDoc(); }
-    CTestKeyLogView* View() const { return Doc() ? Doc()->GetKeyLogView() : nullptr; }
     // The key log in its window, the only document left once the old one's window went.
     bool OnlyDocumentIs(const QString& path)
     {

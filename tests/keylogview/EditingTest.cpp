@@ -22,12 +22,6 @@ protected:
         view->activateWindow();
         view->setFocus();
     }
-    bool Enabled(uint32_t id)
-    {
-        CommandUi ui;
-        view->OnUpdateCommand(id, ui);
-        return ui.enabled;
-    }
     void Type(const QString& text) { QTest::keyClicks(view, text); }
 };
 

@@ -24,6 +24,7 @@ TEST(ClipboardFormats, EachFormatHasOneNameAndAWrittenMimeTypeThatMapsBack)
         {ClipboardFormat::CodeSpreadSheet, "QELVO Code Spread Sheet",
          "application/x-qelvo-code-spread-sheet"},
         {ClipboardFormat::Link, "Link", "application/x-openoffice-link;windows_formatname=\"Link\""},
+        {ClipboardFormat::Files, "CF_HDROP", "text/uri-list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,6 +122,17 @@ TEST(Clipboard, HtmlEnvelopeBecomesItsHtmlWithACharset)
     EXPECT_EQ(clipboard.PublishCount(), 0);
 }
 
+TEST(Clipboard, FilesFromAFileManagerAreReadNeverWritten)
+{
+    FakeClipboard clipboard;
+    clipboard.Offer(QStringLiteral("text/uri-list"), "file:///tmp/a.v1k\r\n");
+    EXPECT_TRUE(ClipboardTransaction::IsAvailable(ClipboardFormat::Files));
+    ClipboardTransaction copy;
+    EXPECT_FALSE(copy.SetData(ClipboardFormat::Files, "file:///tmp/b.v1k\r\n"));
+    EXPECT_FALSE(copy.Close());
+    EXPECT_EQ(clipboard.PublishCount(), 0);
+}
+
 TEST(Clipboard, ThePlatformClipboardKeepsOurTypes)
 {
     // The offscreen platform's clipboard is the process's own; the types must come back

@@ -1,0 +1,44 @@
+// Select All and Copy of key logs of 1,000, 10,000 and 50,000 keys (about 50 keys to a
+// paragraph between comment text, three key faces). Goals: 50,000 keys under 150 ms,
+// growing linearly; the selection's data that Qt asks for after every selecting key on
+// X11 (createMimeDataFromSelection) under 30 ms.
+#include "FakeClipboard.h"
+#include "KeyLogViewBench.h"
+#include "ResidentMemory.h"
+
+#include <QMimeData>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+static void BM_SelectAllCopy(benchmark::State& state)
+{
+    const long before = StatusKb("VmRSS");
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    bench.Fill(int(state.range(0)), 50);
+    for (auto _ : state) {
+        bench.view->OnCommand(57642); // Select All
+        bench.view->OnEditCopy();
+    }
+    if (clipboard.Bytes(QStringLiteral("text/html")).isEmpty() ||
+        clipboard.Bytes(QStringLiteral("text/rtf")).isEmpty())
+        state.SkipWithError("the copy made no HTML or rich text");
+    state.SetComplexityN(state.range(0));
+    state.counters["rss_growth_kB"] = double(StatusKb("VmHWM") - before);
+}
+BENCHMARK(BM_SelectAllCopy)->Apply(KeyLogSizes)->Unit(benchmark::kMillisecond)->Complexity();
+
+static void BM_SelectionData(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    bench.Fill(int(state.range(0)), 50);
+    bench.view->OnCommand(57642);
+    for (auto _ : state) {
+        const std::unique_ptr<QMimeData> data(bench.view->createMimeDataFromSelection());
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SelectionData)->Apply(KeyLogSizes)->Unit(benchmark::kMillisecond)->Complexity();
+
+RZ_VIEW_BENCH_MAIN()
