@@ -266,7 +266,7 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
     int previousSize = 0;
     QString previousFace;
     bool fontOpen = false;
-    const CharFormat defaults = edit.GetDefaultCharFormat();
+    FragmentFormats formats(edit.GetDefaultCharFormat());
     const auto paragraphEnd = [&] {
         plain.Append("\r\n");
         markup.Append("<br>");
@@ -278,17 +278,18 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int from = std::max(s, fragment.position());
-            const int to = std::min(e, fragment.position() + fragment.length());
+            const int base = fragment.position();
+            const int from = std::max(s, base);
+            const int to = std::min(e, base + fragment.length());
             if (from >= to)
                 continue;
-            const CharFormat format = CharFormatFromQt(fragment.charFormat(), defaults);
+            const CharFormat format = formats.Of(fragment);
             const QString face = format.FaceName();
             const QByteArray faceBytes = face.toLatin1();
             const bool keyFont = !face.isEmpty() && device->IsKeyFont(faceBytes.constData());
             const QString fragmentText = fragment.text();
             for (int i = from; i < to; ++i) {
-                const QChar c = fragmentText[i - fragment.position()];
+                const QChar c = fragmentText[i - base];
                 if (IsLineEnd(c.unicode())) {
                     paragraphEnd();
                     continue;
@@ -300,10 +301,9 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
                     continue;
                 }
                 // A pair makes one character.
-                const bool pair = c.isHighSurrogate() && i + 1 < to &&
-                                  fragmentText[i + 1 - fragment.position()].isLowSurrogate();
-                const QStringView character =
-                    QStringView(fragmentText).mid(i - fragment.position(), pair ? 2 : 1);
+                const bool pair =
+                    c.isHighSurrogate() && i + 1 < to && fragmentText[i + 1 - base].isLowSurrogate();
+                const QStringView character = QStringView(fragmentText).mid(i - base, pair ? 2 : 1);
                 if (keyFont) {
                     const char* name = c.unicode() <= 0xFF ? device->GetKeyNameByGlyph(uint8_t(c.unicode()),
                                                                                        faceBytes.constData())
@@ -429,7 +429,6 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
     hidden.SetDefaultCharFormat(edit.GetDefaultCharFormat());
     hidden.SelectAll();
     hidden.Clear();
-    hidden.EmptyUndoBuffer();
 
     QByteArray pasted;
     if (rtf) {
@@ -457,9 +456,6 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
         pasted = CRtfClip::StreamOut(hidden, true);
     }
     CRtfClip::StreamIn(edit, pasted, false);
-    hidden.SelectAll();
-    hidden.Clear();
-    hidden.EmptyUndoBuffer();
     FlushInput();
     m_bRedoAllowed = false;
 }
