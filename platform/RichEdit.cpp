@@ -250,10 +250,13 @@ CharFormat RichEdit::GetCharFormat(int from, int to) const
     std::vector<int> seen;
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
          block = block.next()) {
+        // A block's fragments follow each other: their positions are counted, not looked up.
+        int next = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int position = fragment.position();
-            if (position + fragment.length() <= from || position >= to)
+            const int position = next;
+            next += fragment.length();
+            if (next <= from || position >= to)
                 continue;
             const int formatIndex = fragment.charFormatIndex();
             if (std::find(seen.begin(), seen.end(), formatIndex) != seen.end())
@@ -475,11 +478,14 @@ RtfContent RichEdit::ContentOf(int from, int to, bool endLastParagraph) const
         RtfParagraph paragraph;
         paragraph.format = ParaFormatFromQt(block.blockFormat());
         paragraph.markFormat = CharFormatFromQt(block.charFormat(), m_default);
+        // A block's fragments follow each other: their positions are counted, not looked up.
+        int next = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int position = fragment.position();
+            const int position = next;
+            next += fragment.length();
             const int start = std::max(from, position);
-            const int end = std::min(to, position + fragment.length());
+            const int end = std::min(to, next);
             if (start >= end)
                 continue;
             QString text = fragment.text().mid(start - position, end - start);
@@ -502,15 +508,18 @@ RtfContent RichEdit::ContentOf(int from, int to, bool endLastParagraph) const
     return content;
 }
 
-QByteArray RichEdit::StreamOut(StreamMode mode) const
+QByteArray RichEdit::StreamOut(StreamMode mode, QString* text) const
 {
     RtfWriteOptions options;
     options.defaultFormat = m_default;
     options.isByteFace = m_isByteFace;
-    if (mode == StreamMode::Whole)
-        return WriteRtf(ContentOf(0, GetTextLength(), true), options);
     const QTextCursor cursor = Cursor();
-    return WriteRtf(ContentOf(cursor.selectionStart(), cursor.selectionEnd(), false), options);
+    const RtfContent content = mode == StreamMode::Whole
+                                   ? ContentOf(0, GetTextLength(), true)
+                                   : ContentOf(cursor.selectionStart(), cursor.selectionEnd(), false);
+    if (text)
+        *text = content.PlainText();
+    return WriteRtf(content, options);
 }
 
 RichEdit::StreamInResult RichEdit::StreamIn(QByteArrayView rtf, StreamMode mode)

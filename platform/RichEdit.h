@@ -93,7 +93,8 @@ public:
 
     // ---- rich text in and out ---------------------------------------------------------
     enum class StreamMode { Whole, Selection };
-    QByteArray StreamOut(StreamMode mode) const;
+    // With text given, it also gets the streamed text, paragraph ends as "\r".
+    QByteArray StreamOut(StreamMode mode, QString* text = nullptr) const;
     RtfContent ContentOf(int from, int to, bool endLastParagraph) const;
 
     struct StreamInResult {

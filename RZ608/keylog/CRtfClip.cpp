@@ -49,9 +49,9 @@ bool CRtfClip::StreamIn(RichEdit& control, const QByteArray& rtf, bool whole)
     return control.StreamIn(rtf, whole ? RichEdit::StreamMode::Whole : RichEdit::StreamMode::Selection).ok;
 }
 
-QByteArray CRtfClip::StreamOut(const RichEdit& control, bool selection)
+QByteArray CRtfClip::StreamOut(const RichEdit& control, bool selection, QString* text)
 {
-    return control.StreamOut(selection ? RichEdit::StreamMode::Selection : RichEdit::StreamMode::Whole);
+    return control.StreamOut(selection ? RichEdit::StreamMode::Selection : RichEdit::StreamMode::Whole, text);
 }
 
 // ---- the filter -------------------------------------------------------------------------------

@@ -145,8 +145,9 @@ CTestKeyLogView::ClipboardData CTestKeyLogView::GetClipboardData(ClipboardOperat
     WaitCursor wait;
     const RichEdit& edit = GetRichEditCtrl();
     ClipboardData data;
-    data.rtf = CRtfClip::StreamOut(edit, true);
-    data.text = PlainText(edit.GetSelText());
+    QString text;
+    data.rtf = CRtfClip::StreamOut(edit, true, &text);
+    data.text = PlainText(text);
     if (operation == ClipboardOperation::Copy)
         m_hKeptRtf = data.rtf;
     return data;
@@ -276,11 +277,14 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
     // the modified flag stay as they are.
     for (QTextBlock block = document()->findBlock(s); block.isValid() && block.position() < e;
          block = block.next()) {
+        // A block's fragments follow each other: their positions are counted, not looked up.
+        int next = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int base = fragment.position();
+            const int base = next;
+            next += fragment.length();
             const int from = std::max(s, base);
-            const int to = std::min(e, base + fragment.length());
+            const int to = std::min(e, next);
             if (from >= to)
                 continue;
             const CharFormat format = formats.Of(fragment);
