@@ -63,6 +63,20 @@ int LineInLayout(const QTextLayout& layout, int offset)
 
 } // namespace
 
+const CharFormat& FragmentFormats::Of(const QTextFragment& fragment)
+{
+    const int index = fragment.charFormatIndex();
+    for (const auto& [known, format] : m_converted) {
+        if (known == index)
+            return format;
+    }
+    // A few formats at a time: a document with more pays one conversion more each.
+    if (m_converted.size() >= 16)
+        m_converted.erase(m_converted.begin());
+    m_converted.emplace_back(index, CharFormatFromQt(fragment.charFormat(), m_defaults));
+    return m_converted.back().second;
+}
+
 RichEdit::RichEdit() : m_ownDocument(std::make_unique<QTextDocument>()), m_document(m_ownDocument.get())
 {
     Attach();
@@ -236,9 +250,13 @@ CharFormat RichEdit::GetCharFormat(int from, int to) const
     std::vector<int> seen;
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
          block = block.next()) {
+        // A block's fragments follow each other: their positions are counted, not looked up.
+        int next = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.position() + fragment.length() <= from || fragment.position() >= to)
+            const int position = next;
+            next += fragment.length();
+            if (next <= from || position >= to)
                 continue;
             const int formatIndex = fragment.charFormatIndex();
             if (std::find(seen.begin(), seen.end(), formatIndex) != seen.end())
@@ -355,10 +373,29 @@ void RichEdit::SetSelectionCharFormat(const CharFormat& format)
 
 void RichEdit::SetCharFormatAll(const CharFormat& format)
 {
-    QTextCursor block(m_document);
-    block.beginEditBlock();
-    ApplyToFragments(0, GetTextLength() + 1, format);
-    block.endEditBlock();
+    QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    if ((format.dwMask & CFM_COLOR) && (format.dwEffects & CFE_AUTOCOLOR)) {
+        // A colour that follows the window takes a property away: fragment by fragment.
+        ApplyToFragments(0, GetTextLength() + 1, format);
+    } else {
+        // Only properties to set: merged into each paragraph's text at once; of the
+        // paragraph marks only those of empty paragraphs change, as fragment by fragment.
+        QTextCharFormat changes;
+        ApplyCharFormatToQt(format, changes);
+        for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+            cursor.setPosition(block.position());
+            if (block.length() > 1) {
+                cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+                cursor.mergeCharFormat(changes);
+            } else {
+                QTextCharFormat mark = block.charFormat();
+                mark.merge(changes);
+                cursor.setBlockCharFormat(mark);
+            }
+        }
+    }
+    cursor.endEditBlock();
 }
 
 void RichEdit::SetDefaultCharFormat(const CharFormat& format)
@@ -430,6 +467,7 @@ RtfContent RichEdit::ContentOf(int from, int to, bool endLastParagraph) const
     const int length = GetTextLength();
     from = Clamp(from);
     to = Clamp(to);
+    FragmentFormats formats(m_default);
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         const int blockEnd = block.position() + block.length() - 1; // its paragraph end
@@ -440,17 +478,21 @@ RtfContent RichEdit::ContentOf(int from, int to, bool endLastParagraph) const
         RtfParagraph paragraph;
         paragraph.format = ParaFormatFromQt(block.blockFormat());
         paragraph.markFormat = CharFormatFromQt(block.charFormat(), m_default);
+        // A block's fragments follow each other: their positions are counted, not looked up.
+        int next = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int start = std::max(from, fragment.position());
-            const int end = std::min(to, fragment.position() + fragment.length());
+            const int position = next;
+            next += fragment.length();
+            const int start = std::max(from, position);
+            const int end = std::min(to, next);
             if (start >= end)
                 continue;
-            QString text = fragment.text().mid(start - fragment.position(), end - start);
+            QString text = fragment.text().mid(start - position, end - start);
             text.removeIf(IsStructureCharacter);
             if (text.isEmpty())
                 continue;
-            const CharFormat format = CharFormatFromQt(fragment.charFormat(), m_default);
+            const CharFormat& format = formats.Of(fragment);
             if (!paragraph.runs.empty() && paragraph.runs.back().format == format)
                 paragraph.runs.back().text += text;
             else
@@ -466,15 +508,18 @@ RtfContent RichEdit::ContentOf(int from, int to, bool endLastParagraph) const
     return content;
 }
 
-QByteArray RichEdit::StreamOut(StreamMode mode) const
+QByteArray RichEdit::StreamOut(StreamMode mode, QString* text) const
 {
     RtfWriteOptions options;
     options.defaultFormat = m_default;
     options.isByteFace = m_isByteFace;
-    if (mode == StreamMode::Whole)
-        return WriteRtf(ContentOf(0, GetTextLength(), true), options);
     const QTextCursor cursor = Cursor();
-    return WriteRtf(ContentOf(cursor.selectionStart(), cursor.selectionEnd(), false), options);
+    const RtfContent content = mode == StreamMode::Whole
+                                   ? ContentOf(0, GetTextLength(), true)
+                                   : ContentOf(cursor.selectionStart(), cursor.selectionEnd(), false);
+    if (text)
+        *text = content.PlainText();
+    return WriteRtf(content, options);
 }
 
 RichEdit::StreamInResult RichEdit::StreamIn(QByteArrayView rtf, StreamMode mode)
@@ -525,6 +570,18 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
         cursor.removeSelectedText();
     }
     const QTextBlockFormat following = cursor.blockFormat();
+    // A key log repeats a few formats many times: each is converted once.
+    std::vector<std::pair<CharFormat, QTextCharFormat>> converted;
+    const auto toQt = [&converted](const CharFormat& format) -> const QTextCharFormat& {
+        for (const auto& [from, to] : converted) {
+            if (from == format)
+                return to;
+        }
+        if (converted.size() >= 16)
+            converted.erase(converted.begin());
+        converted.emplace_back(format, ToQt(format));
+        return converted.back().second;
+    };
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         const RtfParagraph& paragraph = *paragraphs[i];
         const bool last = i + 1 == paragraphs.size();
@@ -535,7 +592,7 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
                 return IsStructureCharacter(c) || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
             });
             if (!text.isEmpty())
-                cursor.insertText(text, ToQt(run.format));
+                cursor.insertText(text, toQt(run.format));
         }
         if (ends || whole) {
             QTextBlockFormat format = cursor.blockFormat();

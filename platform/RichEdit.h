@@ -23,9 +23,24 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QTextBlock;
 class QTextDocument;
+class QTextFragment;
+
+// The formats of a document's fragments as CharFormat, each of the document's formats
+// converted once: a key log repeats a few formats many times.
+class FragmentFormats {
+public:
+    explicit FragmentFormats(const CharFormat& defaults) : m_defaults(defaults) {}
+    const CharFormat& Of(const QTextFragment& fragment);
+
+private:
+    CharFormat m_defaults;
+    std::vector<std::pair<int, CharFormat>> m_converted;
+};
 
 class RichEdit : public QObject {
     Q_OBJECT
@@ -78,7 +93,8 @@ public:
 
     // ---- rich text in and out ---------------------------------------------------------
     enum class StreamMode { Whole, Selection };
-    QByteArray StreamOut(StreamMode mode) const;
+    // With text given, it also gets the streamed text, paragraph ends as "\r".
+    QByteArray StreamOut(StreamMode mode, QString* text = nullptr) const;
     RtfContent ContentOf(int from, int to, bool endLastParagraph) const;
 
     struct StreamInResult {

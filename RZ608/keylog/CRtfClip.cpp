@@ -2,8 +2,31 @@
 
 #include "CSubFile.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QWidget>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// The scratch text is never shown: a layout that lays nothing out, so that filling the
+// control costs no text shaping.
+class ScratchLayout final : public QAbstractTextDocumentLayout {
+public:
+    explicit ScratchLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
+} // namespace
 
 CRtfClip::CRtfClip() = default;
 CRtfClip::~CRtfClip() = default;
@@ -14,6 +37,9 @@ bool CRtfClip::Create(QWidget* /*parent*/)
     if (!m_wndEdit) {
         m_wndEdit = std::make_unique<RichEdit>();
         m_wndEdit->LimitText(RichEdit::kNoLimit);
+        // Scratch text is never undone and never shown: no undo records, no layout.
+        m_wndEdit->Document()->setUndoRedoEnabled(false);
+        m_wndEdit->Document()->setDocumentLayout(new ScratchLayout(m_wndEdit->Document()));
     }
     return true;
 }
@@ -23,9 +49,9 @@ bool CRtfClip::StreamIn(RichEdit& control, const QByteArray& rtf, bool whole)
     return control.StreamIn(rtf, whole ? RichEdit::StreamMode::Whole : RichEdit::StreamMode::Selection).ok;
 }
 
-QByteArray CRtfClip::StreamOut(const RichEdit& control, bool selection)
+QByteArray CRtfClip::StreamOut(const RichEdit& control, bool selection, QString* text)
 {
-    return control.StreamOut(selection ? RichEdit::StreamMode::Selection : RichEdit::StreamMode::Whole);
+    return control.StreamOut(selection ? RichEdit::StreamMode::Selection : RichEdit::StreamMode::Whole, text);
 }
 
 // ---- the filter -------------------------------------------------------------------------------
@@ -35,8 +61,13 @@ namespace {
 enum class Follow { Any, CrLf, Blank, Digit, DigitOrMinus };
 
 struct WordRule {
+    constexpr WordRule(const char* w, Follow f)
+        : word(w), follow(f), length(std::char_traits<char>::length(w))
+    {
+    }
     const char* word;
     Follow follow;
+    size_t length;
 };
 
 // Class n is rule n - 1, tried in this order.
@@ -127,15 +158,18 @@ private:
 
 int CRtfClip::MatchControlWord(const char* p, const char* end)
 {
-    if (!p || p >= end || *p != '\\')
+    if (!p || end - p < 3 || *p != '\\')
         return 0;
-    const qsizetype available = end - p;
+    // The words begin with these letters: any other is settled at once.
+    static constexpr char kFirstLetters[] = "rtcikshudn";
+    if (!std::memchr(kFirstLetters, p[1], sizeof(kFirstLetters) - 1))
+        return 0;
+    const size_t available = size_t(end - p);
     for (size_t i = 0; i < std::size(kRules); ++i) {
         const WordRule& rule = kRules[i];
-        const qsizetype length = qsizetype(std::strlen(rule.word));
-        if (available < length || std::memcmp(p, rule.word, size_t(length)) != 0)
+        if (rule.word[1] != p[1] || available < rule.length || std::memcmp(p, rule.word, rule.length) != 0)
             continue;
-        const char* after = p + length;
+        const char* after = p + rule.length;
         bool matches = false;
         switch (rule.follow) {
         case Follow::Any:
@@ -196,7 +230,7 @@ QByteArray CRtfClip::FilterRtfBytes(QByteArrayView source)
         } else if (kind >= kFirstNumeric) {
             // Numeric words lose their number; words of both kinds keep the text after
             // their delimiting blank, without the blank when the target needs none.
-            const char* after = p + std::strlen(kRules[kind - 1].word);
+            const char* after = p + kRules[kind - 1].length;
             if (kind <= kLastNumeric) {
                 while (after < next && (IsDigit(*after) || *after == '-'))
                     ++after;

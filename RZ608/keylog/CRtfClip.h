@@ -26,8 +26,9 @@ public:
     // RTF into the control: the whole text, or in place of the selection (one undo step).
     static bool StreamIn(RichEdit& control, const QByteArray& rtf, bool whole);
     // The control's whole text, or its selection, as RTF. Key logs hold no embedded
-    // objects, so this is also the form without objects.
-    static QByteArray StreamOut(const RichEdit& control, bool selection);
+    // objects, so this is also the form without objects. With text given, it also gets
+    // the text streamed out, paragraph ends as "\r".
+    static QByteArray StreamOut(const RichEdit& control, bool selection, QString* text = nullptr);
 
     // The filter: the whole source (read from its start) appended to the target. The
     // target's length afterwards; 0 at once for an empty source. The target's memory

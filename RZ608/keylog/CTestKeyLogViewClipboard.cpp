@@ -145,8 +145,9 @@ CTestKeyLogView::ClipboardData CTestKeyLogView::GetClipboardData(ClipboardOperat
     WaitCursor wait;
     const RichEdit& edit = GetRichEditCtrl();
     ClipboardData data;
-    data.rtf = CRtfClip::StreamOut(edit, true);
-    data.text = PlainText(edit.GetSelText());
+    QString text;
+    data.rtf = CRtfClip::StreamOut(edit, true, &text);
+    data.text = PlainText(text);
     if (operation == ClipboardOperation::Copy)
         m_hKeptRtf = data.rtf;
     return data;
@@ -266,7 +267,7 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
     int previousSize = 0;
     QString previousFace;
     bool fontOpen = false;
-    const CharFormat defaults = edit.GetDefaultCharFormat();
+    FragmentFormats formats(edit.GetDefaultCharFormat());
     const auto paragraphEnd = [&] {
         plain.Append("\r\n");
         markup.Append("<br>");
@@ -276,19 +277,23 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
     // the modified flag stay as they are.
     for (QTextBlock block = document()->findBlock(s); block.isValid() && block.position() < e;
          block = block.next()) {
+        // A block's fragments follow each other: their positions are counted, not looked up.
+        int next = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int from = std::max(s, fragment.position());
-            const int to = std::min(e, fragment.position() + fragment.length());
+            const int base = next;
+            next += fragment.length();
+            const int from = std::max(s, base);
+            const int to = std::min(e, next);
             if (from >= to)
                 continue;
-            const CharFormat format = CharFormatFromQt(fragment.charFormat(), defaults);
+            const CharFormat format = formats.Of(fragment);
             const QString face = format.FaceName();
             const QByteArray faceBytes = face.toLatin1();
             const bool keyFont = !face.isEmpty() && device->IsKeyFont(faceBytes.constData());
             const QString fragmentText = fragment.text();
             for (int i = from; i < to; ++i) {
-                const QChar c = fragmentText[i - fragment.position()];
+                const QChar c = fragmentText[i - base];
                 if (IsLineEnd(c.unicode())) {
                     paragraphEnd();
                     continue;
@@ -300,10 +305,9 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
                     continue;
                 }
                 // A pair makes one character.
-                const bool pair = c.isHighSurrogate() && i + 1 < to &&
-                                  fragmentText[i + 1 - fragment.position()].isLowSurrogate();
-                const QStringView character =
-                    QStringView(fragmentText).mid(i - fragment.position(), pair ? 2 : 1);
+                const bool pair =
+                    c.isHighSurrogate() && i + 1 < to && fragmentText[i + 1 - base].isLowSurrogate();
+                const QStringView character = QStringView(fragmentText).mid(i - base, pair ? 2 : 1);
                 if (keyFont) {
                     const char* name = c.unicode() <= 0xFF ? device->GetKeyNameByGlyph(uint8_t(c.unicode()),
                                                                                        faceBytes.constData())
@@ -429,7 +433,6 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
     hidden.SetDefaultCharFormat(edit.GetDefaultCharFormat());
     hidden.SelectAll();
     hidden.Clear();
-    hidden.EmptyUndoBuffer();
 
     QByteArray pasted;
     if (rtf) {
@@ -457,9 +460,6 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
         pasted = CRtfClip::StreamOut(hidden, true);
     }
     CRtfClip::StreamIn(edit, pasted, false);
-    hidden.SelectAll();
-    hidden.Clear();
-    hidden.EmptyUndoBuffer();
     FlushInput();
     m_bRedoAllowed = false;
 }

@@ -4,9 +4,13 @@
 #include "AppDebugLog.h"
 #include "FakeClipboard.h"
 #include "KeyLogViewFixture.h"
+#include "PumpUntil.h"
 #include "RtfReader.h"
 #include "keylog/CChars.h"
 
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QTextBlock>
@@ -275,6 +279,28 @@ TEST_F(KeyLogClipboard, TheSelectionsDataLeavesTheClipboardAlone)
     EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
 }
 
+TEST_F(KeyLogClipboard, SelectingOnX11LeavesTheClipboardAlone)
+{
+    // Only a platform with a selection clipboard (X11, run under a virtual X server).
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "this platform has no selection clipboard";
+    Append("DZW01", "O");
+    Append("Arial", "x");
+    clipboard.Offer(QStringLiteral("text/plain"), "old");
+    Edit().SetSel(0, 0);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    // Qt made the selection the X11 selection, with the view's rich text...
+    ASSERT_TRUE(PumpUntil([] {
+        const QMimeData* selection = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+        return selection && selection->data(QStringLiteral("text/rtf")).startsWith("{\\rtf");
+    }));
+    // ...and nothing was copied.
+    EXPECT_EQ(clipboard.PublishCount(), 0);
+    EXPECT_EQ(clipboard.Bytes(QStringLiteral("text/plain")), "old");
+    EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
+}
+
 TEST_F(KeyLogClipboard, RichTextTablesBecomeTabbedLinesInBlackAtTheCaretsParagraphFormat)
 {
     // As a rich edit control writes a table, bold and red; and as a word processor does.
@@ -291,7 +317,11 @@ TEST_F(KeyLogClipboard, RichTextTablesBecomeTabbedLinesInBlackAtTheCaretsParagra
         "\\pard\\plain \\intbl{\\f0 c\\cell}\\pard\\plain \\intbl{\\f0 d\\cell}"
         "\\pard\\plain \\intbl{\\trowd\\cellx4819\\cellx9638\\row }\r\n"
         "\\pard\\plain \\par}";
-    for (const QByteArray& rtf : {control, writer}) {
+    // And a table as LibreOffice Writer 7.4 put it on the clipboard: bold, shaded, spaced.
+    QFile saved(QStringLiteral(KEYLOG_FIXTURES "/writer-table.rtf"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray fromWriter = saved.readAll();
+    for (const QByteArray& rtf : {control, writer, fromWriter}) {
         Edit().SelectAll();
         Edit().Clear();
         ParaFormat centred;
