@@ -329,6 +329,17 @@ constexpr ResourceText kEnglish[] = {
     {DialogResource(138), 30002, "Excel Language"},
     {DialogResource(138), ListItemId(20002, 0), "Paste Formulas"},
     {DialogResource(138), ListItemId(20002, 1), "Paste Values"},
+
+    // The automatic test harness (test mode only). "Playng" is the item's text as it
+    // has always been.
+    {kStringTable, ShellStringId::TestBatchByList, "Batch processing by the list"},
+    {kStringTable, ShellStringId::TestImportLog, "Import auto test log"},
+    {kStringTable, ShellStringId::TestPlayLog, "Playng auto test log"},
+    {kStringTable, ShellStringId::TestCountLog, "Counting log data"},
+    {kStringTable, ShellStringId::TestListFilter, "Auto test log list(*.lst)|*.lst||"},
+    {kStringTable, ShellStringId::TestLogFilter, "Auto test log(*.log)|*.log||"},
+    {kStringTable, ShellStringId::TestCountText,
+     "全行数=%d\n全文字数=%d\nキートップ数=%d\nコメント文字数=%d"},
 };
 
 } // namespace

@@ -133,6 +133,13 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45105, "Clavier"},
     {kStringTable, 45106, "Écran"},
     {kStringTable, 45107, "Non connecté"},
+    {kStringTable, 45109, "Traitement par lot selon la liste"},
+    {kStringTable, 45110, "Importer un journal de test automatique"},
+    {kStringTable, 45111, "Lire le journal de test automatique"},
+    {kStringTable, 45112, "Compter les données du journal"},
+    {kStringTable, 45113, "Liste de journaux de test automatique(*.lst)|*.lst||"},
+    {kStringTable, 45114, "Journal de test automatique(*.log)|*.log||"},
+    {kStringTable, 45115, "Lignes=%d\nCaractères=%d\nTouches=%d\nCaractères de commentaire=%d"},
 
     // Model dialog.
     {kStringTable, 151, "Cliquez sur OK pour lancer un émulateur de la calculatrice sélectionnée."},

@@ -54,6 +54,12 @@ constexpr uint32_t Record = 35052;
 constexpr uint32_t Editor = 35058;
 constexpr uint32_t Emulator = 35059;
 
+// The automatic test harness's context menu (test mode only).
+constexpr uint32_t TestBatchByList = 35501;
+constexpr uint32_t TestImportLog = 35502;
+constexpr uint32_t TestPlayLog = 35503;
+constexpr uint32_t TestCountLog = 35504;
+
 // Window, tools, help.
 constexpr uint32_t WindowCascade = 57650;
 constexpr uint32_t WindowTile = 57651;

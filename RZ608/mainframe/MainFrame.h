@@ -21,9 +21,13 @@
 #include "keylog/CKeyLogBar.h"
 #include "keylog/KeyLogHost.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -301,23 +305,66 @@ public:
     static LPARAM HighlightWord(uint8_t current, uint8_t next, bool showCurrent, bool showNext, bool hasNext);
     // Bits of the installation value ModeFlag.
     static constexpr int32_t MODEFLAG_AUTOTEST = 0x1;
+    static constexpr int32_t MODEFLAG_LCDRAWDATA = 0x2;
+    static constexpr int32_t MODEFLAG_MEASURE_INPUT = 0x4;
     static constexpr int32_t MODEFLAG_MEASURE_RECORD = 0x8;
     static constexpr int32_t MODEFLAG_COPY_TO_FILE = 0x10;
     static constexpr int32_t MODEFLAG_PASTE_FROM_FILE = 0x20;
     // The automatic test harness (ModeFlag bit 0) is on.
     bool IsTestMode() const;
-    // Hooks of the automatic test harness; they do nothing until the harness is built.
-    // The check id of the line at the play position; false without one.
+    // The last state OnTaskMessage returned.
+    int m_nLastTaskState = 0;
+
+    // ---- Automatic test harness (MainFrameTestHarness.cpp) ----
+    // Batch by list, import, play and count (35501 to 35504): handled only in test mode,
+    // the first three only in Stop.
+    static bool IsTestCommand(uint32_t id);
+    bool OnTestCommand(uint32_t id);
+    bool OnUpdateTestCommand(uint32_t id, CommandUi& ui);
+    // A right click on the window: the test commands' menu in test mode, else nothing.
+    void OnContextMenu(QWidget* window, const QPoint& globalPos);
+    void OnFunctionT01();
+    void OnFunctionT02();
+    void OnFunctionT03();
+    void OnFunctionT04();
+    // Imports the batch's next test log; false past the last one or when the import
+    // fails (the batch then ends).
+    bool TF_ImportNext();
+    bool TF_ImportTestLog(const QString& path);
+    void TF_PrepareImport();
+    // The id of a check key's test-log line (the bytes before the suffix).
+    bool TF_GetCheckId(QByteArrayView beforeSuffix, QString& id) const;
+    // Types one character into the key-log view as the keyboard would.
+    void TF_TypeChar(uint32_t character);
+    void TF_ImportDone();
+    void TF_LoadAnswers();
+    // The check id of the line at the play position; false (and empty) without one.
     bool TF_ReadCheckId(QString& id);
+    // The checks of a played check key's data (the key-log input task's notice 0).
+    void TF_CheckAnswer(CJRAI_Task* task);
+    void TF_AppendReplayAnswer(const QByteArray& line);
+    void TF_CheckLCD(CJRAI_Task* task);
+    bool TF_WriteLcdBmp(const QString& path, QByteArrayView image);
+    int TF_CompareFiles(const QString& expected, const QString& received, const QString& diffPath);
+    // Appends a line to the result file, in test mode and when the file exists.
+    void TF_WriteResult(const QByteArray& text);
     // A title and the local time ("%Y/%m/%d   %X") for the result file.
     void TF_WriteResultTime(const char* title, bool timeFirst = false);
     void TF_TimeOut_WaitStop();
     // The local time as the result file shows it.
     static QByteArray ResultTimeText(int64_t secondsSinceEpoch);
-    // The line of the key-log view the harness is checking.
+
+    QStringList m_arTestLogs;
+    // The next test log of the batch; -1 while no batch runs.
+    int m_nTestIndex = -1;
+    // The imported test log and its result file; empty while none is imported.
+    QString m_strTestLogPath;
+    QString m_strResultPath;
+    QList<QByteArray> m_arAnswers;
+    QString m_strTestId;
+    // The key-log view's paragraph at the play position.
     int m_nTestLine = 0;
-    // The last state OnTaskMessage returned.
-    int m_nLastTaskState = 0;
+    int m_nLcdDumpCount = 0;
 
 signals:
     // OnDestroy ran: the event loop ends.
@@ -330,6 +377,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The test harness's menu in test mode (MainFrameTestHarness.cpp).
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class KeyFilter;
@@ -408,6 +457,9 @@ private:
     // Auto Play and Step Play; true when the state machine took the request.
     bool StartPlay(int target);
     void SendHighlight(LPARAM lParam);
+    // One line "WM_APP_KEY_LOG_RECORD 処理時間 = n [ms]" with the time since `started`,
+    // appended to a timing file in the current folder (created when missing).
+    static void AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started);
     // The calculator update's playback: ends the run once, when it is over.
     void CheckUpdateRunEnd();
     void EndUpdateRun();
@@ -415,6 +467,10 @@ private:
 
     bool m_bHoldPlayOn = false;
     HeldPlayOn m_heldPlayOn = HeldPlayOn::None;
+    // Test mode: a key handed to the engine awaits its done notice; the play reached the
+    // end of the key list. The engine's end of play goes on only without either.
+    bool m_bTestKeyHandedOver = false;
+    bool m_bTestKeyListEnded = false;
     uint32_t m_nLastCommandResult = 0;
     bool m_bUpdatePlayIssued = false;
     bool m_bUpdatePlayRetry = false;

@@ -25,11 +25,10 @@
 #include "keylog/CTestKeyLogView.h"
 
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <ctime>
-#include <locale.h>
 
 namespace {
 
@@ -212,6 +211,10 @@ bool CMainFrame::StartPlay(int target)
         else
             AppDebugLog().Log("-> OnFunction48()STEP再生 = %u =\n", TickCount());
     }
+    if (autoPlay) {
+        m_bTestKeyHandedOver = false;
+        m_bTestKeyListEnded = false;
+    }
     if (autoPlay && IsTestMode())
         TF_WriteResultTime("再生開始日時：");
     const bool requested = result == 0 || result == 1;
@@ -332,6 +335,7 @@ void CMainFrame::OnStateRequest(const StateReq& request)
             WaitTimeNextPlay();
         break;
     case REQ_KEY_DONE:
+        m_bTestKeyHandedOver = false;
         OnPlayKeyDone();
         break;
     case REQ_RECORD_KEY:
@@ -341,10 +345,18 @@ void CMainFrame::OnStateRequest(const StateReq& request)
         WaitTimeReleasePause();
         break;
     case REQ_AUTO_STOP:
-        // The test harness plays on past the engine's end of play.
-        if (!IsTestMode())
+        if (!IsTestMode()) {
             m_timers->SetTimer(kTimerAutoStop, 1);
-        else if (m_bHoldPlayOn)
+            break;
+        }
+        // The test harness plays on past the engine's end of play, but only where a key
+        // is due: after a key that ended in an error the engine reports the key done,
+        // then the end of play, and by then the next key is already on its way (or the
+        // list is over); playing on would hand that key over twice.
+        if (!m_pStateDiagram || m_pStateDiagram->GetStateID() != STATE_PLAY || m_bTestKeyHandedOver ||
+            m_bTestKeyListEnded)
+            break;
+        if (m_bHoldPlayOn)
             m_heldPlayOn = HeldPlayOn::AutoStopTest;
         else
             WaitTimeNextPlay();
@@ -461,6 +473,7 @@ void CMainFrame::EndOfKeyList()
     // calculator has stopped and is idle (CheckUpdateRunEnd), never in the middle of a
     // calculation the last key started.
     m_timers->SetTimer(kTimerAutoStop, uint32_t(m_nNextPlayWait));
+    m_bTestKeyListEnded = true;
     if (IsTestMode())
         m_timers->SetTimer(kTimerTestBatch, 1000);
 }
@@ -512,11 +525,12 @@ void CMainFrame::PlayNextKey()
         return;
     }
     if (IsTestMode()) {
+        // The paragraph, not the wrapped line: the check id is read from it.
         RichEdit& edit = view->GetRichEditCtrl();
         int32_t start = 0;
         int32_t end = 0;
         edit.GetSel(start, end);
-        m_nTestLine = edit.LineFromChar(start);
+        m_nTestLine = edit.Document()->findBlock(start).blockNumber();
     }
     const int state = m_pStateDiagram->GetStateID();
     if (state != STATE_PLAY && state != STATE_STEP && state != STATE_PAUSESTEP)
@@ -561,11 +575,10 @@ void CMainFrame::PlayNextKey()
             EndOfKeyList();
         return;
     }
-    m_pStateDiagram->PlayData(code);
-    if (IsTestMode() && (m_pDevice->IsCapScreenKey(code) || m_pDevice->IsCapAnsKey(code))) {
-        QString id;
-        TF_ReadCheckId(id);
-    }
+    if (m_pStateDiagram->PlayData(code) == 0)
+        m_bTestKeyHandedOver = true;
+    if (IsTestMode() && (m_pDevice->IsCapScreenKey(code) || m_pDevice->IsCapAnsKey(code)))
+        TF_ReadCheckId(m_strTestId);
 }
 
 // ---------------------------------------------------------------- pauses, auto stop
@@ -636,12 +649,16 @@ void CMainFrame::RecordKey(uint8_t code)
     }
     const auto started = std::chrono::steady_clock::now();
     ::SendAppMessage(view, WM_APP_KEY_LOG_RECORD, WPARAM(&key), 0);
-    if (!m_pParams || (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_MEASURE_RECORD) == 0)
-        return;
+    if (m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_MEASURE_RECORD) != 0)
+        AppendTimingLine(kMeasureRecordFile, started);
+}
+
+void CMainFrame::AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started)
+{
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     // The measurement is a developer's aid: a file that cannot be written is passed over.
-    if (std::FILE* file = std::fopen(kMeasureRecordFile, "a")) {
+    if (std::FILE* file = std::fopen(fileName, "a")) {
         std::fprintf(file, "WM_APP_KEY_LOG_RECORD 処理時間 = %d [ms]\n", int(took.count()));
         std::fclose(file);
     }
@@ -674,42 +691,4 @@ void CMainFrame::EndUpdateRun()
     if (m_pParams)
         m_pParams->m_SaveParams.m_nPlayingInterval = m_nSavedPlayingInterval;
     m_router.PostCommand(Cmd::AppExit);
-}
-
-// ---------------------------------------------------------------- test harness hooks
-
-bool CMainFrame::TF_ReadCheckId(QString& id)
-{
-    id.clear();
-    return false;
-}
-
-QByteArray CMainFrame::ResultTimeText(int64_t secondsSinceEpoch)
-{
-    const std::time_t when = std::time_t(secondsSinceEpoch);
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[64] = {};
-    // The "C" locale whatever the user's: the result files are compared as text.
-    if (locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
-        strftime_l(text, sizeof(text), "%Y/%m/%d   %X", &local, c);
-        freelocale(c);
-    }
-    return QByteArray(text);
-}
-
-void CMainFrame::TF_WriteResultTime(const char* title, bool timeFirst)
-{
-    if (!IsTestMode())
-        return;
-    const QByteArray time = ResultTimeText(std::time(nullptr));
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    if (timeFirst)
-        AppDebugLog().Log("%s%s\n", time.constData(), title);
-    else
-        AppDebugLog().Log("%s%s\n", title, time.constData());
-}
-
-void CMainFrame::TF_TimeOut_WaitStop()
-{
 }

@@ -138,6 +138,8 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
         return false;
     if (IsKeyLogCommand(id))
         return true;
+    if (IsTestCommand(id))
+        return IsTestMode();
     if (IsDocumentCommand(id))
         return true;
     if (IsFrameCommand(id))
@@ -154,6 +156,8 @@ bool CMainFrame::OnCommand(uint32_t id)
         return false;
     if (IsKeyLogCommand(id))
         return OnKeyLogCommand(id);
+    if (IsTestCommand(id))
+        return OnTestCommand(id);
     if (IsDocumentCommand(id))
         return OnDocumentCommand(id);
     if (IsFrameCommand(id))
@@ -175,6 +179,8 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
     if (IsKeyLogCommand(id))
         return OnUpdateKeyLogCommand(id, ui);
+    if (IsTestCommand(id))
+        return OnUpdateTestCommand(id, ui);
     if (IsDocumentCommand(id) || id == Cmd::PaneInsert)
         return OnUpdateDocumentCommand(id, ui);
     if (IsFrameCommand(id))

@@ -60,8 +60,17 @@ void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
         OnQuerySDCardPath(notice, task);
         break;
     case WM_APP_TASK_KEYLOGDATAIN:
-        // The test harness's checks of a played key's data (answer, screen) come here,
-        // before the message goes the common way.
+        // The test harness checks a played key's data (answer, screen) while the engine
+        // waits and the data stay valid, before the message goes the common way: so the
+        // next key and its check id follow the checks.
+        if (notice == JRAI_NOTICE_DONE && IsTestMode() && !m_strTestLogPath.isEmpty()) {
+            auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
+            const int type = input ? input->GetKeylogType() : 0;
+            if (type == 1)
+                TF_CheckAnswer(task);
+            else if (type == 2 || type == 3)
+                TF_CheckLCD(task);
+        }
         OnTaskMessage(id, notice, task);
         break;
     default:

@@ -43,6 +43,15 @@ constexpr uint32_t KeyBarTitle = 45105;
 constexpr uint32_t LCDBarTitle = 45106;
 // Drawn into the screen window while the engine does not draw there.
 constexpr uint32_t NotAttached = 45107;
+// The automatic test harness: its menu items, the filters of its two Open dialogs and
+// the text of its count.
+constexpr uint32_t TestBatchByList = 45109;
+constexpr uint32_t TestImportLog = 45110;
+constexpr uint32_t TestPlayLog = 45111;
+constexpr uint32_t TestCountLog = 45112;
+constexpr uint32_t TestListFilter = 45113;
+constexpr uint32_t TestLogFilter = 45114;
+constexpr uint32_t TestCountText = 45115;
 } // namespace ShellStringId
 
 // The text shown for a command: the part of its string after the line feed (the tip),

@@ -102,14 +102,14 @@ TEST_F(PlaybackTest, TestModePlaysOnAtTheEnginesEndOfPlay)
     Settle();
     ASSERT_EQ(PlayedKeys().size(), 3u);
     m_timers->ClearCalls();
-    // The engine's end of play: the harness hands over the key at the play position
-    // instead of stopping.
+    // The engine's end of play after the last key: no key is handed over again, and the
+    // harness does not stop after one millisecond; the end of the list brings Stop.
     ASSERT_TRUE(jorn::control::InjectPlayNotice(9));
     Settle();
-    EXPECT_EQ(PlayedKeys().size(), 4u);
-    EXPECT_TRUE(PlayTimerSets(m_timers->Calls()).empty() ||
-                PlayTimerSets(m_timers->Calls()).front() != FakeTimerHost::Set(4, 1));
+    EXPECT_EQ(PlayedKeys().size(), 3u);
+    EXPECT_TRUE(PlayTimerSets(m_timers->Calls()).empty());
     ASSERT_TRUE(PlayToStop());
+    EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo}));
     m_timers->KillTimer(CMainFrame::kTimerTestBatch);
 }
 

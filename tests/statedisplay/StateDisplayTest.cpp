@@ -8,6 +8,7 @@
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/KeyLogStatusBar.h"
 
+#include <QFile>
 #include <QLabel>
 
 namespace statedisplay {
@@ -69,6 +70,17 @@ TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStart
     EXPECT_EQ(m_frame->m_nLastShownState, 0);
     ASSERT_TRUE(OpenKeyLog());
     WatchView();
+    // A test's result file, as an imported test log has one.
+    const QString results = m_settings.Root() + QStringLiteral("/results.txt");
+    const auto resultText = [&] {
+        QFile file(results);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    {
+        QFile file(results);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    m_frame->m_strResultPath = results;
     const auto stopWithTimer2 = [&] {
         m_timers->SetTimer(CMainFrame::kTimerNextKey, 100);
         m_frame->UpdateStateDisplay(STATE_STOP);
@@ -86,14 +98,14 @@ TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStart
     stopWithTimer2();
     EXPECT_EQ(m_probe.keyLogEnds, 2);
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
-    EXPECT_FALSE(LogContains("再生終了日時：")) << "the end line belongs to test mode";
+    EXPECT_EQ(resultText(), QString()) << "the end line belongs to test mode";
 
-    // In test mode the end of a play also goes to the result log.
+    // In test mode the end of a play also goes to the result file.
     m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
     m_frame->UpdateStateDisplay(STATE_PAUSE);
     stopWithTimer2();
     EXPECT_EQ(m_probe.keyLogEnds, 3);
-    EXPECT_TRUE(LogContains("再生終了日時："));
+    EXPECT_TRUE(resultText().startsWith(QStringLiteral("再生終了日時："))) << resultText().toStdString();
     m_app->m_Params.m_ConstParams.m_nModeFlag = 0;
 
     // Without a view the transition leaves timer 2 alone, and still counts as shown.

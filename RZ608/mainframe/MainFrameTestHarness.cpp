@@ -1,0 +1,591 @@
+// The main window's automatic test harness, reachable only with bit 0 of the installation
+// value ModeFlag: a right click on the window offers its four commands. A test log (one
+// key name a line) is imported as a key log, each check key carrying its check id as
+// text; played at full speed, every check key's data (an answer or a screen) is compared
+// with the expected files beside the log, one line each in the log's result file; a list
+// file runs many logs one after the other.
+//
+// A batch runs: the list's first log is imported and played (OnFunctionT03 posts Auto
+// Play); at each check key the engine waits in the key-log input task while the data are
+// checked (TF_CheckAnswer, TF_CheckLCD); past the last key the play stops, and timer 5
+// imports and plays the next log once the state is Stop. The file names, formats and
+// comparisons are TestHarnessFiles'. Everything runs on the user-interface thread.
+#include "AppDebugLog.h"
+#include "AppMessage.h"
+#include "CommandIds.h"
+#include "CpxMessageBox.h"
+#include "EscapeKeyProbe.h"
+#include "JRAITask.h"
+#include "MainFrame.h"
+#include "RZ608App.h"
+#include "RZ608_Params.h"
+#include "RZDevice.h"
+#include "RZMessages.h"
+#include "RichEdit.h"
+#include "ShellTexts.h"
+#include "StateDiagram.h"
+#include "TestHarnessFiles.h"
+#include "TimerHost.h"
+#include "documents/AtomicSaveFile.h"
+#include "documents/CRZFileDialog.h"
+#include "documents/DocumentCommands.h"
+#include "documents/WaitCursor.h"
+#include "keylog/CTestKeyLogDoc.h"
+#include "keylog/CTestKeyLogView.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <ctime>
+#include <locale.h>
+
+namespace {
+
+using namespace TestHarness;
+
+constexpr char kMeasureInputFile[] = "MesureInput.log";
+// How long the import may hold events back at most: Esc is seen only through them.
+constexpr qint64 kImportEventIntervalMs = 50;
+
+void FrameLog(const QByteArray& line)
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+    AppDebugLog().Log("%s", line.constData());
+}
+
+// The command's filter for the file dialog, which ends each pair with "|" itself.
+QString DialogFilter(uint32_t textId)
+{
+    QString filter = ResourceModule::LoadString(textId);
+    if (filter.endsWith(QStringLiteral("||")))
+        filter.chop(1);
+    return filter;
+}
+
+QString OpenTestFile(uint32_t filterId, const QString& extension)
+{
+    CRZFileDialog dialog(true, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
+    dialog.m_strFilter = DialogFilter(filterId);
+    dialog.m_strDefExt = extension;
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : QString();
+}
+
+QByteArray CaptureResult(const QString& id, const char* outcome)
+{
+    return "Capture" + id.toUtf8() + '\t' + outcome;
+}
+
+QByteArray AnswerResult(const QString& id, const char* outcome)
+{
+    return "Ans" + id.toUtf8() + '\t' + outcome;
+}
+
+// Each "%d" of the text in turn.
+QString FillNumbers(QString text, std::initializer_list<int> numbers)
+{
+    qsizetype from = 0;
+    for (int number : numbers) {
+        const qsizetype at = text.indexOf(QStringLiteral("%d"), from);
+        if (at < 0)
+            break;
+        const QString digits = QString::number(number);
+        text.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- menu and commands
+
+bool CMainFrame::IsTestCommand(uint32_t id)
+{
+    return id >= Cmd::TestBatchByList && id <= Cmd::TestCountLog;
+}
+
+bool CMainFrame::OnTestCommand(uint32_t id)
+{
+    switch (id) {
+    case Cmd::TestBatchByList:
+        OnFunctionT01();
+        return true;
+    case Cmd::TestImportLog:
+        OnFunctionT02();
+        return true;
+    case Cmd::TestPlayLog:
+        OnFunctionT03();
+        return true;
+    case Cmd::TestCountLog:
+        OnFunctionT04();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::OnUpdateTestCommand(uint32_t id, CommandUi& ui)
+{
+    if (!IsTestMode() || m_bDestroyed) {
+        ui.enabled = false;
+        return true;
+    }
+    // Importing closes the open key log and playing empties the result files: neither
+    // may touch a play or a recording.
+    if (id != Cmd::TestCountLog) {
+        const bool stopped = m_pStateDiagram && m_pStateDiagram->GetStateID() == STATE_STOP &&
+                             m_pStateDiagram->GetRequestedState() == STATE_STOP;
+        ui.enabled = ui.enabled && stopped;
+    }
+    return true;
+}
+
+void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!IsTestMode()) {
+        QMainWindow::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    OnContextMenu(this, event->globalPos());
+}
+
+void CMainFrame::OnContextMenu(QWidget* window, const QPoint& globalPos)
+{
+    if (!IsTestMode() || m_bDestroyed)
+        return;
+    auto* menu = new QMenu(window ? window : this);
+    menu->setObjectName(QStringLiteral("TestHarnessMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::array<std::pair<uint32_t, uint32_t>, 4> items = {{
+        {Cmd::TestBatchByList, ShellStringId::TestBatchByList},
+        {Cmd::TestImportLog, ShellStringId::TestImportLog},
+        {Cmd::TestPlayLog, ShellStringId::TestPlayLog},
+        {Cmd::TestCountLog, ShellStringId::TestCountLog},
+    }};
+    for (const auto& [id, textId] : items) {
+        QAction* action = m_router.Action(id);
+        action->setText(ResourceModule::LoadString(textId));
+        m_router.UpdateCommand(id);
+        menu->addAction(action);
+    }
+    menu->popup(globalPos);
+}
+
+// ---------------------------------------------------------------- batch, import, play
+
+void CMainFrame::OnFunctionT01()
+{
+    FrameLog("OnFunctionT01\n");
+    if (m_nTestIndex == -1) {
+        const QString list = OpenTestFile(ShellStringId::TestListFilter, QStringLiteral("lst"));
+        if (list.isEmpty())
+            return;
+        // An unreadable or empty list starts nothing.
+        const QStringList logs = ReadListFile(list);
+        if (logs.isEmpty())
+            return;
+        m_arTestLogs = logs;
+        m_nTestIndex = 0;
+    }
+    if (TF_ImportNext())
+        OnFunctionT03();
+}
+
+void CMainFrame::OnFunctionT02()
+{
+    FrameLog("OnFunctionT02\n");
+    const QString log = OpenTestFile(ShellStringId::TestLogFilter, QStringLiteral("log"));
+    if (log.isEmpty())
+        return;
+    m_arTestLogs = QStringList{log};
+    m_nTestIndex = 0;
+    TF_ImportNext();
+}
+
+bool CMainFrame::TF_ImportNext()
+{
+    WaitCursor wait;
+    if (m_nTestIndex < 0 || m_nTestIndex >= m_arTestLogs.size()) {
+        m_nTestIndex = -1;
+        return false;
+    }
+    const QString path = m_arTestLogs[m_nTestIndex++];
+    if (TF_ImportTestLog(path)) {
+        m_strTestLogPath = path;
+        m_strResultPath = ResultPath(HarnessBase(path));
+        return true;
+    }
+    // The line goes into the failing log's own result file, made when missing; the
+    // batch ends and no test stays imported.
+    m_strTestLogPath.clear();
+    m_strResultPath = ResultPath(HarnessBase(path));
+    {
+        QFile result(m_strResultPath);
+        result.open(QIODevice::Append);
+    }
+    TF_WriteResult("キーログファイルのインポートがキャンセルされました。(100)");
+    m_strResultPath.clear();
+    m_nTestIndex = -1;
+    return false;
+}
+
+bool CMainFrame::TF_ImportTestLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    FrameLog("Imported --" + path.toUtf8() + "--\n");
+    TF_PrepareImport();
+    if (!GetKeyLogView() || !m_pDevice)
+        return false;
+
+    const CRZ608_SaveParams* settings = m_pParams ? &m_pParams->m_SaveParams : nullptr;
+    const QChar prefix = KeyNameMark(settings ? settings->m_strKeyTopNamePrefix : QString(), u'[');
+    const QChar suffix = KeyNameMark(settings ? settings->m_strKeyTopNameSuffix : QString(), u']');
+    CRZDevice* device = m_pDevice;
+    const KeyNameToCodeFn lookup = [device](const char* name, uint8_t* code) {
+        return device->KeyNameToCode(name, code);
+    };
+    // The user's keys and clicks wait until the import is over; Esc ends it.
+    EscapeKeyProbe::Watch watch;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    while (!file.atEnd()) {
+        const TestLogLine line = ParseTestLogLine(file.readLine(), prefix, suffix, lookup);
+        if (!line.accepted)
+            continue;
+        RecordKey(line.keyCode);
+        CTestKeyLogView* view = GetKeyLogView();
+        if (!view)
+            return false;
+        if (!line.text.isEmpty()) {
+            // Typed text never takes the key's face: the key scan would take its letters
+            // for keys.
+            RichEdit& edit = view->GetRichEditCtrl();
+            edit.SetSelectionCharFormat(view->GetTypingFormat());
+            edit.ReplaceSel(line.text, false);
+        }
+        TF_TypeChar('\n');
+        if (sinceEvents.elapsed() >= kImportEventIntervalMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+            if (m_bDestroyed || !GetKeyLogView())
+                return false;
+        }
+        if (EscapeKeyProbe::WasPressed())
+            return false;
+    }
+    TF_ImportDone();
+    return true;
+}
+
+void CMainFrame::TF_PrepareImport()
+{
+    // The open key log goes without a question: the test log replaces it.
+    if (CRZ608App* app = CRZ608App::Instance()) {
+        if (CTestKeyLogDoc* document = app->GetKeyLogDoc()) {
+            document->SetModifiedFlag(false);
+            document->OnCloseDocument();
+        }
+    }
+    m_router.Execute(Cmd::FileNew);
+    if (!m_bEditorMode)
+        m_router.Execute(Cmd::Editor);
+    m_strTestLogPath.clear();
+    m_strResultPath.clear();
+}
+
+bool CMainFrame::TF_GetCheckId(QByteArrayView beforeSuffix, QString& id) const
+{
+    return ExtractCheckId(beforeSuffix, &id);
+}
+
+void CMainFrame::TF_TypeChar(uint32_t character)
+{
+    CTestKeyLogView* view = GetKeyLogView();
+    if (!view)
+        return;
+    // As the keyboard types it: through the key filters and the view's typing rules.
+    const bool lineEnd = character == '\n' || character == '\r';
+    const int key = lineEnd ? int(Qt::Key_Return) : 0;
+    const QString text = lineEnd ? QStringLiteral("\r") : QString(QChar(char16_t(character)));
+    const auto started = std::chrono::steady_clock::now();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(view, &release);
+    if (m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_MEASURE_INPUT) != 0)
+        AppendTimingLine(kMeasureInputFile, started);
+}
+
+void CMainFrame::TF_ImportDone()
+{
+    CTestKeyLogView* view = GetKeyLogView();
+    if (!view)
+        return;
+    if (CTestKeyLogDoc* document = view->GetKeyLogDoc())
+        document->SetModifiedFlag(false);
+    ::SendAppMessage(view, WM_APP_KEY_LOG_MOVE, 0, 0);
+}
+
+void CMainFrame::OnFunctionT03()
+{
+    FrameLog("OnFunctionT03\n");
+    // Without an imported test there is no folder to write into.
+    if (m_strTestLogPath.isEmpty())
+        return;
+    if (CTestKeyLogView* view = GetKeyLogView()) {
+        view->GetRichEditCtrl().SetSel(0, 0);
+        m_router.PostCommand(Cmd::AutoPlay);
+    }
+    m_nLcdDumpCount = 0;
+    m_strTestId.clear();
+    const QString base = HarnessBase(m_strTestLogPath);
+    {
+        QFile result(m_strResultPath);
+        result.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    TF_WriteResult(m_strTestLogPath.toUtf8());
+    TF_LoadAnswers();
+    QFile replay(ReplayAnswersPath(base));
+    replay.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    FrameLog("答えログ記録用のファイルを新規に作成しておく\n");
+}
+
+void CMainFrame::TF_LoadAnswers()
+{
+    m_arAnswers = ReadAnswerLines(ExpectedAnswersPath(HarnessBase(m_strTestLogPath)));
+}
+
+bool CMainFrame::TF_ReadCheckId(QString& id)
+{
+    id.clear();
+    CTestKeyLogView* view = GetKeyLogView();
+    if (!view)
+        return false;
+    const QTextBlock block = view->GetRichEditCtrl().Document()->findBlockByNumber(m_nTestLine);
+    if (!block.isValid())
+        return false;
+    const CRZ608_SaveParams* settings = m_pParams ? &m_pParams->m_SaveParams : nullptr;
+    const QChar prefix = KeyNameMark(settings ? settings->m_strKeyTopNamePrefix : QString(), u'[');
+    const QChar suffix = KeyNameMark(settings ? settings->m_strKeyTopNameSuffix : QString(), u']');
+    const CheckIdRead read = ReadCheckIdFromLine(block.text(), prefix, suffix, &id);
+    if (read == CheckIdRead::Refused)
+        FrameLog("CMainFrame::TF_ReadCheckId() line " + QByteArray::number(m_nTestLine) +
+                 ": the id cannot name a file\n");
+    return read == CheckIdRead::Found;
+}
+
+// ---------------------------------------------------------------- checks
+
+void CMainFrame::TF_CheckAnswer(CJRAI_Task* task)
+{
+    auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
+    if (!input) {
+        TF_WriteResult("答えデータチェックフェイズにおいて、不正な状況が発生しました。(051)\n");
+        return;
+    }
+    QByteArray code;
+    QByteArray cText;
+    QByteArray rText;
+    if (input->GetKeylogType() != 1 || !input->GetKeylogAns(code, cText, rText)) {
+        TF_WriteResult("答えデータチェックフェイズにおいて、答えデータの取得に失敗しました。(052)\n");
+        return;
+    }
+    if (m_strTestId.isEmpty()) {
+        TF_WriteResult("答えデータチェックフェイズにおいて、検証データIDの取得に失敗しました。(055)\n");
+        return;
+    }
+    const QByteArray line = AnswerLine(m_strTestId, code, rText, cText);
+    TF_AppendReplayAnswer(line);
+    switch (MatchAnswer(m_arAnswers, line, m_strTestId)) {
+    case AnswerMatch::Ok:
+        TF_WriteResult(AnswerResult(m_strTestId, "OK"));
+        break;
+    case AnswerMatch::Mismatch:
+        TF_WriteResult(AnswerResult(m_strTestId, "ERROR(No File)"));
+        break;
+    case AnswerMatch::NotFound:
+        TF_WriteResult(AnswerResult(m_strTestId, "ERROR"));
+        break;
+    }
+}
+
+void CMainFrame::TF_AppendReplayAnswer(const QByteArray& line)
+{
+    // The file OnFunctionT03 made; it is not made again here.
+    QFile file(ReplayAnswersPath(HarnessBase(m_strTestLogPath)));
+    if (!file.open(QIODevice::Append | QIODevice::ExistingOnly)) {
+        FrameLog("答えのログを出力失敗\n");
+        TF_WriteResult(
+            "答えデータチェックフェイズにおいて、答えデータ保存ファイルのオープンに失敗しました。(053)\n");
+        return;
+    }
+    const QByteArray bytes = line + '\n';
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        TF_WriteResult(
+            "答えデータチェックフェイズにおいて、答えデータ保存ファイルの下記込みに失敗しました。(054)\n");
+}
+
+void CMainFrame::TF_CheckLCD(CJRAI_Task* task)
+{
+    auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
+    if (!input) {
+        TF_WriteResult("LCD のデータチェックフェイズにおいて、不正な状況が発生しました。(001)\n");
+        return;
+    }
+    if (input->GetKeylogType() != 2) {
+        TF_WriteResult(
+            "LCD のデータチェックフェイズにおいて、取得した電卓のデータタイプが不正でした。(002)\n");
+        return;
+    }
+    std::array<uint8_t, kLcdImageSize> image{};
+    int needed = 0;
+    if (input->GetDisplayKeylog(&needed, int(image.size()), image.data()) != kLcdImageSize) {
+        TF_WriteResult(
+            "LCD のデータチェックフェイズにおいて、取得した電卓のLCDデータサイズが不正でした。(004)\n");
+        return;
+    }
+    const QString base = HarnessBase(m_strTestLogPath);
+    const QByteArrayView bytes(image.data(), qsizetype(image.size()));
+    if (m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_LCDRAWDATA) != 0) {
+        QFile dump(RawScreenPath(base, m_nLcdDumpCount++));
+        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            dump.write(bytes.data(), bytes.size());
+    }
+    if (m_strTestId.isEmpty()) {
+        TF_WriteResult("LCD のデータチェックフェイズにおいて、検証データIDの取得に失敗しました。(005)\n");
+        return;
+    }
+    const QString received = ReplayScreenPath(base, m_strTestId);
+    if (!TF_WriteLcdBmp(received, bytes)) {
+        TF_WriteResult(CaptureResult(m_strTestId, "ERROR(Miss File)"));
+        return;
+    }
+    static constexpr const char* kOutcomes[] = {"OK", "ERROR(No File)", "ERROR(Miss File)", "ERROR"};
+    const int compared =
+        TF_CompareFiles(ExpectedScreenPath(base, m_strTestId), received, DiffScreenPath(base, m_strTestId));
+    TF_WriteResult(CaptureResult(m_strTestId, kOutcomes[compared]));
+}
+
+bool CMainFrame::TF_WriteLcdBmp(const QString& path, QByteArrayView image)
+{
+    // A picture of an earlier run must never be compared in place of this one.
+    QFile::remove(path);
+    const QByteArray bmp = LcdImageToBmp(image);
+    AtomicSaveFile file;
+    try {
+        file.Open(path);
+        file.Write(bmp.constData(), uint32_t(bmp.size()));
+        file.Commit();
+        return true;
+    } catch (const FileException&) {
+        file.Abort();
+        FrameLog("CMainFrame::TF_WriteLcdBmp() cannot write " + path.toUtf8() + "\n");
+        return false;
+    }
+}
+
+int CMainFrame::TF_CompareFiles(const QString& expected, const QString& received, const QString& diffPath)
+{
+    return CompareScreenFiles(expected, received, diffPath);
+}
+
+// ---------------------------------------------------------------- result file, next test
+
+void CMainFrame::TF_WriteResult(const QByteArray& text)
+{
+    if (!IsTestMode() || m_strResultPath.isEmpty())
+        return;
+    // Only the file OnFunctionT03 (or a failed import) made; errors are passed over.
+    QFile file(m_strResultPath);
+    if (file.open(QIODevice::Append | QIODevice::ExistingOnly))
+        file.write(text + '\n');
+}
+
+QByteArray CMainFrame::ResultTimeText(int64_t secondsSinceEpoch)
+{
+    const std::time_t when = std::time_t(secondsSinceEpoch);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[64] = {};
+    // The "C" locale whatever the user's: the result files are compared as text.
+    if (locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
+        strftime_l(text, sizeof(text), "%Y/%m/%d   %X", &local, c);
+        freelocale(c);
+    }
+    return QByteArray(text);
+}
+
+void CMainFrame::TF_WriteResultTime(const char* title, bool timeFirst)
+{
+    const QByteArray time = ResultTimeText(std::time(nullptr));
+    TF_WriteResult(timeFirst ? time + title : title + time);
+}
+
+void CMainFrame::TF_TimeOut_WaitStop()
+{
+    FrameLog("CMainFrame::TF_TimeOut_WaitStop\n");
+    const int state = GetStateID();
+    if (state == STATE_STOP) {
+        FrameLog("CState::stop\n");
+        OnFunctionT01();
+    } else if (state == STATE_PLAY) {
+        FrameLog("CState::play\n");
+        m_timers->SetTimer(kTimerTestBatch, 1000);
+    }
+    // In any other state the batch waits for the user.
+}
+
+// ---------------------------------------------------------------- counting
+
+void CMainFrame::OnFunctionT04()
+{
+    FrameLog("T04\tCounting log data\n");
+    CTestKeyLogView* view = GetKeyLogView();
+    if (!view || !m_pDevice)
+        return;
+    // The fragments are read directly, as the key scan does: the selection, the scroll
+    // position and the modified flag stay as they are. A paragraph end counts as the
+    // two characters "\r\n".
+    RichEdit& edit = view->GetRichEditCtrl();
+    const QTextDocument* document = edit.Document();
+    const int lines = document->blockCount();
+    int characters = 0;
+    int keys = 0;
+    int comments = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const int length = fragment.length();
+            characters += length;
+            const CharFormat format = CharFormatFromQt(fragment.charFormat(), edit.GetDefaultCharFormat());
+            const QByteArray face = format.FaceName().toLatin1();
+            if (face.isEmpty())
+                continue;
+            if (m_pDevice->IsKeyFont(face.constData()))
+                keys += length;
+            else
+                comments += length;
+        }
+        if (block.next().isValid()) {
+            characters += 2;
+            comments += 2;
+        }
+    }
+    AppMessageBox(FillNumbers(ResourceModule::LoadString(ShellStringId::TestCountText),
+                              {lines, characters, keys, comments}),
+                  MB_OK);
+}

@@ -1,0 +1,340 @@
+// The harness's file rules without a window: the test-log line parser with the real
+// device table, the check ids, the list file, the screen pictures and their comparison,
+// the answers.
+#include "RZDevice.h"
+#include "ShellTestSupport.h"
+#include "mainframe/TestHarnessFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TestHarness;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+uint32_t Le32(const QByteArray& bytes, int offset)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | uint8_t(bytes[offset + i]);
+    return value;
+}
+
+// A raw screen with the given dots dark.
+QByteArray RawScreen(std::initializer_list<std::pair<int, int>> dots)
+{
+    QByteArray image(kLcdImageSize, '\0');
+    for (const auto& [x, y] : dots)
+        image[(x / 8) * 64 + y] = char(uint8_t(image[(x / 8) * 64 + y]) | (0x80 >> (x % 8)));
+    return image;
+}
+
+// ---------------------------------------------------------------- test-log lines
+
+// The parser on the Lumbra device that the program loads.
+class HarnessLineTest : public shell::ShellTest {
+protected:
+    KeyNameToCodeFn Lookup()
+    {
+        CRZDevice* device = MakeFrame().GetDevice();
+        return [device](const char* name, uint8_t* code) { return device->KeyNameToCode(name, code); };
+    }
+};
+
+TEST_F(HarnessLineTest, ImportsKeysAndCheckIdsAndSkipsTheRest)
+{
+    const KeyNameToCodeFn lookup = Lookup();
+    struct Case {
+        QByteArray line;
+        bool accepted;
+        uint8_t code;
+        int32_t flags;
+        QString text;
+    };
+    const Case cases[] = {
+        {"[1]", true, 0x73, 0, ""},
+        {"[AC/ON]\n", true, 0x11, 1, ""},
+        {"[Cap.Screen.0003]", true, 0x6C, 0x1000001, "[0003]"},
+        {"[Cap.Ans.00031]\r\n", true, 0x7C, 0x1000000, "[0003]"},
+        // Without a further "." the id is the key's own name after its dot.
+        {"[Cap.Ans]", true, 0x7C, 0x1000000, "[Ans]"},
+        {"[Cap.Ans.7]", true, 0x7C, 0x1000000, "[7]"},
+        // Code page 932 key tops: the multiplication sign.
+        {"[\x81\x7E]", true, 0x44, 0, ""},
+        {"\xEF\xBB\xBF[EXE]\r\n", true, 0x32, 0, ""},
+        {"[(-)]", true, 0x42, 0, ""},
+        {"[EXIT]", true, 0x48, 0, ""},
+        {"[]", false, 0, -1, ""},
+        {"[]1]", false, 0, -1, ""},
+        {"1]", false, 0, -1, ""},
+        {" [1]", false, 0, -1, ""},
+        {"; [1] comment", false, 0, -1, ""},
+        {"", false, 0, -1, ""},
+        {"[1", false, 0, -1, ""},
+        {"[PAUSE]", false, 0, -1, ""},
+        {"[zzz]", false, 0, -1, ""},
+        {"[Cap]", false, 0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const TestLogLine line = ParseTestLogLine(c.line, u'[', u']', lookup);
+        EXPECT_EQ(line.accepted, c.accepted) << c.line.toStdString();
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(line.keyCode, c.code) << c.line.toStdString();
+        EXPECT_EQ(line.flags, c.flags) << c.line.toStdString();
+        EXPECT_EQ(line.text, c.text) << c.line.toStdString();
+    }
+}
+
+TEST_F(HarnessLineTest, OtherMarksFromTheSettings)
+{
+    const KeyNameToCodeFn lookup = Lookup();
+    EXPECT_EQ(ParseTestLogLine("<Cap.Ans.12>", u'<', u'>', lookup).text, "<12>");
+    EXPECT_FALSE(ParseTestLogLine("[1]", u'<', u'>', lookup).accepted);
+    // A two-byte mark of code page 932.
+    EXPECT_EQ(ParseTestLogLine("\x81\x79"
+                               "Cap.Ans.1\x81\x7A",
+                               u'【', u'】', lookup)
+                  .text,
+              "【1】");
+    EXPECT_EQ(KeyNameMark(QString(), u'['), u'[');
+    EXPECT_EQ(KeyNameMark(QStringLiteral("{{"), u'['), u'{');
+}
+
+// ---------------------------------------------------------------- check ids
+
+TEST(HarnessCheckIdTest, ReadsUpToTheSuffixAndRefusesWhatCannotNameAFile)
+{
+    struct Case {
+        QString line;
+        CheckIdRead read;
+        QString id;
+    };
+    const Case cases[] = {
+        {"Q[0001]", CheckIdRead::Found, "0001"},
+        {"Q[12]", CheckIdRead::Found, "12"},
+        {"Q[7]  note [8]", CheckIdRead::Found, "7"},
+        {"Q[123456]", CheckIdRead::Found, "1234"},
+        {"Q[12", CheckIdRead::Found, "12"},
+        {"Q0001", CheckIdRead::NoId, ""},
+        {"Q[]", CheckIdRead::NoId, ""},
+        {"", CheckIdRead::NoId, ""},
+        {"Q[a/b]", CheckIdRead::Refused, ""},
+        {"Q[..\\x]", CheckIdRead::Refused, ""},
+        {"Q[[12]", CheckIdRead::Refused, ""},
+        {QStringLiteral("Q[1\t2]"), CheckIdRead::Refused, ""},
+        {QString("Q[1") + QChar(0) + "2]", CheckIdRead::Refused, ""},
+        // Only the line's first 255 characters are read.
+        {QString(254, u' ') + "[1234]", CheckIdRead::NoId, ""},
+        {QString(253, u' ') + "[1234]", CheckIdRead::Found, "1"},
+    };
+    for (const Case& c : cases) {
+        QString id = QStringLiteral("stale");
+        EXPECT_EQ(ReadCheckIdFromLine(c.line, u'[', u']', &id), c.read) << c.line.toStdString();
+        EXPECT_EQ(id, c.id) << c.line.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- names and list
+
+TEST(HarnessListTest, FileNamesShareTheLogsBase)
+{
+    const QString base = HarnessBase(QStringLiteral("/t/sub/calc.v2.log"));
+    EXPECT_EQ(base, "/t/sub/calc.v2");
+    EXPECT_EQ(ResultPath(base), "/t/sub/calc.v2.txt");
+    EXPECT_EQ(ReplayAnswersPath(base), "/t/sub/calc.v2_replay.ans");
+    EXPECT_EQ(ExpectedScreenPath(base, "0002"), "/t/sub/calc.v2_0002.bmp");
+    EXPECT_EQ(ReplayScreenPath(base, "0002"), "/t/sub/calc.v2_replay_0002.bmp");
+    EXPECT_EQ(DiffScreenPath(base, "0002"), "/t/sub/calc.v2_error_0002.bmp");
+    EXPECT_EQ(RawScreenPath(base, 12), "/t/sub/calc.v2_LCDrawData_0000000012.bin");
+    // Without a folder the names stay relative, never below the root.
+    EXPECT_EQ(HarnessBase(QStringLiteral("calc.log")), "./calc");
+    EXPECT_EQ(ReplayAnswersPath(HarnessBase(QString())), "_replay.ans");
+}
+
+TEST(HarnessListTest, EntriesAreTakenFromTheListsFolder)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("runs/all.lst");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("runs")));
+    ASSERT_TRUE(WriteAll(list, "\xEF\xBB\xBF"
+                               "one.log\r\n"
+                               "\r\n"
+                               "   \n"
+                               "sub/two.log\n"
+                               "/abs/three.log"));
+    bool readable = false;
+    EXPECT_EQ(
+        ReadListFile(list, &readable),
+        (QStringList{dir.filePath("runs/one.log"), dir.filePath("runs/sub/two.log"), "/abs/three.log"}));
+    EXPECT_TRUE(readable);
+
+    ASSERT_TRUE(WriteAll(list, "\r\n\n"));
+    EXPECT_TRUE(ReadListFile(list, &readable).isEmpty());
+    EXPECT_TRUE(readable);
+    EXPECT_TRUE(ReadListFile(dir.filePath("missing.lst"), &readable).isEmpty());
+    EXPECT_FALSE(readable);
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST(HarnessPictureTest, ScreenPictureHasTheFixedHeaderAndBottomUpRows)
+{
+    const QByteArray bmp = LcdImageToBmp(RawScreen({{9, 0}}));
+    ASSERT_EQ(bmp.size(), 1086);
+    // Type, size, reserved, pixel offset; header size, 128 x 64, one plane, one bit, no
+    // compression, image size, resolutions, two colours, white and black.
+    const QByteArray header = "424d3e04000000000000"
+                              "3e000000"
+                              "28000000"
+                              "80000000"
+                              "40000000"
+                              "0100"
+                              "0100"
+                              "00000000"
+                              "00040000"
+                              "c40e0000"
+                              "c40e0000"
+                              "02000000"
+                              "02000000"
+                              "ffffff00"
+                              "00000000";
+    EXPECT_EQ(bmp.first(62).toHex(), header);
+    // Dot (9, 0): the top row is the file's last, its second byte.
+    for (int i = 62; i < bmp.size(); ++i)
+        EXPECT_EQ(uint8_t(bmp[i]), i == 1071 ? 0x40 : 0) << i;
+    // The bottom-left dot is the first pixel byte's top bit.
+    EXPECT_EQ(uint8_t(LcdImageToBmp(RawScreen({{0, 63}}))[62]), 0x80);
+}
+
+TEST(HarnessPictureTest, DifferencePictureColoursEachCombination)
+{
+    // Dots 0 to 3 of the bottom row: both dark, only expected, only received, neither.
+    const QByteArray expected = LcdImageToBmp(RawScreen({{0, 63}, {1, 63}}));
+    const QByteArray received = LcdImageToBmp(RawScreen({{0, 63}, {2, 63}}));
+    const QByteArray diff = MakeDiffBmp(expected, received);
+    ASSERT_EQ(diff.size(), 4214);
+    EXPECT_EQ(diff.first(2), "BM");
+    const std::pair<int, uint32_t> fields[] = {{2, 4214}, {6, 0},   {10, 118}, {14, 40},
+                                               {18, 128}, {22, 64}, {30, 0},   {34, 4096},
+                                               {38, 0},   {42, 0},  {46, 16},  {50, 0}};
+    for (const auto& [offset, value] : fields)
+        EXPECT_EQ(Le32(diff, offset), value) << offset;
+    EXPECT_EQ(Le32(diff, 26), 0x00040001u); // one plane, four bits
+    EXPECT_EQ(diff.mid(54, 64).toHex(),
+              QByteArray("00000000800080008080000080808000c0c0c0000000ff0000ff000000ffff00"
+                         "ff000000ff00ff00ffff0000ffffff000afaaaaaaaaaaaaaaaaaaaafaaaaaa0a"));
+    EXPECT_EQ(uint8_t(diff[118]), 0x05);
+    EXPECT_EQ(uint8_t(diff[119]), 0x8B);
+    for (int i = 120; i < diff.size(); ++i)
+        ASSERT_EQ(uint8_t(diff[i]), 0xBB) << i;
+}
+
+TEST(HarnessPictureTest, ShortFilesCountTheirMissingBytesAsLight)
+{
+    const QByteArray full = LcdImageToBmp(RawScreen({{0, 63}}));
+    const QByteArray diff = MakeDiffBmp(full.first(100), full);
+    ASSERT_EQ(diff.size(), 4214);
+    // The first pixel byte is there in both; past the short file's end all is light.
+    EXPECT_EQ(uint8_t(diff[118]), 0x0B);
+    const QByteArray dark(kScreenBmpSize, char(0xFF));
+    const QByteArray fromNothing = MakeDiffBmp(QByteArray(), dark);
+    for (int i = 118; i < fromNothing.size(); ++i)
+        ASSERT_EQ(uint8_t(fromNothing[i]), 0x88) << i;
+}
+
+// ---------------------------------------------------------------- comparison
+
+TEST(HarnessCompareTest, AnswersByTheFirstDifferenceOrTheLengths)
+{
+    QTemporaryDir dir;
+    const QString expected = dir.filePath("e.bmp");
+    const QString received = dir.filePath("r.bmp");
+    const QString diff = dir.filePath("d.bmp");
+    const QByteArray screen = LcdImageToBmp(RawScreen({{5, 5}}));
+    QByteArray oneDot = screen;
+    oneDot[62 + 5 * 16] = char(0x01); // a dot only the received picture has
+
+    struct Case {
+        const char* name;
+        QByteArray expected; // null: no file
+        QByteArray received;
+        CompareResult result;
+    };
+    const Case cases[] = {
+        {"equal", screen, screen, CompareEqual},
+        {"one dot", screen, oneDot, CompareDiffer},
+        {"received longer", screen, screen + "x", CompareLength},
+        {"received shorter", screen, screen.first(100), CompareLength},
+        {"no expected file", QByteArray(), screen, CompareMissing},
+        {"empty expected file", QByteArray(""), screen, CompareLength},
+    };
+    QByteArray picture;
+    for (const Case& c : cases) {
+        QFile::remove(expected);
+        QFile::remove(diff);
+        if (!c.expected.isNull())
+            ASSERT_TRUE(WriteAll(expected, c.expected));
+        ASSERT_TRUE(WriteAll(received, c.received));
+        EXPECT_EQ(CompareScreenFiles(expected, received, diff), c.result) << c.name;
+        EXPECT_EQ(QFile::exists(diff), c.result == CompareDiffer) << c.name;
+        if (c.result == CompareDiffer)
+            picture = ReadAll(diff);
+    }
+    // The one dot is blue (received only); everything else is white.
+    ASSERT_EQ(picture.size(), 4214);
+    int blue = 0;
+    for (int i = 118; i < picture.size(); ++i) {
+        for (const uint8_t colour : {uint8_t(uint8_t(picture[i]) >> 4), uint8_t(picture[i] & 0x0F)}) {
+            blue += colour == 8;
+            EXPECT_TRUE(colour == 8 || colour == 11 || colour == 0) << i;
+        }
+    }
+    EXPECT_EQ(blue, 1);
+}
+
+// ---------------------------------------------------------------- answers
+
+TEST(HarnessAnswerTest, MatchesWholeLinesOfTheIdInTurn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.ans");
+    ASSERT_TRUE(WriteAll(file, "Ans0001\tR\t3\t\r\n"
+                               "note\r\n"
+                               "Ans12\tR\t12\t\r\n"
+                               "Ans0001\tR\t4\t\r\n"
+                               "Ans7\tC\t1\t23\r\n"));
+    QList<QByteArray> expected = ReadAnswerLines(file);
+    ASSERT_EQ(expected.size(), 4);
+    EXPECT_EQ(expected[0], "Ans0001\tR\t3\t");
+
+    const auto received = [](const char* id, const char* r, const char* c = "") {
+        return AnswerLine(QString::fromLatin1(id), "R", r, c);
+    };
+    EXPECT_EQ(received("0001", "3", "9"), "Ans0001\tR\t3\t9");
+    // A repeated id meets the next of its lines.
+    EXPECT_EQ(MatchAnswer(expected, received("0001", "3"), "0001"), AnswerMatch::Ok);
+    EXPECT_EQ(MatchAnswer(expected, received("0001", "4"), "0001"), AnswerMatch::Ok);
+    // "Ans1" is not "Ans12".
+    EXPECT_EQ(MatchAnswer(expected, received("1", "12"), "1"), AnswerMatch::NotFound);
+    // The whole line counts: an expected line does not pass on a received start of it.
+    EXPECT_EQ(MatchAnswer(expected, AnswerLine("7", "C", "1", "2"), "7"), AnswerMatch::Mismatch);
+    EXPECT_EQ(MatchAnswer(expected, AnswerLine("7", "C", "1", "23"), "7"), AnswerMatch::Ok);
+    EXPECT_TRUE(ReadAnswerLines(dir.filePath("missing.ans")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,532 @@
+// The main window's test harness on the stand-in engine: import, play and the result
+// file; the checks of answers and screens; the batch by list; what test mode gates; the
+// count; the input timing file.
+#include "HarnessFixture.h"
+
+#include "JRAITask.h"
+#include "RZDevice.h"
+#include "RichEdit.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <map>
+#include <optional>
+
+namespace harness {
+namespace {
+
+using namespace TestHarness;
+
+const QRegularExpression
+    kStartLine(QStringLiteral("^再生開始日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
+const QRegularExpression
+    kEndLine(QStringLiteral("^再生終了日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
+
+bool Matches(const QRegularExpression& pattern, const QByteArray& line)
+{
+    return pattern.match(QString::fromUtf8(line)).hasMatch();
+}
+
+// The check lines of a result file: between the start line and the end line(s).
+QList<QByteArray> CheckLines(const QList<QByteArray>& results)
+{
+    QList<QByteArray> checks;
+    for (qsizetype i = 2; i < results.size(); ++i)
+        if (!Matches(kEndLine, results[i]))
+            checks.append(results[i]);
+    return checks;
+}
+
+// 1 + 2 EXE and its answer, then the main menu's screen (the run screen would show the
+// calculations of every play so far).
+constexpr char kSumLog[] = "; one plus two\r\n"
+                           "[AC/ON]\r\n"
+                           "[1]\r\n"
+                           "[+]\r\n"
+                           "[2]\r\n"
+                           "[EXE]\r\n"
+                           "[Cap.Ans.0001]\r\n"
+                           "[MENU]\r\n"
+                           "[Cap.Screen.0002]\r\n"
+                           "[1]\r\n";
+
+// ---------------------------------------------------------------- import and play
+
+TEST_F(HarnessTest, ImportedLogPlaysAndItsResultFileReadsOk)
+{
+    StartHarness();
+    const QString log = WriteFile("sum.log", kSumLog);
+    ASSERT_TRUE(Import(log));
+    // One paragraph a key; the ids follow their check keys as text.
+    EXPECT_EQ(Edit().GetText(), QStringLiteral("O\r1\r+\r2\rl\rQ[0001]\rp\rH[0002]\r1\r"));
+    EXPECT_FALSE(View()->GetKeyLogDoc()->IsModified());
+    EXPECT_TRUE(m_frame->IsEditorMode());
+    // The id's characters (Q, "." or digits would do) are never taken for keys.
+    EXPECT_EQ(View()->CollectKeyPositions(), 9);
+    CRZDevice* device = m_frame->GetDevice();
+    for (int position : {11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26}) {
+        const QByteArray face = Edit().GetCharFormat(position, position + 1).FaceName().toLatin1();
+        EXPECT_FALSE(device->IsKeyFont(face.constData())) << position;
+    }
+
+    // The first play has nothing to compare with; its received files become the
+    // expected ones, and the second play of the same log matches them.
+    ASSERT_TRUE(PlayTest());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    EXPECT_EQ(CheckLines(Results("sum.log")),
+              (QList<QByteArray>{"Ans0001\tERROR", "Capture0002\tERROR(Miss File)"}));
+    EXPECT_EQ(Lines(ReplayAnswersPath(Base("sum.log"))), QList<QByteArray>{"Ans0001\tR\t3\t"});
+    Bless("sum.log", {"0002"});
+
+    ASSERT_TRUE(PlayTest());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    const QList<QByteArray> results = Results("sum.log");
+    ASSERT_GE(results.size(), 5);
+    EXPECT_EQ(QString::fromUtf8(results[0]), log);
+    EXPECT_TRUE(Matches(kStartLine, results[1])) << results[1].toStdString();
+    EXPECT_EQ(results[2], "Ans0001\tOK");
+    EXPECT_EQ(results[3], "Capture0002\tOK");
+    EXPECT_TRUE(Matches(kEndLine, results[4])) << results[4].toStdString();
+    EXPECT_FALSE(QFile::exists(DiffScreenPath(Base("sum.log"), "0002")));
+    const std::vector<uint8_t> keys = {0x11, 0x73, 0x43, 0x63, 0x32, kCapAns, 0x49, kCapScreen, 0x73};
+    std::vector<uint8_t> twice = keys;
+    twice.insert(twice.end(), keys.begin(), keys.end());
+    EXPECT_EQ(PlayedKeys(), twice);
+}
+
+// A key that ends in an error reaches the engine once, wherever it stands: the engine
+// reports it done and then ends its play, and only the first goes on.
+TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
+{
+    StartHarness();
+    struct Case {
+        const char* name;
+        QByteArray log;
+        std::vector<uint8_t> keys;
+    };
+    const Case cases[] = {
+        {"error mid-log",
+         "[1]\n[\x81\x80]\n[0]\n[EXE]\n[2]\n[EXE]\n",
+         {0x73, kDivide, kZero, 0x32, 0x63, 0x32}},
+        {"error at the end", "[1]\n[\x81\x80]\n[0]\n[EXE]\n", {0x73, kDivide, kZero, 0x32}},
+    };
+    for (const Case& c : cases) {
+        jorn::control::ClearLogs();
+        ASSERT_TRUE(RunLog(QStringLiteral("error.log"), c.log)) << c.name;
+        EXPECT_EQ(PlayedKeys(), c.keys) << c.name;
+        EXPECT_EQ(State(), STATE_STOP) << c.name;
+    }
+}
+
+TEST_F(HarnessTest, EnginesEndOfPlayGoesOnWhenNoKeyIsOnItsWay)
+{
+    StartHarness();
+    NewKeyLog();
+    AppendKeys({kOne, kPlus, kTwo});
+    CaretToStart();
+    // The first key's done notice is held back; when it comes, the second key meets a
+    // refusal, and the play stands still without a key on its way.
+    jorn::control::WithholdNotices(JRAI_TASK_KEYLOGDATAIN, 1);
+    Command(Cmd::AutoPlay);
+    Settle();
+    ASSERT_EQ(PlayedKeys(), std::vector<uint8_t>{kOne});
+    jorn::control::FailNext(jorn::control::Operation::RequestResidentTask, JRAI_TASK_KEYLOGDATAIN,
+                            JRAI_RESULT_TASK_RUNNING);
+    ASSERT_TRUE(jorn::control::InjectTaskNotice(JRAI_TASK_KEYLOGDATAIN, 0));
+    Settle();
+    ASSERT_EQ(PlayedKeys(), std::vector<uint8_t>{kOne});
+    ASSERT_EQ(State(), STATE_PLAY);
+    // The engine's end of play hands the waiting key over again.
+    ASSERT_TRUE(jorn::control::InjectPlayNotice(9));
+    ASSERT_TRUE(PlayToStop());
+    EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo}));
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+}
+
+// ---------------------------------------------------------------- checks
+
+TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
+{
+    StartHarness();
+    struct Case {
+        const char* name;
+        QByteArray log;
+        std::optional<jorn::control::CheckData> data;
+        std::function<void(const QString& base)> prepare;
+        QList<QByteArray> lines; // after the start line, before the end line
+    };
+    const QByteArray failedAnswer =
+        "答えデータチェックフェイズにおいて、答えデータの取得に失敗しました。(052)";
+    const Case cases[] = {
+        {"answer as expected",
+         "[Cap.Ans.0001]\n",
+         jorn::control::CheckData{1, 'R', "5", ""},
+         [&](const QString& base) { WriteFile(QFileInfo(base).fileName() + ".ans", "Ans0001\tR\t5\t\r\n"); },
+         {"Ans0001\tOK"}},
+        {"answer code X",
+         "[Cap.Ans.0001]\n",
+         jorn::control::CheckData{1, 'X', "5", ""},
+         {},
+         {failedAnswer, ""}},
+        {"screen of type 3",
+         "[Cap.Screen.0001]\n",
+         jorn::control::CheckData{3, 0, "", ""},
+         {},
+         {"LCD のデータチェックフェイズにおいて、取得した電卓のデータタイプが不正でした。(002)", ""}},
+        {"answer without id",
+         "[Cap.Ans.]\n",
+         {},
+         {},
+         {"答えデータチェックフェイズにおいて、検証データIDの取得に失敗しました。(055)", ""}},
+        {"screen without id",
+         "[Cap.Screen.]\n",
+         {},
+         {},
+         {"LCD のデータチェックフェイズにおいて、検証データIDの取得に失敗しました。(005)", ""}},
+        // An id that would reach outside the log's own file names.
+        {"id with a slash",
+         "[Cap.Ans.a/b]\n",
+         {},
+         {},
+         {"答えデータチェックフェイズにおいて、検証データIDの取得に失敗しました。(055)", ""}},
+        {"replay answers unopenable",
+         "[Cap.Ans.0001]\n",
+         {},
+         [](const QString& base) { QDir().mkpath(ReplayAnswersPath(base)); },
+         {"答えデータチェックフェイズにおいて、答えデータ保存ファイルのオープンに失敗しました。(053)", "",
+          "Ans0001\tERROR"}},
+        {"replay answers on a full disk",
+         "[Cap.Ans.0001]\n",
+         {},
+         [](const QString& base) { QFile::link(QStringLiteral("/dev/full"), ReplayAnswersPath(base)); },
+         {"答えデータチェックフェイズにおいて、答えデータ保存ファイルの下記込みに失敗しました。(054)", "",
+          "Ans0001\tERROR"}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("check%1.log").arg(index++);
+        const QString log = WriteFile(name, c.log);
+        if (c.prepare)
+            c.prepare(Base(name));
+        ASSERT_TRUE(Import(log)) << c.name;
+        if (c.data)
+            jorn::control::SetNextCheckData(*c.data);
+        ASSERT_TRUE(PlayTest()) << c.name;
+        m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+        EXPECT_EQ(CheckLines(Results(name)), c.lines) << c.name;
+    }
+    EXPECT_TRUE(LogContains("答えのログを出力失敗"));
+    // Nothing of an id that cannot name a file was written.
+    EXPECT_EQ(QDir(m_folder).entryList({"*a*b*"}, QDir::AllEntries), QStringList{});
+}
+
+TEST_F(HarnessTest, RawScreenDumpsAreNumberedPerPlay)
+{
+    StartHarness(CMainFrame::MODEFLAG_AUTOTEST | CMainFrame::MODEFLAG_LCDRAWDATA);
+    const QByteArray log = "[Cap.Screen.0001]\n[1]\n[Cap.Screen.0002]\n";
+    ASSERT_TRUE(RunLog("dumps.log", log));
+    ASSERT_TRUE(PlayTest());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    EXPECT_EQ(QDir(m_folder).entryList({"dumps_LCDrawData_*"}),
+              (QStringList{"dumps_LCDrawData_0000000000.bin", "dumps_LCDrawData_0000000001.bin"}));
+    // The second dump is the screen with the "1" typed: its picture is that screen.
+    const QByteArray dump = ReadFile(Path("dumps_LCDrawData_0000000001.bin"));
+    ASSERT_EQ(dump.size(), kLcdImageSize);
+    EXPECT_EQ(LcdImageToBmp(dump), ReadFile(ReplayScreenPath(Base("dumps.log"), "0002")));
+    EXPECT_NE(dump, ReadFile(Path("dumps_LCDrawData_0000000000.bin")));
+}
+
+TEST_F(HarnessTest, AScreenThatCannotBeWrittenNeverPassesWithAnOldOne)
+{
+    StartHarness();
+    ASSERT_TRUE(RunLog("old.log", "[Cap.Screen.0001]\n"));
+    Bless("old.log", {"0001"});
+    const QString received = ReplayScreenPath(Base("old.log"), "0001");
+    ASSERT_TRUE(QFile::exists(received));
+    AtomicSaveFile::Faults faults;
+    faults.failCommit = true;
+    AtomicSaveFile::SetFaults(&faults);
+    ASSERT_TRUE(PlayTest());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    EXPECT_EQ(CheckLines(Results("old.log")), QList<QByteArray>{"Capture0001\tERROR(Miss File)"});
+    EXPECT_FALSE(QFile::exists(received));
+}
+
+TEST_F(HarnessTest, ChangedScreenGivesADifferencePicture)
+{
+    StartHarness();
+    ASSERT_TRUE(RunLog("screen.log", "[AC/ON]\n[7]\n[Cap.Screen.0001]\n"));
+    Bless("screen.log", {"0001"});
+    ASSERT_TRUE(RunLog("screen.log", "[AC/ON]\n[1]\n[Cap.Screen.0001]\n"));
+    EXPECT_EQ(CheckLines(Results("screen.log")), QList<QByteArray>{"Capture0001\tERROR(No File)"});
+    const QByteArray diff = ReadFile(DiffScreenPath(Base("screen.log"), "0001"));
+    ASSERT_EQ(diff.size(), kDiffBmpSize);
+    // The 7's own dots are red (expected only), the 1's blue (received only).
+    std::map<int, int> colours;
+    for (qsizetype i = kDiffBmpHeaderSize; i < diff.size(); ++i) {
+        ++colours[uint8_t(diff[i]) >> 4];
+        ++colours[uint8_t(diff[i]) & 0x0F];
+    }
+    EXPECT_GT(colours[5], 0);
+    EXPECT_GT(colours[8], 0);
+    for (const auto& [colour, count] : colours)
+        EXPECT_TRUE(colour == 0 || colour == 5 || colour == 8 || colour == 11) << colour;
+}
+
+// ---------------------------------------------------------------- batch
+
+TEST_F(HarnessTest, ListPlaysItsLogsOneAfterTheOtherOnTimerFive)
+{
+    StartHarness();
+    WriteFile("runs/one.log", "[AC/ON]\n[2]\n[EXE]\n[Cap.Ans.1]\n");
+    WriteFile("runs/sub/two.log", "[AC/ON]\n[3]\n[EXE]\n[Cap.Ans.2]\n");
+    WriteFile("runs/one.ans", "Ans1\tR\t2\t\n");
+    WriteFile("runs/sub/two.ans", "Ans2\tR\t3\t\n");
+    // Entries from the list's folder; blank lines are passed over.
+    const QString list = WriteFile("runs/all.lst", "one.log\r\n\r\n\nsub/two.log\r\n");
+    m_dialogs.QueueAccept({list});
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    EXPECT_EQ(m_dialogs.Last().defaultSuffix, "lst");
+    ASSERT_TRUE(PlayToStop());
+    EXPECT_EQ(m_frame->m_nTestIndex, 1);
+    // Timer 5 plays the next log once the state is Stop.
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerTestBatch));
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(Results("runs/one.log").value(0)), Path("runs/one.log"));
+    EXPECT_EQ(QString::fromUtf8(Results("runs/sub/two.log").value(0)), Path("runs/sub/two.log"));
+    EXPECT_EQ(CheckLines(Results("runs/one.log")), QList<QByteArray>{"Ans1\tOK"});
+    EXPECT_EQ(CheckLines(Results("runs/sub/two.log")), QList<QByteArray>{"Ans2\tOK"});
+}
+
+TEST_F(HarnessTest, TimerFiveWaitsWhileAPlayRunsOrPauses)
+{
+    StartHarness();
+    ASSERT_TRUE(Import(WriteFile("wait.log", "[1]\n[+]\n[2]\n")));
+    jorn::control::WithholdNotices(JRAI_TASK_KEYLOGDATAIN, 1);
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog));
+    Settle();
+    ASSERT_EQ(State(), STATE_PLAY);
+    m_timers->ClearCalls();
+    m_frame->TF_TimeOut_WaitStop();
+    EXPECT_EQ(m_timers->Calls(), std::vector<FakeTimerHost::Call>{FakeTimerHost::Set(5, 1000)});
+    // In a pause the batch waits for the user.
+    Command(Cmd::Pause);
+    Settle();
+    ASSERT_EQ(State(), STATE_PAUSE);
+    m_timers->ClearCalls();
+    m_frame->TF_TimeOut_WaitStop();
+    EXPECT_TRUE(m_timers->Calls().empty());
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+    Command(Cmd::Stop);
+    ASSERT_TRUE(PlayToStop());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+}
+
+TEST_F(HarnessTest, UnreadableEntryEndsTheBatchWithALineInItsOwnFile)
+{
+    StartHarness();
+    WriteFile("one.log", "[1]\n");
+    WriteFile("three.log", "[3]\n");
+    const QString list = WriteFile("all.lst", "one.log\nmissing.log\nthree.log\n");
+    m_dialogs.QueueAccept({list});
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    ASSERT_TRUE(PlayToStop());
+    const QByteArray first = ReadFile(ResultPath(Base("one.log")));
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(PlayToStop());
+    EXPECT_EQ(Results("missing.log"),
+              QList<QByteArray>{"キーログファイルのインポートがキャンセルされました。(100)"});
+    EXPECT_EQ(ReadFile(ResultPath(Base("one.log"))), first);
+    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+    EXPECT_TRUE(m_frame->m_strTestLogPath.isEmpty());
+    EXPECT_FALSE(QFile::exists(ResultPath(Base("three.log"))));
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerTestBatch));
+}
+
+TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)
+{
+    StartHarness();
+    WriteFile("one.log", "[1]\n[2]\n[3]\n");
+    WriteFile("two.log", "[4]\n");
+    const QString list = WriteFile("all.lst", "one.log\ntwo.log\n");
+    EscapeKeyProbe::SetPressedForTest(true);
+    m_dialogs.QueueAccept({list});
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    Settle();
+    // The first line came in, then the import ended; nothing plays.
+    EXPECT_EQ(Edit().GetText(), QStringLiteral("1\r"));
+    EXPECT_EQ(Results("one.log"),
+              QList<QByteArray>{"キーログファイルのインポートがキャンセルされました。(100)"});
+    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+    EXPECT_EQ(State(), STATE_STOP);
+    EXPECT_TRUE(PlayedKeys().empty());
+    EXPECT_FALSE(QFile::exists(ResultPath(Base("two.log"))));
+}
+
+TEST_F(HarnessTest, EmptyOrUnreadableListStartsNothing)
+{
+    StartHarness();
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_folder));
+    for (const QString& list : {WriteFile("empty.lst", "\r\n\n"), Path("missing.lst")}) {
+        m_dialogs.QueueAccept({list});
+        ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+        Settle();
+        EXPECT_EQ(m_frame->m_nTestIndex, -1);
+        EXPECT_EQ(View(), nullptr);
+    }
+    // Playing without an imported log does nothing either.
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog));
+    Settle();
+    QDir::setCurrent(current);
+    EXPECT_EQ(State(), STATE_STOP);
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files), (QStringList{"empty.lst"}));
+}
+
+// ---------------------------------------------------------------- test mode gates it all
+
+QMenu* ShownTestMenu()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->objectName() == QStringLiteral("TestHarnessMenu") ? menu : nullptr;
+}
+
+void RightClick(QWidget* widget)
+{
+    const QPoint middle = widget->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, middle, widget->mapToGlobal(middle));
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(HarnessTest, WithoutTestModeNothingIsReachable)
+{
+    StartHarness(0);
+    QToolBar* toolBar = m_frame->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    for (QWidget* widget : {m_frame->MdiArea()->viewport(), static_cast<QWidget*>(toolBar)}) {
+        RightClick(widget);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    for (uint32_t id = Cmd::TestBatchByList; id <= Cmd::TestCountLog; ++id) {
+        EXPECT_FALSE(m_frame->HasCommandHandler(id)) << id;
+        EXPECT_FALSE(m_frame->Router().Execute(id)) << id;
+    }
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+
+    // Check data of a play leave no file anywhere: not without test mode, and not in
+    // test mode while no test log is imported.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_folder));
+    NewKeyLog();
+    AppendKeys({kOne, kCapAns, kCapScreen});
+    for (int32_t modeFlag : {0, CMainFrame::MODEFLAG_AUTOTEST | CMainFrame::MODEFLAG_LCDRAWDATA}) {
+        m_app->m_Params.m_ConstParams.m_nModeFlag = modeFlag;
+        // Without test mode the check keys are no keys: the "1" brings a screen.
+        jorn::control::SetNextCheckData({2, 0, "", ""});
+        View()->m_bKeyPosValid = false;
+        CaretToStart();
+        Command(Cmd::AutoPlay);
+        ASSERT_TRUE(PlayToStop());
+        m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    }
+    QDir::setCurrent(current);
+    EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kOne, kCapAns, kCapScreen}));
+    EXPECT_TRUE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(HarnessTest, TestModeOffersTheFourCommandsOnlyInStop)
+{
+    StartHarness();
+    QToolBar* toolBar = m_frame->findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    for (QWidget* widget : {m_frame->MdiArea()->viewport(), static_cast<QWidget*>(toolBar)}) {
+        RightClick(widget);
+        QMenu* menu = ShownTestMenu();
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            texts.append(action->text());
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        }
+        EXPECT_EQ(texts, (QStringList{"Batch processing by the list", "Import auto test log",
+                                      "Playng auto test log", "Counting log data"}));
+        menu->close();
+        Settle();
+    }
+
+    const auto enabled = [&](uint32_t id) { return m_frame->Router().QueryState(id).enabled; };
+    ASSERT_TRUE(Import(WriteFile("held.log", "[1]\n[2]\n")));
+    // Playing: the first key's done notice is held back.
+    jorn::control::WithholdNotices(JRAI_TASK_KEYLOGDATAIN, 1);
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog));
+    Settle();
+    ASSERT_EQ(State(), STATE_PLAY);
+    for (uint32_t id : {Cmd::TestBatchByList, Cmd::TestImportLog, Cmd::TestPlayLog})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(Cmd::TestCountLog));
+    EXPECT_FALSE(m_frame->Router().Execute(Cmd::TestImportLog));
+    ASSERT_TRUE(jorn::control::InjectTaskNotice(JRAI_TASK_KEYLOGDATAIN, 0));
+    ASSERT_TRUE(PlayToStop());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    EXPECT_TRUE(enabled(Cmd::TestImportLog));
+
+    Command(Cmd::Record);
+    Settle();
+    ASSERT_EQ(State(), STATE_RECORD);
+    for (uint32_t id : {Cmd::TestBatchByList, Cmd::TestImportLog, Cmd::TestPlayLog})
+        EXPECT_FALSE(enabled(id)) << id;
+    Command(Cmd::Stop);
+    ASSERT_TRUE(PlayToStop());
+    EXPECT_TRUE(m_dialogs.Requests().size() == 1);
+}
+
+// ---------------------------------------------------------------- count, timing file
+
+TEST_F(HarnessTest, CountShowsLinesCharactersKeysAndComment)
+{
+    StartHarness();
+    Command(Cmd::FileNew);
+    Settle();
+    ASSERT_NE(View(), nullptr);
+    AppendKeys({kOne, kPlus});
+    AppendComment("ab\r\n");
+    AppendKeys({kTwo});
+    AppendComment("cd");
+    Edit().SetSel(3, 5);
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestCountLog));
+    ASSERT_FALSE(m_boxes.Requests().empty());
+    EXPECT_EQ(m_boxes.Last().text, QStringLiteral("全行数=2\n全文字数=9\nキートップ数=3\nコメント文字数=6"));
+    EXPECT_EQ(m_boxes.Last().caption, QStringLiteral("Tavrin"));
+    EXPECT_EQ(m_boxes.Last().code, -1);
+    // The selection stays as it was.
+    int start = 0, end = 0;
+    Edit().GetSel(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(3, 5));
+}
+
+TEST_F(HarnessTest, InputTimingGivesALinePerImportedLine)
+{
+    StartHarness(CMainFrame::MODEFLAG_AUTOTEST | CMainFrame::MODEFLAG_MEASURE_INPUT);
+    const QString log = WriteFile("timed.log", "[1]\n; not a key\n[+]\n[Cap.Ans.1]\n");
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_settings.Root()));
+    const bool imported = Import(log);
+    QDir::setCurrent(current);
+    ASSERT_TRUE(imported);
+    const QList<QByteArray> lines = Lines(m_settings.Root() + QStringLiteral("/MesureInput.log"));
+    ASSERT_EQ(lines.size(), 3);
+    const QRegularExpression pattern(QStringLiteral("^WM_APP_KEY_LOG_RECORD 処理時間 = \\d+ \\[ms\\]$"));
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(Matches(pattern, line)) << line.toStdString();
+}
+
+} // namespace
+} // namespace harness
