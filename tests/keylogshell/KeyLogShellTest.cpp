@@ -401,6 +401,11 @@ TEST_F(keylogshell, AKeyLogOpenedBeforeTheWindowShowsKeepsItsStoredSize)
     // one cut to the size a hidden area has.
     const WindowPlacement shown = window->GetWindowPlacement();
     EXPECT_EQ(shown.showCmd, stored.showCmd);
-    EXPECT_EQ(QRect(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top),
-              QRect(stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top));
+    const QRect normal(stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top);
+    EXPECT_EQ(QRect(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top), normal);
+    // Leaving the maximised state gives that rectangle back, not the bare size the window
+    // was made with.
+    window->showNormal();
+    ASSERT_TRUE(PumpUntil([&] { return window->geometry() == normal; }))
+        << window->geometry().width() << " x " << window->geometry().height();
 }
