@@ -14,7 +14,7 @@ keeping still, a file appearing, the process ending.
      folder): the key log's window, as the saved file records it, is larger than
      320 x 200 (document windows are no X windows of their own, so the file tells);
   5. File > Exit: the process ends with status 0 within 10 s and leaves no lock file or
-     socket; the user settings file exists.
+     socket; the user settings file exists and holds the screen size last chosen.
 """
 import os
 import shutil
@@ -188,7 +188,9 @@ def main():
         if right - left <= 320 or bottom - top <= 200:
             fail("the new key-log window is only %d x %d" % (right - left, bottom - top))
 
-        # 5. File > Exit.
+        # 5. File > Exit, with the screen at Large 2 so the settings show the menus worked.
+        keys(window, "alt+v", "s", "2")
+        settled(program, window)
         keys(window, "alt+f", "x")
         status = wait_for(lambda: program.process.poll() is not None and (program.process.returncode,), 10,
                           "the program ends")[0]
@@ -203,8 +205,13 @@ def main():
         if left_behind:
             fail("left behind: %s" % ", ".join(left_behind))
         settings = os.path.join(home, "config", "QELVO")
-        if not os.path.isdir(settings) or not [n for n in os.listdir(settings) if n.endswith(".ini")]:
+        files = [os.path.join(settings, n) for n in os.listdir(settings) if n.endswith(".ini")] \
+            if os.path.isdir(settings) else []
+        if not files:
             fail("no user settings file in %s" % settings)
+        texts = "".join(open(f, encoding="utf-8", errors="replace").read() for f in files)
+        if "LCDSkinSize=3" not in texts:
+            fail("the screen size chosen by the menu is not in the settings: %s" % ", ".join(files))
         print("e2e steps done in %.1f s" % (time.monotonic() - started))
     finally:
         if program.running():

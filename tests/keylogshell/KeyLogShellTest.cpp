@@ -130,8 +130,7 @@ TEST_F(keylogshell, NewOpenSaveAsCloseAndReopenFromTheRecentFiles)
     ASSERT_TRUE(Command(Cmd::FileMruFirst + 1));
     ASSERT_TRUE(OnlyDocumentIs(fixture));
     EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({fixture, copy}));
-    EXPECT_TRUE(Codes().empty() || Codes() == std::vector<int>(Codes().size(), 71))
-        << "only the version warning";
+    EXPECT_EQ(Codes(), (std::vector<int>{71, 71})) << "the older file's version warning at each opening";
 }
 
 TEST_F(keylogshell, ARecentFileThatIsGoneLeavesTheList)
