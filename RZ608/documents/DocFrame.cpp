@@ -261,7 +261,10 @@ void DocFrame::SetWindowPlacement(const WindowPlacement& placement)
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(keep);
     if (Usable(normal)) {
-        m_defaultPending = false;
+        // The default rectangle given back unchanged (a new document's placement) is still
+        // taken again once the area has its size.
+        if (normal != geometry())
+            m_defaultPending = false;
         setGeometry(normal);
         m_normal = normal;
     } else {
