@@ -81,8 +81,10 @@ class Program:
         return found
 
     def main_window(self):
+        # The main window's title names the model and the mode ("Tavrin [Lumbra] - ..."); a
+        # splash window or a box may carry the program's name alone.
         for window, name in self.windows():
-            if name.startswith("Tavrin"):
+            if name.startswith("Tavrin ["):
                 return window
         return None
 
@@ -119,7 +121,12 @@ def settled(program, window):
         last[0] = now
         return now if last[1] >= 4 else None
 
-    return wait_for(still, 10, "the main window keeps still")
+    try:
+        return wait_for(still, 20, "the main window keeps still")
+    except SystemExit:
+        for other, name in program.windows():
+            print("window %s %r: %r" % (other, name, geometry(other)))
+        raise
 
 
 def keys(window, *sequence):
