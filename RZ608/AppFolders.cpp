@@ -1,5 +1,6 @@
 // Every folder and file name the program forms, and the copies that fill the user's
 // folders from the installed ones.
+#include "FileDialogs.h"
 #include "Parvel.h"
 #include "ProgramFolder.h"
 #include "RZ608App.h"
@@ -109,7 +110,7 @@ bool CRZ608App::GetBackupFolder(QString& folder) const
 
 bool CRZ608App::GetSDCardFolder(QString& folder) const
 {
-    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    folder = UserDocumentsFolder();
     return !folder.isEmpty() && QDir().mkpath(folder);
 }
 

@@ -16,13 +16,16 @@ namespace {
 
 constexpr size_t kOSVersionChars = 11;
 
-// Tasks of an emulator that would not end: an engine thread may still call them, so
-// they are never freed. Reachable for the process's life, so no leak is reported.
-void KeepForProcessLifetime(std::vector<std::unique_ptr<CJRAI_Task>>& tasks)
+// Tasks of an emulator that would not end, and the bridge they and the engine's callbacks
+// point at: an engine thread may still call them, so they are never freed. Reachable for
+// the process's life, so no leak is reported.
+void KeepForProcessLifetime(std::vector<std::unique_ptr<CJRAI_Task>>& tasks,
+                            std::unique_ptr<CJRAIWrapper> wrapper = nullptr)
 {
     static std::mutex lock;
     static auto* kept = new std::vector<std::unique_ptr<CJRAI_Task>>;
-    if (tasks.empty())
+    static auto* keptWrappers = new std::vector<std::unique_ptr<CJRAIWrapper>>;
+    if (tasks.empty() && !wrapper)
         return;
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALL);
     AppDebugLog().Log("CStateDiagram: the emulator did not end, %d task objects kept\n", int(tasks.size()));
@@ -30,6 +33,8 @@ void KeepForProcessLifetime(std::vector<std::unique_ptr<CJRAI_Task>>& tasks)
     for (auto& task : tasks)
         kept->push_back(std::move(task));
     tasks.clear();
+    if (wrapper)
+        keptWrappers->push_back(std::move(wrapper));
 }
 
 template <class T> std::unique_ptr<CJRAI_Task> Take(T*& task)
@@ -57,11 +62,11 @@ CStateDiagram::~CStateDiagram()
     AbortTasks();
     for (auto& task : m_ParkedTasks)
         task->Abort();
-    m_Wrapper.Terminate(1);
-    const bool ended = m_Wrapper.m_hEmulator.load() == 0;
+    m_Wrapper->Terminate(1);
+    const bool ended = m_Wrapper->m_hEmulator.load() == 0;
     ParkObjects();
     if (!ended)
-        KeepForProcessLifetime(m_ParkedTasks);
+        KeepForProcessLifetime(m_ParkedTasks, std::move(m_Wrapper));
     m_ParkedTasks.clear();
     m_ParkedStates.clear();
 }
@@ -111,7 +116,7 @@ uint32_t CStateDiagram::Start(std::span<const uint32_t, kIdCount> ids, const QSt
     QString folder = ProgramFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    if (!m_Wrapper.CreateEmulator(ids[ID_WINDOW], folder, projectFile))
+    if (!m_Wrapper->CreateEmulator(ids[ID_WINDOW], folder, projectFile))
         return STATE_E_START;
     std::copy(ids.begin(), ids.end(), m_IDs.begin());
     // A change requested in an earlier run must not be taken up by this one.
@@ -121,7 +126,7 @@ uint32_t CStateDiagram::Start(std::span<const uint32_t, kIdCount> ids, const QSt
     if (!CreateObjects())
         return FailStart(STATE_E_CREATE);
 
-    if (!m_Wrapper.StartRequest())
+    if (!m_Wrapper->StartRequest())
         return FailStart(STATE_E_START);
 
     for (int attempt = 1; !m_p00->RequestCheck(); ++attempt) {
@@ -154,18 +159,18 @@ uint32_t CStateDiagram::Start(std::span<const uint32_t, kIdCount> ids, const QSt
 bool CStateDiagram::CreateObjects()
 {
     const uint32_t window = m_IDs[ID_WINDOW];
-    m_p00 = new (std::nothrow) CJRAI_Task_CHECK(&m_Wrapper, window, m_IDs[ID_CHECK], m_nFirstStart,
+    m_p00 = new (std::nothrow) CJRAI_Task_CHECK(m_Wrapper.get(), window, m_IDs[ID_CHECK], m_nFirstStart,
                                                 m_nABSMark, m_bAddinLoad, m_AddinNames);
-    m_p01 = new (std::nothrow) CJRAI_Task_KEYLOGSETUP(&m_Wrapper, window, m_IDs[ID_KEYLOGSETUP]);
-    m_p02 = new (std::nothrow) CJRAI_Task_KEYLOGDATAOUT(&m_Wrapper, window, m_IDs[ID_KEYLOGDATAOUT]);
-    m_p03 = new (std::nothrow) CJRAI_Task_KEYLOGDATAIN(&m_Wrapper, window, m_IDs[ID_KEYLOGDATAIN]);
-    m_p04 = new (std::nothrow) CJRAI_Task_GETCOPYDATA(&m_Wrapper, window, m_IDs[ID_GETCOPYDATA]);
-    m_p05 = new (std::nothrow) CJRAI_Task_SETCOPYDATA(&m_Wrapper, window, m_IDs[ID_SETCOPYDATA]);
-    m_p06 = new (std::nothrow) CJRAI_Task_DISPLAYCAPTURE(&m_Wrapper, window, m_IDs[ID_DISPLAYCAPTURE]);
-    m_p07 = new (std::nothrow) CJRAI_Task_DIRECTKEY(&m_Wrapper, window, m_IDs[ID_DIRECTKEY]);
-    m_p08 = new (std::nothrow) CJRAI_Task_GETSPREADSDATA(&m_Wrapper, window, m_IDs[ID_GETSPREADSDATA]);
-    m_p09 = new (std::nothrow) CJRAI_Task_SETSPREADSDATA(&m_Wrapper, window, m_IDs[ID_SETSPREADSDATA]);
-    m_p10 = new (std::nothrow) CJRAI_Task_GETSDCARDPATH(&m_Wrapper, window, m_IDs[ID_GETSDCARDPATH]);
+    m_p01 = new (std::nothrow) CJRAI_Task_KEYLOGSETUP(m_Wrapper.get(), window, m_IDs[ID_KEYLOGSETUP]);
+    m_p02 = new (std::nothrow) CJRAI_Task_KEYLOGDATAOUT(m_Wrapper.get(), window, m_IDs[ID_KEYLOGDATAOUT]);
+    m_p03 = new (std::nothrow) CJRAI_Task_KEYLOGDATAIN(m_Wrapper.get(), window, m_IDs[ID_KEYLOGDATAIN]);
+    m_p04 = new (std::nothrow) CJRAI_Task_GETCOPYDATA(m_Wrapper.get(), window, m_IDs[ID_GETCOPYDATA]);
+    m_p05 = new (std::nothrow) CJRAI_Task_SETCOPYDATA(m_Wrapper.get(), window, m_IDs[ID_SETCOPYDATA]);
+    m_p06 = new (std::nothrow) CJRAI_Task_DISPLAYCAPTURE(m_Wrapper.get(), window, m_IDs[ID_DISPLAYCAPTURE]);
+    m_p07 = new (std::nothrow) CJRAI_Task_DIRECTKEY(m_Wrapper.get(), window, m_IDs[ID_DIRECTKEY]);
+    m_p08 = new (std::nothrow) CJRAI_Task_GETSPREADSDATA(m_Wrapper.get(), window, m_IDs[ID_GETSPREADSDATA]);
+    m_p09 = new (std::nothrow) CJRAI_Task_SETSPREADSDATA(m_Wrapper.get(), window, m_IDs[ID_SETSPREADSDATA]);
+    m_p10 = new (std::nothrow) CJRAI_Task_GETSDCARDPATH(m_Wrapper.get(), window, m_IDs[ID_GETSDCARDPATH]);
     if (m_p00)
         m_p00->SetBusyTrackTimeout(m_Timing.busyTrackTimeoutMs);
 
@@ -213,9 +218,9 @@ uint32_t CStateDiagram::FailStart(uint32_t result)
 {
     // The emulator was created: end it, so that the caller's Retry can start afresh.
     AbortTasks();
-    m_Wrapper.Terminate(1);
+    m_Wrapper->Terminate(1);
     ParkObjects();
-    if (m_Wrapper.m_hEmulator.load() != 0)
+    if (m_Wrapper->m_hEmulator.load() != 0)
         KeepForProcessLifetime(m_ParkedTasks);
     return result;
 }
@@ -237,12 +242,12 @@ uint32_t CStateDiagram::Stop()
     const bool forced = m_p00 && m_p00->IsForcedStop();
     // No engine thread may be left waiting for a message while the emulator ends.
     AbortTasks();
-    return m_Wrapper.Terminate(forced ? 1 : 2) ? 0 : STATE_E_STOP;
+    return m_Wrapper->Terminate(forced ? 1 : 2) ? 0 : STATE_E_STOP;
 }
 
 bool CStateDiagram::IsValid()
 {
-    return m_Wrapper.IsValid();
+    return m_Wrapper->IsValid();
 }
 
 bool CStateDiagram::ConfirmStop()
@@ -266,8 +271,8 @@ bool CStateDiagram::IsReady() const
 
 void CStateDiagram::SetSDCardPath(const QString& folder)
 {
-    if (m_Wrapper.SetSDCardPath(folder))
-        (void)m_Wrapper.IsSDCardPathSettingDone();
+    if (m_Wrapper->SetSDCardPath(folder))
+        (void)m_Wrapper->IsSDCardPathSettingDone();
 }
 
 void CStateDiagram::GetOSVersion(char* buffer, int length)
@@ -275,7 +280,7 @@ void CStateDiagram::GetOSVersion(char* buffer, int length)
     if (!buffer || length <= 0)
         return;
     std::memset(buffer, 0, size_t(length));
-    const uint8_t* infoRam = m_Wrapper.GetInfoRam();
+    const uint8_t* infoRam = m_Wrapper->GetInfoRam();
     if (!infoRam)
         return;
     // One byte of the buffer stays zero, so the text ends within it at any length.
@@ -286,7 +291,7 @@ void CStateDiagram::GetOSVersion(char* buffer, int length)
 
 uint8_t CStateDiagram::GetAddinResult()
 {
-    uint8_t* infoRam = m_Wrapper.GetInfoRam();
+    uint8_t* infoRam = m_Wrapper->GetInfoRam();
     // The engine writes the flag while the user-interface thread polls it.
     return infoRam ? InfoRamLoadByteAtomic(infoRam, INFORAM_AddinLoad_ResultFlag) : 1;
 }

@@ -162,7 +162,7 @@ public:
     void DecisionState();
 
     // ---- For the states and the program ----
-    CJRAIWrapper& GetWrapper() { return m_Wrapper; }
+    CJRAIWrapper& GetWrapper() { return *m_Wrapper; }
     uint32_t GetID(size_t index) const { return index < kIdCount ? m_IDs[index] : 0; }
     CJRAI_Task_CHECK* GetCheckTask() const { return m_p00; }
     CJRAI_Task_KEYLOGSETUP* GetKeylogSetupTask() const { return m_p01; }
@@ -189,7 +189,9 @@ private:
     uint32_t FailStart(uint32_t result);
     void StartWaitOnce(StartWait what, int delayMs);
 
-    CJRAIWrapper m_Wrapper;
+    // Heap-held: the task objects and the engine's callbacks point at it, so when the
+    // emulator will not end it is kept for the process's life together with the tasks.
+    std::unique_ptr<CJRAIWrapper> m_Wrapper = std::make_unique<CJRAIWrapper>();
     std::array<uint32_t, kIdCount> m_IDs{};
     CRZDevice* m_pDevice = nullptr;
     CJRAI_Task_CHECK* m_p00 = nullptr;

@@ -20,6 +20,11 @@
 class CRZDialogBar::Content : public QWidget {
 public:
     explicit Content(CRZDialogBar* bar) : QWidget(bar), m_bar(bar) {}
+    // The bar's size: what the dock asks for, though docked it may get less.
+    QSize sizeHint() const override
+    {
+        return m_bar && !m_bar->m_sizeCurrent.isEmpty() ? m_bar->m_sizeCurrent : QWidget::sizeHint();
+    }
     // The bar's destructor cuts the link: Qt destroys the content after the bar's own
     // part is gone, and events on the way must not reach it.
     void Detach() { m_bar = nullptr; }
@@ -283,6 +288,9 @@ void CRZDialogBar::PaintContent(QPainter& painter)
 
 void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
 {
+    // Docked in too little room the content is clipped: the bar's size stays.
+    if (!IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent)
+        return;
     if (IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent) {
         // The user drags the floating bar: the dragged length is the new width, or the
         // new height when only the height changed.
@@ -326,7 +334,12 @@ void CRZDialogBar::ApplyCurrentSize()
         resize(m_sizeCurrent + frame);
         m_content->resize(m_sizeCurrent);
     } else {
-        m_content->setFixedSize(m_sizeCurrent);
+        // Docked, a bar larger than the room left is clipped (the dock may give it less
+        // than its size) rather than holding the main window larger than the screen.
+        m_content->setMinimumSize(1, 1);
+        m_content->setMaximumSize(m_sizeCurrent);
+        m_content->resize(m_sizeCurrent);
+        m_content->updateGeometry();
     }
     m_applyingSize = false;
 }

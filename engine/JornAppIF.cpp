@@ -17,6 +17,8 @@ namespace {
 uint32_t Logged(Operation operation, int32_t taskId, const void* block, uint32_t flag, uint32_t result,
                 const char* text = nullptr)
 {
+    if (!CallLog::Instance().Recording())
+        return result;
     jorn::control::CallRecord record;
     record.operation = operation;
     record.taskId = taskId;

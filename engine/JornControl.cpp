@@ -164,6 +164,16 @@ int HeldModeConfirmations()
     return engine ? engine->HeldConfirmations() : 0;
 }
 
+void StallBeforeIdleWait(int ms)
+{
+    SetStallBeforeIdleWait(ms);
+}
+
+void Record(bool on)
+{
+    CallLog::Instance().SetRecording(on);
+}
+
 std::vector<CallRecord> Calls()
 {
     return CallLog::Instance().Calls();
@@ -177,6 +187,7 @@ std::vector<CallbackRecord> Callbacks()
 void ClearLogs()
 {
     CallLog::Instance().Clear();
+    Record(true);
 }
 
 bool CallbackInFlight()
@@ -303,8 +314,10 @@ void Reset()
         engine->Terminate(JRAI_TERMINATE_DIRECT_NO_SAVE);
     SetHoldComputation(false);
     SetHoldModeConfirmation(false);
+    SetStallBeforeIdleWait(0);
     FaultPlan::Instance().Reset();
     CallLog::Instance().Clear();
+    Record(true);
     ForgetTerminateMode();
 }
 

@@ -78,6 +78,10 @@ void SetSDPathNeverDone(bool never);
 enum class AddinOutcome : uint8_t { Normal, Fail, Never };
 void SetAddinOutcome(AddinOutcome outcome);
 void SetBootNeverIdle(bool never);
+// The worker's next idle wait is entered only after `ms` (or a stop request), with the
+// engine's lock held: the window in which a stop asked without the lock is lost. A create
+// refused meanwhile asks its stop only once the worker stands there.
+void StallBeforeIdleWait(int ms);
 // Error notices with cause 258 at the next `count` saves.
 void FailSaveWithModelError(int count);
 // The next `count` key-log mode requests (key-log setup task) return `code` and change nothing.
@@ -111,6 +115,9 @@ struct CallbackRecord {
     bool withheld = false; // not delivered (fault)
     std::thread::id thread;
 };
+// The logs below (calls, callbacks, received keys, invalidations) are kept only while
+// recording is on; Reset() and ClearLogs() switch it on, the program never does.
+void Record(bool on);
 std::vector<CallRecord> Calls();
 std::vector<CallbackRecord> Callbacks();
 void ClearLogs();
@@ -188,7 +195,7 @@ std::vector<Invalidation> Invalidations();
 bool WaitIdle(int timeoutMs);
 // Until the frame's serial differs from `serial`.
 bool WaitFrameChange(uint64_t serial, int timeoutMs);
-// Ends any emulator without saving and forgets logs, faults and injections.
+// Ends any emulator without saving and forgets logs, faults and injections; recording on.
 void Reset();
 
 } // namespace jorn::control

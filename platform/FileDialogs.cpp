@@ -1,9 +1,14 @@
 #include "FileDialogs.h"
 
+#include "SettingsStores.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
@@ -65,7 +70,49 @@ QString NameWithoutPatterns(const QString& name)
     return QString(name).remove(trailingGroup).trimmed();
 }
 
+constexpr char kStartFolderSection[] = "FileDialogs";
+
+QString StartFolderEntry(FileDialogKind kind)
+{
+    switch (kind) {
+    case FileDialogKind::Save:
+        return QStringLiteral("SaveFolder");
+    case FileDialogKind::Folder:
+        return QStringLiteral("FolderFolder");
+    default:
+        return QStringLiteral("OpenFolder");
+    }
+}
+
+void RememberStartFolder(FileDialogKind kind, const FileDialogResult& result)
+{
+    if (!result.accepted || result.paths.isEmpty())
+        return;
+    const QFileInfo chosen(result.paths.first());
+    const QString folder = kind == FileDialogKind::Folder ? chosen.absoluteFilePath() : chosen.absolutePath();
+    ProfileStore store(CurrentProfileName());
+    store.WriteProfileString(QLatin1String(kStartFolderSection), StartFolderEntry(kind), folder);
+    store.Sync();
+}
+
 } // namespace
+
+QString UserDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString FileDialogStartFolder(FileDialogKind kind)
+{
+    const ProfileStore store(CurrentProfileName());
+    const QString last = store.GetProfileString(QLatin1String(kStartFolderSection), StartFolderEntry(kind));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = UserDocumentsFolder();
+    if (!documents.isEmpty())
+        QDir().mkpath(documents);
+    return documents;
+}
 
 FileDialogPresenter* SetFileDialogPresenter(FileDialogPresenter* presenter)
 {
@@ -75,7 +122,16 @@ FileDialogPresenter* SetFileDialogPresenter(FileDialogPresenter* presenter)
 FileDialogResult ShowFileDialog(const FileDialogRequest& request)
 {
     FileDialogPresenter* presenter = g_presenter.load();
-    return presenter ? presenter->Show(request) : RealPresenter().Show(request);
+    FileDialogPresenter& shower = presenter ? *presenter : RealPresenter();
+    // A named folder is the caller's own; a file named with its folder starts there.
+    if (!request.folder.isEmpty())
+        return shower.Show(request);
+    FileDialogRequest started = request;
+    if (!QFileInfo(request.fileName).isAbsolute())
+        started.folder = FileDialogStartFolder(request.kind);
+    const FileDialogResult result = shower.Show(started);
+    RememberStartFolder(request.kind, result);
+    return result;
 }
 
 QStringList MfcFilterToQtList(const QString& mfcFilter)

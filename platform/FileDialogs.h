@@ -17,7 +17,7 @@ enum class FileDialogKind {
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QString title;
-    QString folder;      // folder shown first; empty: the dialog's own choice
+    QString folder;      // folder shown first; empty: see FileDialogStartFolder
     QString fileName;    // proposed name (Save) or preselected file
     QStringList filters; // Qt name filters, one per entry (MfcFilterToQtList makes them)
     int filterIndex = 1; // 1-based filter shown first
@@ -44,7 +44,18 @@ public:
 // dialogs. The presenter is not owned.
 FileDialogPresenter* SetFileDialogPresenter(FileDialogPresenter* presenter);
 
+// Shows the request through the presenter in use. A request that names no folder starts
+// in FileDialogStartFolder(kind) (or in the folder of a file name given with one), and the
+// folder its user chooses becomes that kind's start folder; a request that names its
+// folder keeps it and changes no start folder.
 FileDialogResult ShowFileDialog(const FileDialogRequest& request);
+
+// The user's documents folder: where dialogs start before a first choice.
+QString UserDocumentsFolder();
+// Where a dialog of this kind starts: the folder last chosen in one (kept in the user's
+// profile, so it outlasts the program), else, or when that folder is gone, the user's
+// documents folder. The open kinds share one.
+QString FileDialogStartFolder(FileDialogKind kind);
 
 // Turns a filter written as "Name|patterns|Name|patterns||" (patterns separated by ";")
 // into Qt name filters, one per pair and in the same order, so filter indexes carry over:

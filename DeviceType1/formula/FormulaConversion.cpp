@@ -165,11 +165,150 @@ bool BalanceParentheses(std::string& tokens) noexcept
     }
 }
 
+namespace {
+
+enum class WordKind : uint8_t { Prefix, EndsOperand, KeepsOperand, Operand };
+
+struct WordToken {
+    std::string_view text;
+    WordKind kind;
+};
+
+// The "_NAME_" tokens by what they do to a chain of prefix functions: the binary
+// operators outside a unary operand end it, those inside it ("^" and its kin) keep it.
+constexpr std::array<WordToken, 12> kWordTokens = {{
+    {"_OR_", WordKind::EndsOperand},
+    {"_AND_", WordKind::EndsOperand},
+    {"_<>_", WordKind::EndsOperand},
+    {"_PERMUT_", WordKind::EndsOperand},
+    {"_COMBIN_", WordKind::EndsOperand},
+    {"_XROOT_", WordKind::KeepsOperand},
+    {"_FRACTION_", WordKind::KeepsOperand},
+    {"_E_", WordKind::KeepsOperand},
+    {"_^2_", WordKind::Operand},
+    {"_^-1_", WordKind::Operand},
+    {"_PI_", WordKind::Operand},
+    {"_RAN_", WordKind::Operand},
+}};
+
+} // namespace
+
+size_t TokenNestingDepth(std::string_view tokens) noexcept
+{
+    struct Level {
+        size_t base;
+        size_t depth;
+    };
+    // The enclosing brackets' levels; the count stops just above the limit.
+    std::array<Level, kMaxFormulaNesting + 1> open;
+    size_t opened = 0;
+    size_t base = 0;  // this bracket level's own depth
+    size_t depth = 0; // with the prefix chain now running
+    size_t deepest = 0;
+    bool afterOperand = false;
+    bool afterSign = false;
+    // The operand of "^" and its kin is parsed one level further down: a bracket there
+    // counts twice, and so does a prefix, which is tried after the tighter parse failed.
+    bool powerOperand = false;
+    for (size_t i = 0; i < tokens.size() && deepest <= kMaxFormulaNesting; ++i) {
+        const char ch = tokens[i];
+        const bool afterPower = powerOperand;
+        powerOperand = false;
+        bool sign = false;
+        if (ch == '_') {
+            const size_t end = tokens.find('_', i + 1);
+            const std::string_view word = tokens.substr(i, end == std::string_view::npos ? 0 : end + 1 - i);
+            const bool prefix = word.size() > 3 && word[1] == '%';
+            const auto known = std::find_if(kWordTokens.begin(), kWordTokens.end(),
+                                            [&](const WordToken& t) { return t.text == word; });
+            if (prefix || known != kWordTokens.end()) {
+                const WordKind kind = prefix ? WordKind::Prefix : known->kind;
+                i = end;
+                if (kind == WordKind::Prefix) {
+                    // A call's own bracket opens its level.
+                    if (afterOperand)
+                        depth = base;
+                    if (afterPower || i + 1 >= tokens.size() || tokens[i + 1] != '(')
+                        ++depth;
+                } else if (kind == WordKind::EndsOperand) {
+                    depth = base;
+                } else if (kind == WordKind::KeepsOperand && word != "_E_") {
+                    powerOperand = true;
+                }
+                afterOperand = kind == WordKind::Operand;
+                afterSign = false;
+                deepest = std::max(deepest, depth);
+                continue;
+            }
+        }
+        switch (ch) {
+        case '(':
+            if (opened == open.size())
+                return kMaxFormulaNesting + 1;
+            open[opened++] = {base, depth};
+            base = depth = depth + (afterPower ? 2 : 1);
+            afterOperand = false;
+            break;
+        case ')':
+            if (opened > 0) {
+                --opened;
+                base = open[opened].base;
+                depth = open[opened].depth;
+            }
+            afterOperand = true;
+            break;
+        case '+':
+        case '-':
+            sign = true;
+            if (afterOperand)
+                depth = base;
+            else if (!afterSign && (afterPower || i + 1 >= tokens.size() || tokens[i + 1] != '('))
+                ++depth; // a run of signs is one prefix; one before "(" shares its level
+            afterOperand = false;
+            break;
+        case '*':
+        case '/':
+        case ',':
+        case '=':
+        case '<':
+        case '>':
+            depth = base;
+            afterOperand = false;
+            break;
+        case '^':
+            afterOperand = false;
+            powerOperand = true;
+            break;
+        default:
+            afterOperand = true;
+            break;
+        }
+        afterSign = sign;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+size_t FormulaBracketDepth(std::string_view formula) noexcept
+{
+    size_t depth = 0;
+    size_t deepest = 0;
+    for (char ch : formula) {
+        if (ch == '(')
+            deepest = std::max(deepest, ++depth);
+        else if (ch == ')' && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
+
 uint32_t ConvertCalcToSpreadsheet(const std::string& tokens, std::string& out,
                                   const ExcelString* names) noexcept
 {
     if (!names)
         return CONV_E_NO_NAME_TABLE;
+    if (TokenNestingDepth(tokens) > kMaxFormulaNesting)
+        return CONV_E_NOT_CONVERTIBLE;
     try {
         CtoEConverterState& state = CtoEState();
         state.Reset(names);
@@ -192,6 +331,8 @@ uint32_t ConvertSpreadsheetToCalc(const std::string& formula, std::string& out, 
 {
     if (!english)
         return CONV_E_NO_NAME_TABLE;
+    if (FormulaBracketDepth(formula) > kMaxFormulaNesting)
+        return CONV_E_NOT_CONVERTIBLE;
     try {
         const EtoCGrammar& grammar = EtoCGrammarFor(*english);
         EtoCConverterState& state = EtoCState();

@@ -14,8 +14,10 @@
 #include "ConvStatus.h"
 #include "FormulaData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ExcelString;
 
@@ -49,3 +51,17 @@ bool AppendCalcToken(std::string& out, uint32_t code) noexcept;
 
 // FALSE as soon as a ")" has no "(" before it; otherwise closes every "(" still open.
 bool BalanceParentheses(std::string& tokens) noexcept;
+
+// The grammars recurse once per nested level, so a formula nested deeper than this is
+// not convertible: the deepest one accepted still parses within a 1 MiB stack.
+constexpr size_t kMaxFormulaNesting = 128;
+
+// The deepest nesting of token text, counted up to just above kMaxFormulaNesting:
+// brackets, and chains of prefix functions and signs (each prefix opens a level that
+// lasts until an operator ends its operand; a prefix directly before "(" shares that
+// bracket's level), the operand of "^", "_XROOT_" or "_FRACTION_" one level more. An
+// upper bound of the grammar's recursion, in units of a bracket's stack.
+size_t TokenNestingDepth(std::string_view tokens) noexcept;
+
+// The deepest bracket nesting of a spreadsheet formula (every function call has one).
+size_t FormulaBracketDepth(std::string_view formula) noexcept;

@@ -1,5 +1,7 @@
 #include "AtomicSaveFile.h"
 
+#include "FileSync.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -92,6 +94,13 @@ void AtomicSaveFile::Commit()
 {
     if (!m_file)
         throw FileException(FileException::generic, m_strFileName);
+    // Qt's commit ignores a failed flush to the disk; here it fails the save, before the
+    // old file is replaced.
+    if (SyncDescriptor(int(m_file->handle())) != 0) {
+        const int error = errno;
+        Abort();
+        throw FileException(FileException::CauseOfErrno(error), m_strFileName, error);
+    }
     const Faults* faults = g_faults.load();
     if (faults && faults->failCommit)
         m_file->cancelWriting();
@@ -102,6 +111,13 @@ void AtomicSaveFile::Commit()
     m_file.reset();
     if (!committed)
         throw FileException(cause, m_strFileName, error);
+    // The rename reaches the disk only with the folder that holds the file (the link's
+    // target's folder for a symbolic link).
+    const QString saved = QFileInfo(m_strFileName).canonicalFilePath();
+    if (!SyncFolderOf(saved.isEmpty() ? m_strFileName : saved)) {
+        const int syncError = errno;
+        throw FileException(FileException::CauseOfErrno(syncError), m_strFileName, syncError);
+    }
 }
 
 void AtomicSaveFile::Abort()

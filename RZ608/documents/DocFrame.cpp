@@ -3,8 +3,12 @@
 #include "Document.h"
 #include "View.h"
 
+#include "ScreenMetrics.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QStyle>
+#include <algorithm>
 
 DocFrame::DocFrame(QWidget* parent) : QMdiSubWindow(parent)
 {
@@ -74,6 +78,65 @@ void DocFrame::DestroyFrame()
     deleteLater();
 }
 
+QSize DocFrame::Room() const
+{
+    if (AreaLaidOut())
+        return mdiArea()->viewport()->size();
+    return ScreenMetrics::Current().WorkArea().size();
+}
+
+bool DocFrame::AreaLaidOut() const
+{
+    const QMdiArea* area = mdiArea();
+    return area && area->isVisible() && !area->viewport()->size().isEmpty();
+}
+
+QRect DocFrame::DefaultGeometry() const
+{
+    // The frame's own edges and title bar around the view.
+    const QMargins margins = contentsMargins();
+    const QSize minimum(kMinimumViewSize.width() + margins.left() + margins.right(),
+                        kMinimumViewSize.height() + margins.top() + margins.bottom());
+    const int step = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 8);
+    int others = 0;
+    if (const QMdiArea* area = mdiArea()) {
+        for (const QMdiSubWindow* window : area->subWindowList())
+            others += (window != this && window->isVisible()) ? 1 : 0;
+    }
+    const QSize room = Room();
+    const int offset = step * (others % 4);
+    const QSize size(std::max(room.width() - 3 * step, minimum.width()),
+                     std::max(room.height() - 3 * step, minimum.height()));
+    return QRect(QPoint(offset, offset), size);
+}
+
+void DocFrame::UseDefaultGeometry()
+{
+    m_defaultPending = !AreaLaidOut();
+    setGeometry(DefaultGeometry());
+    m_normal = geometry();
+}
+
+bool DocFrame::Usable(const QRect& rect) const
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return false;
+    // Wholly outside the area there is nothing to take hold of.
+    return QRect(QPoint(0, 0), Room()).intersects(rect);
+}
+
+void DocFrame::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (m_defaultPending && AreaLaidOut()) {
+        m_defaultPending = false;
+        if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            UseDefaultGeometry();
+        else
+            m_restore = DefaultGeometry();
+    }
+}
+
 void DocFrame::closeEvent(QCloseEvent* event)
 {
     // The frame goes through DestroyFrame, never through Qt's close.
@@ -120,6 +183,22 @@ void DocFrame::TrackNormalGeometry()
 
 void DocFrame::OnWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
 {
+    constexpr Qt::WindowStates kSized = Qt::WindowMinimized | Qt::WindowMaximized;
+    if (!(oldState & kSized) && (newState & kSized)) {
+        m_restore = m_normal;
+    } else if ((oldState & kSized) && !(newState & kSized)) {
+        // Qt gives back what it kept, which for a window maximised before it was shown is
+        // the bare size it was made with; once Qt is done, the kept rectangle is applied.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+                    return;
+                setGeometry(Usable(m_restore) ? m_restore : DefaultGeometry());
+                m_normal = geometry();
+            },
+            Qt::QueuedConnection);
+    }
     const bool wasActive = oldState & Qt::WindowActive;
     const bool isActive = newState & Qt::WindowActive;
     if (m_pView && wasActive != isActive)
@@ -181,9 +260,17 @@ void DocFrame::SetWindowPlacement(const WindowPlacement& placement)
     const Qt::WindowStates keep = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(keep);
-    if (normal.width() > 0 && normal.height() > 0)
+    if (Usable(normal)) {
+        // The default rectangle given back unchanged (a new document's placement) is still
+        // taken again once the area has its size.
+        if (normal != geometry())
+            m_defaultPending = false;
         setGeometry(normal);
-    m_normal = normal;
+        m_normal = normal;
+    } else {
+        UseDefaultGeometry();
+    }
+    m_restore = m_normal;
     if (target != Qt::WindowNoState)
         setWindowState(keep | target);
 }

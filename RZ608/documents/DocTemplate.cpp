@@ -111,6 +111,8 @@ DocFrame* DocTemplate::CreateNewFrame(Document* document)
         frame->SetView(view);
         document->AddView(view);
     }
+    // A placement read from the document replaces it.
+    frame->UseDefaultGeometry();
     return frame;
 }
 

@@ -103,6 +103,8 @@ public:
     // and applies the current screen size. 0.
     int AttachLCDFrame();
     void PlaceWindow();
+    // Moves and, where it must, shrinks a normal window back inside the work area.
+    void KeepInsideWorkArea();
     bool IsMaximizeNeeded() const;
     // Waits, handling events, until the engine reports the add-in result, the ten minutes
     // of timer 6 pass or the window closes. False for the last two and when re-entered.

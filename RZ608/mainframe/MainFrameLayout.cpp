@@ -73,6 +73,7 @@ LRESULT CMainFrame::OnKeyBarSize(WPARAM index)
     const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
     m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_STATE, KeyStateBit(state), 0);
     m_router.ScheduleUpdate();
+    KeepInsideWorkArea();
     return 0;
 }
 
@@ -114,6 +115,7 @@ LRESULT CMainFrame::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
     if (m_pParams)
         m_pParams->m_SaveParams.m_nLCDSkinSize = int32_t(wParam);
     m_router.ScheduleUpdate();
+    KeepInsideWorkArea();
     return 0;
 }
 
@@ -145,6 +147,9 @@ CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
         x = workRight - width;
     if (y + height > workBottom)
         y = workBottom - height;
+    // Nor past its left or top edge (a panel may take the screen's first rows).
+    x = std::max(x, work.x());
+    y = std::max(y, work.y());
     placement.rect = QRect(x, y, width, height);
     return placement;
 }
@@ -169,6 +174,25 @@ void CMainFrame::PlaceWindow()
     move(placement.rect.topLeft());
     resize(placement.rect.width() - frameWidth, placement.rect.height() - in.frameHeight);
     ScheduleDockBars();
+}
+
+void CMainFrame::KeepInsideWorkArea()
+{
+    const QRect work = ScreenMetrics::Current().WorkArea();
+    if (work.isEmpty() || !isVisible() ||
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect frame = frameGeometry();
+    const QSize edges = frame.size() - size();
+    const int width = std::min(frame.width(), work.width());
+    const int height = std::min(frame.height(), work.height());
+    const int x = std::clamp(frame.x(), work.x(), work.x() + work.width() - width);
+    const int y = std::clamp(frame.y(), work.y(), work.y() + work.height() - height);
+    if (QRect(x, y, width, height) == frame)
+        return;
+    LogFrame("CMainFrame::KeepInsideWorkArea() %d x %d\n", width, height);
+    move(x, y);
+    resize(width - edges.width(), height - edges.height());
 }
 
 bool CMainFrame::IsMaximizeNeeded() const
@@ -251,6 +275,12 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && m_bCreated)
+    if (event->type() == QEvent::WindowStateChange && m_bCreated) {
         ScheduleDockBars();
+        // A window restored from the maximised or minimised state comes back inside.
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+            QMetaObject::invokeMethod(
+                this, [this] { KeepInsideWorkArea(); }, Qt::QueuedConnection);
+    }
 }

@@ -48,6 +48,7 @@ public:
                       "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nBootMs=0\nComputeMs=0\n");
         project.close();
         const QByteArray path = project.fileName().toUtf8();
+        jorn::control::Record(true); // the invalidations are read below
         if (JRAI_CreateEmulator("", path.constData(), OnNotice, nullptr, &m_handle, JRAI_ENGINE_CONSTANT,
                                 0) != 0)
             return false;

@@ -3,7 +3,8 @@
 //  - start-up to the first painted engine frame, on a prepared home and on a first start
 //    that copies the emulator data (the engine's own start wait printed apart);
 //  - key-button press to the completed paint that shows it (median, 95th percentile);
-//  - CPU used over an idle spell, engine threads included.
+//  - CPU used over an idle spell, engine threads included;
+//  - resident memory after many key presses against before them.
 #include "AppDebugLog.h"
 #include "ControlId.h"
 #include "EnglishTexts.h"
@@ -19,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -262,6 +265,59 @@ void IdleCpu(benchmark::State& state)
     run.Stop();
 }
 BENCHMARK(IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory now, from /proc/self/statm.
+double ResidentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+void MemoryAfterKeys(benchmark::State& state)
+{
+    Home home;
+    Run run;
+    run.Start();
+    if (!run.ok) {
+        state.SkipWithError("start-up did not paint the screen");
+        run.Stop();
+        return;
+    }
+    CMainFrame* frame = run.app->GetMainFrame();
+    QWidget* digit = FindChildByControlId(frame->KeyBar(), 10115);
+    QWidget* clear = FindChildByControlId(frame->KeyBar(), 10017);
+    const auto press = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QWidget* key = (i % 8 == 7) ? clear : digit;
+            Click(key, QEvent::MouseButtonPress);
+            Click(key, QEvent::MouseButtonRelease);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (i % 50 == 49)
+                jorn::control::WaitIdle(2000);
+        }
+        jorn::control::WaitIdle(2000);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    const int presses = EnvInt("TAVRIN_BENCH_MEMORY_PRESSES", 10000);
+    double growth = 0;
+    double before = 0;
+    for (auto _ : state) {
+        // The first presses fill the caches of fonts, pictures and the engine's screen.
+        press(200);
+        before = ResidentMiB();
+        press(presses);
+        growth = ResidentMiB() - before;
+    }
+    state.counters["rss_growth_mib"] = growth;
+    std::printf("resident memory after %d key presses: %.1f MiB, %+.2f MiB from %.1f MiB before them (target "
+                "within 2 MB)\n",
+                presses, before + growth, growth, before);
+    run.Stop();
+}
+BENCHMARK(MemoryAfterKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@ CallLog& CallLog::Instance()
 
 void CallLog::AddCall(control::CallRecord record)
 {
+    if (!m_recording)
+        return;
     std::lock_guard lock(m_lock);
     if (m_calls.size() < kLimit)
         m_calls.push_back(std::move(record));
@@ -17,6 +19,8 @@ void CallLog::AddCall(control::CallRecord record)
 
 void CallLog::AddCallback(control::CallbackRecord record)
 {
+    if (!m_recording)
+        return;
     std::lock_guard lock(m_lock);
     if (m_callbacks.size() < kLimit)
         m_callbacks.push_back(record);
@@ -36,6 +40,8 @@ std::vector<control::CallbackRecord> CallLog::Callbacks() const
 
 void CallLog::AddReceivedKey(control::ReceivedKey key)
 {
+    if (!m_recording)
+        return;
     std::lock_guard lock(m_lock);
     if (m_receivedKeys.size() < kLimit)
         m_receivedKeys.push_back(key);

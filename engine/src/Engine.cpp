@@ -27,6 +27,10 @@ std::shared_ptr<Engine> g_current;
 bool g_creating = false;
 std::atomic<bool> g_holdComputation{false};
 std::atomic<bool> g_holdModeConfirmation{false};
+std::atomic<int> g_stallBeforeIdleWaitMs{0};
+// 0 no stall asked, 1 asked, 4 a refused create is about to ask the stop, 2 the worker
+// stalls now, 3 the stop was asked meanwhile.
+std::atomic<int> g_stallState{0};
 
 constexpr int kDefaultGraceMs = 2000;
 constexpr auto kInvalidationSpacing = milliseconds(16);
@@ -124,6 +128,12 @@ std::shared_ptr<Engine> Engine::Current()
     return g_current;
 }
 
+void SetStallBeforeIdleWait(int ms)
+{
+    g_stallBeforeIdleWaitMs = ms;
+    g_stallState = ms > 0 ? 1 : 0;
+}
+
 void SetHoldComputation(bool hold)
 {
     g_holdComputation = hold;
@@ -171,8 +181,24 @@ uint32_t Engine::Create(const char* projectFile, JRAI_CALLBACK callback, void* c
     if (loaded)
         injected = FaultPlan::Instance().TakeFailure(control::Operation::CreateEmulator, -1);
     if (!loaded || injected) {
-        engine->m_stop = true;
+        // The stall fault: the stop is asked while the worker stands just before its wait
+        // (woken once to get there).
+        const bool stalled = g_stallState.load() == 1;
+        if (stalled) {
+            g_stallState = 4;
+            engine->m_wake.notify_all();
+        }
+        const auto until = Clock::now() + milliseconds(kDefaultGraceMs);
+        while (stalled && g_stallState.load() != 2 && Clock::now() < until)
+            std::this_thread::yield();
+        {
+            // Under the lock: the worker tests the flag under it before it waits.
+            std::lock_guard guard(engine->m_lock);
+            engine->m_stop = true;
+        }
         engine->m_wake.notify_all();
+        if (stalled)
+            g_stallState = 3;
         lock.lock();
         const bool finished = engine->m_changed.wait_for(lock, milliseconds(kDefaultGraceMs),
                                                          [&] { return engine->m_finished; });
@@ -375,11 +401,28 @@ void Engine::Loop()
             m_changed.notify_all();
             continue;
         }
-        if (m_timers.empty())
+        if (m_timers.empty()) {
+            StallBeforeIdleWait();
             m_wake.wait(lock);
-        else
+        } else {
             m_wake.wait_until(lock, m_timers.front().due);
+        }
     }
+}
+
+void Engine::StallBeforeIdleWait()
+{
+    // A fault for tests: the worker, holding the lock, waits a while (or until a stop was
+    // asked and announced) between its last look at the stop flag and its wait, where a
+    // stop asked without the lock would be missed.
+    if (g_stallState.load() != 4)
+        return;
+    const int ms = g_stallBeforeIdleWaitMs.exchange(0);
+    g_stallState = 2;
+    const auto until = Clock::now() + milliseconds(ms);
+    while (g_stallState.load() != 3 && Clock::now() < until)
+        std::this_thread::yield();
+    g_stallState = 0;
 }
 
 void Engine::RunDueTimers(std::unique_lock<std::mutex>& lock)
@@ -650,6 +693,8 @@ std::optional<uint32_t> Engine::Deliver(int32_t taskId, uint32_t notice, const J
         m_inFlightTask = -1;
     }
     m_changed.notify_all();
+    if (!CallLog::Instance().Recording())
+        return answer;
     control::CallbackRecord record;
     record.taskId = taskId;
     record.notice = notice;
@@ -992,7 +1037,7 @@ void Engine::InvalidateNow()
 {
     const bool delivered = HandleTable::Instance().InvalidateWindow(m_window);
     m_lastInvalidation = Clock::now();
-    if (m_invalidations.size() < kMaxInvalidationLog)
+    if (CallLog::Instance().Recording() && m_invalidations.size() < kMaxInvalidationLog)
         m_invalidations.push_back({m_window, delivered, m_lastInvalidation});
 }
 

@@ -122,6 +122,7 @@ private:
     void WorkerMain();
     bool LoadStep();
     void Loop();
+    void StallBeforeIdleWait();
     void Execute(WorkItem& item);
     void HandleKey(WorkItem& item);
     void EchoKey(WorkItem& item);
@@ -222,6 +223,7 @@ private:
 
 // Process-wide control state kept beside the emulator.
 void SetHoldComputation(bool hold);
+void SetStallBeforeIdleWait(int ms);
 void SetHoldModeConfirmation(bool hold);
 std::optional<uint32_t> LastTerminateMode();
 void ForgetTerminateMode();

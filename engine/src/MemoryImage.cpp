@@ -1,5 +1,7 @@
 #include "MemoryImage.h"
 
+#include "FileSync.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -339,17 +341,23 @@ int MemoryImage::WriteAtomically(const QString& path, const QByteArray& bytes)
         data += n;
         left -= size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
+    // Closed on every path; a failed flush fails the save as a failed close does.
+    const bool synced = SyncDescriptor(fd) == 0;
+    int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (synced)
+        error = errno;
+    if (!synced || !closed) {
         ::unlink(temporary.constData());
         return error == EACCES ? 23 : 24;
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
+        error = errno;
         ::unlink(temporary.constData());
         return ErrorCodeOf(error);
     }
-    return 0;
+    // The rename itself reaches the disk only with its folder.
+    return SyncFolderOf(path) ? 0 : 24;
 }
 
 std::optional<QByteArray> MemoryImage::ReadWhole(const QString& path, qint64 limit)

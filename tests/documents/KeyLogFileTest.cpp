@@ -87,8 +87,10 @@ TEST_F(KeyLogFileFormat, LoadChecksWarnAmendOrRefuse)
 TEST_F(KeyLogFileFormat, DamagedFilesFailAsAReadError)
 {
     const QByteArray good = KeyLogFile({{"Data1", kRecordText}, {"Data2", kRecordText}});
+    // One record declared and one there, so only its length can be at fault.
+    const QByteArray one = KeyLogFile({{"Data1", kRecordText}});
     const auto withLength = [&](int32_t length) {
-        QByteArray file = good.left(KeyLogHeader::kSize + 256);
+        QByteArray file = one.left(KeyLogHeader::kSize + 256);
         file += QByteArray(reinterpret_cast<const char*>(&length), 4);
         return file + kRecordText;
     };

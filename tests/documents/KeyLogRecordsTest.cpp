@@ -185,6 +185,19 @@ TEST_F(KeyLogRecords, FailedAddOrStoreLosesNothing)
     document->SetModifiedFlag(false);
 }
 
+// What a window without a usable rectangle gets: inside the document area, most of it,
+// with a text area of at least 320 x 200.
+void ExpectDefault(DocFrame* frame, const QRect& normal)
+{
+    const QSize area = frame->mdiArea()->viewport()->size();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(normal)) << normal.x() << ", " << normal.y();
+    EXPECT_GE(normal.width(), area.width() / 2);
+    EXPECT_GE(normal.height(), area.height() / 2);
+    EXPECT_EQ(frame->geometry(), normal);
+    EXPECT_GE(frame->widget()->width(), 320);
+    EXPECT_GE(frame->widget()->height(), 200);
+}
+
 TEST_F(KeyLogRecords, StoredPlacementIsMadeUsable)
 {
     QMdiArea* area = host.GetMdiArea();
@@ -205,10 +218,11 @@ TEST_F(KeyLogRecords, StoredPlacementIsMadeUsable)
         {"above and left", {44, 0, 1, 0, 0, 0, 0, -100, -50, 300, 200}, SW_SHOWNORMAL, QRect(0, 0, 300, 200)},
         {"hidden", {44, 0, 0, 0, 0, 0, 0, 10, 20, 410, 320}, SW_SHOWNORMAL, QRect(10, 20, 400, 300)},
         {"unknown command", {44, 0, 9, 0, 0, 0, 0, 10, 20, 410, 320}, SW_SHOWNORMAL, QRect(10, 20, 400, 300)},
+        // Wholly outside the area once clamped: the default rectangle instead.
         {"nothing left after clamping",
          {44, 0, 1, 0, 0, 0, 0, w + 10, 5, w + 500, 300},
          SW_SHOWNORMAL,
-         QRect(w, 5, 440, 450)},
+         QRect()},
         {"maximised", {44, 2, 3, 0, 0, 0, 0, 10, 20, 410, 320}, SW_SHOWMAXIMIZED, QRect(10, 20, 400, 300)},
         {"minimised", {44, 0, 2, 0, 0, 0, 0, 10, 20, 410, 320}, SW_SHOWMINIMIZED, QRect(10, 20, 400, 300)},
     };
@@ -223,12 +237,85 @@ TEST_F(KeyLogRecords, StoredPlacementIsMadeUsable)
         EXPECT_TRUE(frame->isVisible());
         const WindowPlacement placement = frame->GetWindowPlacement();
         EXPECT_EQ(placement.showCmd, c.showCmd);
-        EXPECT_EQ(QRect(placement.left, placement.top, placement.right - placement.left,
-                        placement.bottom - placement.top),
-                  c.normal);
+        const QRect normal(placement.left, placement.top, placement.right - placement.left,
+                           placement.bottom - placement.top);
+        if (c.normal.isNull())
+            ExpectDefault(frame, normal);
+        else
+            EXPECT_EQ(normal, c.normal);
         document->OnCloseDocument();
         Settle();
     }
+}
+
+// A window that comes without a usable rectangle takes the default one: a new key log, a
+// rectangle of no size and one lying wholly outside the area; a usable one is kept.
+// Leaving the maximised state gives back the normal rectangle, also for a window that
+// was maximised before it showed.
+TEST_F(KeyLogRecords, WindowsWithoutAUsableRectangleTakeTheDefaultOne)
+{
+    CTestKeyLogDoc* document = NewKeyLog();
+    ASSERT_NE(document, nullptr);
+    DocFrame* frame = document->GetFirstView()->GetParentFrame();
+    const WindowPlacement fresh = frame->GetWindowPlacement();
+    ExpectDefault(frame, QRect(fresh.left, fresh.top, fresh.right - fresh.left, fresh.bottom - fresh.top));
+
+    struct Case {
+        const char* name;
+        QRect normal; // empty: the default
+        QRect stored;
+    };
+    const Case cases[] = {
+        {"usable", QRect(30, 40, 400, 300), QRect(30, 40, 400, 300)},
+        {"no width", QRect(), QRect(30, 40, 0, 300)},
+        {"negative size", QRect(), QRect(30, 40, -200, -100)},
+        {"far off to the left", QRect(), QRect(-5000, 40, 400, 300)},
+        {"far off below", QRect(), QRect(30, 9000, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowPlacement placement;
+        placement.left = c.stored.x();
+        placement.top = c.stored.y();
+        placement.right = c.stored.x() + c.stored.width();
+        placement.bottom = c.stored.y() + c.stored.height();
+        frame->SetWindowPlacement(placement);
+        Settle();
+        if (c.normal.isNull())
+            ExpectDefault(frame, frame->geometry());
+        else
+            EXPECT_EQ(frame->geometry(), c.normal);
+    }
+
+    const QRect normal = frame->geometry();
+    frame->showMaximized();
+    Settle();
+    frame->showNormal();
+    Settle();
+    EXPECT_EQ(frame->geometry(), normal) << "restored";
+    document->SetModifiedFlag(false);
+    document->OnCloseDocument();
+    Settle();
+
+    const QString path =
+        Write("maximised.v1k", KeyLogFile({{"Data1", RecordRtf("x")}}, 0, [](KeyLogHeader& h) {
+                  h.placement = {44, 2, 3, 0, 0, 0, 0, 10, 20, 410, 320};
+              }));
+    document = OpenKeyLog(path);
+    ASSERT_NE(document, nullptr);
+    frame = document->GetFirstView()->GetParentFrame();
+    Settle();
+    ASSERT_TRUE(frame->isMaximized());
+    frame->showNormal();
+    Settle();
+    EXPECT_EQ(frame->geometry(), QRect(10, 20, 400, 300));
+    frame->showMaximized();
+    Settle();
+    frame->showNormal();
+    Settle();
+    EXPECT_EQ(frame->geometry(), QRect(10, 20, 400, 300)) << "and again";
+    document->OnCloseDocument();
+    Settle();
 }
 
 TEST_F(KeyLogRecords, OnlyOneKeyLogStaysOpen)

@@ -1,4 +1,5 @@
 #include "DocumentFixture.h"
+#include "SyncWatch.h"
 #include "documents/AtomicSaveFile.h"
 
 #include <QDir>
@@ -116,15 +117,40 @@ TEST_F(KeyLogSave, RetryOnSaveAsAsksForTheNameAgain)
     EXPECT_TRUE(CTestKeyLogDoc::IsKeyLogFile(path));
 }
 
+// A save reported as done is on the disk: the file is flushed before it replaces the old
+// one and the folder after; a failed flush of the file fails the save.
+TEST_F(KeyLogSave, ASaveIsFlushedAndAFailedFlushFailsIt)
+{
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    {
+        SyncWatch watch;
+        ASSERT_TRUE(document->DoSave(path));
+        ASSERT_EQ(watch.synced.size(), 2u);
+        EXPECT_EQ(watch.synced[1], folder);
+    }
+    Edit(document).ReplaceSel("more");
+    const QByteArray saved = Read(path);
+    SyncWatch watch;
+    watch.failAt = 1;
+    boxes.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(document->DoSave(path));
+    EXPECT_EQ(Codes(), std::vector<int>{56});
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(Read(path), saved);
+    EXPECT_EQ(FilesInFolder(), QStringList{"log.v1k"});
+}
+
 TEST_F(KeyLogSave, SymbolicLinkStaysALinkAndPermissionsStay)
 {
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+    // Root keeps any mode through Qt's own copy; this one comes back 0710 unless the
+    // save keeps the target's own bits.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0610), 0);
     const QString link = Path("link.v1k");
     ASSERT_TRUE(QFile::link(path, link));
     ASSERT_TRUE(document->DoSave(link));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(CTestKeyLogDoc::IsKeyLogFile(path));
-    EXPECT_EQ(Mode(path), mode_t(0604));
+    EXPECT_EQ(Mode(path), mode_t(0610));
     EXPECT_EQ(FilesInFolder(), QStringList({"link.v1k", "log.v1k"}));
 }
 

@@ -176,4 +176,39 @@ TEST_F(engine_Control, RequestsWhileACallbackWaitsAreHandledInOrderAfterIt)
     EXPECT_FALSE(jorn::control::WorkerWaitsOnTask());
 }
 
+// The log is the control interface's: with recording off (as in the program) calls,
+// callbacks, keys and invalidations leave nothing behind; switched on they are kept.
+TEST_F(engine_Control, TheLogsKeepNothingWhileRecordingIsOff)
+{
+    jorn::control::Record(false);
+    Start();
+    Keys({k::D1, k::Plus, k::D2, k::Exe});
+    EXPECT_TRUE(jorn::control::Calls().empty());
+    EXPECT_TRUE(jorn::control::Callbacks().empty());
+    EXPECT_TRUE(jorn::control::ReceivedKeys().empty());
+    EXPECT_TRUE(jorn::control::Invalidations().empty());
+
+    jorn::control::Record(true);
+    Keys({k::D1});
+    EXPECT_FALSE(jorn::control::Calls().empty());
+    EXPECT_EQ(jorn::control::ReceivedKeyCodes(KeySource::KeyTask), std::vector<uint8_t>{k::D1});
+}
+
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A create refused after the load asks the worker to stop while the worker may be just
+// about to wait: the worker still sees the request, ends, and is joined.
+TEST_F(engine_Control, ACreateRefusedAfterTheLoadEndsItsWorker)
+{
+    const int threads = ThreadCount();
+    jorn::control::FailNext(jorn::control::Operation::CreateEmulator, -1, JRAI_RESULT_BUSY);
+    jorn::control::StallBeforeIdleWait(300);
+    EXPECT_EQ(Create(), uint32_t(JRAI_RESULT_BUSY));
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(Create(), 0u) << "a new emulator can be made";
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "MemoryImage.h"
 #include "RomImage.h"
+#include "SyncWatch.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -189,6 +190,38 @@ TEST(engine_MemoryImage, RecordsSurviveARoundTripAndRefuseForeignBytes)
     cpu.input = {'4', '2'};
     cpu.cursor = 1;
     EXPECT_EQ(jorn::MemoryImage::DecodeCpu(jorn::MemoryImage::EncodeCpu(cpu, 5), 5), cpu);
+}
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// A written image reaches the disk, its folder after the rename included; a failed flush
+// fails the write, keeps the old image and leaks no descriptor.
+TEST(engine_MemoryImage, WritesAreFlushedAndAFailedFlushFailsTheWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("image.mem");
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    {
+        SyncWatch watch;
+        EXPECT_EQ(jorn::MemoryImage::WriteAtomically(target, "old"), 0);
+        ASSERT_EQ(watch.synced.size(), 2u);
+        EXPECT_EQ(watch.synced[1], folder);
+    }
+    for (const size_t failing : {size_t(1), size_t(2)}) {
+        SCOPED_TRACE(failing == 1 ? "the file's flush" : "the folder's flush");
+        const int descriptors = OpenDescriptors();
+        SyncWatch watch;
+        watch.failAt = failing;
+        EXPECT_EQ(jorn::MemoryImage::WriteAtomically(target, "new"), 24);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"image.mem"});
+        if (failing == 1)
+            EXPECT_EQ(*jorn::MemoryImage::ReadWhole(target), QByteArray("old"));
+    }
 }
 
 } // namespace

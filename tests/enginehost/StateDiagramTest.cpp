@@ -370,4 +370,23 @@ TEST_F(enginehost_Diagram, StopOrDestructionWhileADataCallbackWaitsReturnsAndAns
     }
 }
 
+// When the emulator will not end, the state machine goes but its tasks and the bridge
+// they point at stay: a callback that comes later reaches live objects (the sanitizer
+// fails the test on freed ones).
+TEST_F(enginehost_Diagram, CallbacksAfterAnEmulatorThatWouldNotEndReachLiveObjects)
+{
+    ASSERT_EQ(StartDiagram(), 0u);
+    jorn::control::FailNext(Operation::TerminateEmulatorEx, -1, JRAI_RESULT_BUSY, 10);
+    m_diagram.reset();
+    ASSERT_GE(CallsOf(Operation::TerminateEmulatorEx).size(), 3u);
+    ASSERT_NE(jorn::control::WorkerThread(), std::thread::id()) << "the emulator still runs";
+
+    const size_t before = CallbacksOf(0).size();
+    ASSERT_TRUE(jorn::control::InjectEmulatorError(5, 24, "Qelvo2RAM.mem"));
+    ASSERT_TRUE(jorn::control::InjectTaskNotice(JRAI_TASK_GETCOPYDATA, JRAI_NOTICE_DATA_REQUEST));
+    ASSERT_TRUE(jorn::control::WaitIdle(5000));
+    EXPECT_EQ(CallbacksOf(0).size(), before + 1);
+    jorn::control::Reset();
+}
+
 } // namespace

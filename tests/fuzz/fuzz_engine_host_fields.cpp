@@ -1,8 +1,11 @@
 // What the host writes into INFORAM, at random: after a paste, a cell paste, an SD-card
-// answer and at boot. The calculator runs its real paths over a stand-in port.
+// answer and at boot. The calculator runs its real paths over a stand-in port. Every byte
+// outside the fields holds a pattern that must survive the run: a write running past the
+// end of a field into the gap after it aborts.
 #include "Calculator.h"
 #include "InfoRam.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +31,25 @@ public:
 private:
     std::vector<uint8_t>& m_ram;
 };
+
+constexpr uint8_t kGapPattern = 0xA5;
+
+// The offsets of INFORAM that belong to no field.
+const std::vector<uint32_t>& GapBytes()
+{
+    static const std::vector<uint32_t> gaps = [] {
+        std::vector<bool> inField(INFORAM_SIZE, false);
+        for (const InfoRamField& field : kInfoRamFields)
+            for (uint32_t i = 0; i < field.width; ++i)
+                inField[field.offset + i] = true;
+        std::vector<uint32_t> out;
+        for (uint32_t i = 0; i < INFORAM_SIZE; ++i)
+            if (!inField[i])
+                out.push_back(i);
+        return out;
+    }();
+    return gaps;
+}
 
 // Spreads the input over the fields the host writes.
 void Fill(std::vector<uint8_t>& ram, const uint8_t* data, size_t size)
@@ -62,6 +84,8 @@ void Fill(std::vector<uint8_t>& ram, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> ram(INFORAM_SIZE, 0);
+    for (uint32_t at : GapBytes())
+        ram[at] = kGapPattern;
     Fill(ram, data, size);
     Port port(ram);
     jorn::ProjectConfig config;
@@ -76,5 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint8_t kind = 0; kind <= 4; ++kind)
         calculator.InjectSDRequest(kind);
     calculator.Render();
+    for (uint32_t at : GapBytes())
+        if (ram[at] != kGapPattern)
+            std::abort();
     return 0;
 }

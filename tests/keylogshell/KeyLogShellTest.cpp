@@ -130,8 +130,7 @@ TEST_F(keylogshell, NewOpenSaveAsCloseAndReopenFromTheRecentFiles)
     ASSERT_TRUE(Command(Cmd::FileMruFirst + 1));
     ASSERT_TRUE(OnlyDocumentIs(fixture));
     EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({fixture, copy}));
-    EXPECT_TRUE(Codes().empty() || Codes() == std::vector<int>(Codes().size(), 71))
-        << "only the version warning";
+    EXPECT_EQ(Codes(), (std::vector<int>{71, 71})) << "the older file's version warning at each opening";
 }
 
 TEST_F(keylogshell, ARecentFileThatIsGoneLeavesTheList)
@@ -401,6 +400,11 @@ TEST_F(keylogshell, AKeyLogOpenedBeforeTheWindowShowsKeepsItsStoredSize)
     // one cut to the size a hidden area has.
     const WindowPlacement shown = window->GetWindowPlacement();
     EXPECT_EQ(shown.showCmd, stored.showCmd);
-    EXPECT_EQ(QRect(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top),
-              QRect(stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top));
+    const QRect normal(stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top);
+    EXPECT_EQ(QRect(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top), normal);
+    // Leaving the maximised state gives that rectangle back, not the bare size the window
+    // was made with.
+    window->showNormal();
+    ASSERT_TRUE(PumpUntil([&] { return window->geometry() == normal; }))
+        << window->geometry().width() << " x " << window->geometry().height();
 }

@@ -231,8 +231,10 @@ TEST_F(KeyPlay, StaleIndexesAfterFewerKeysReadNothingOutOfRange)
     Build();
     view->CollectKeyPositions();
     view->m_nCurKey = 0;
-    view->m_nPrevCurKey = 4;
-    view->m_nPrevNextKey = 4;
+    // Far beyond anything the positions' storage ever held, so a read there cannot land
+    // in kept capacity unseen.
+    view->m_nPrevCurKey = 1000000;
+    view->m_nPrevNextKey = 1000000;
     // A record with a single key comes in.
     Edit().SetSel(0, -1);
     Edit().Clear();

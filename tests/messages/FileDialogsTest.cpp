@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 #include "FakeFileDialogs.h"
+#include "SettingsStores.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,7 @@ TEST(BuildFileDialogTest, AcceptedDialogGivesTheChosenFile)
     EXPECT_EQ(result.filterIndex, 1);
 }
 
+// Kept here although it checks the fake alone: FakeFileDialogs serves many suites.
 TEST(FileDialogSeamTest, FakeRecordsAndAnswersThenCancels)
 {
     FakeFileDialogs dialogs;
@@ -107,6 +109,57 @@ TEST(FileDialogSeamTest, FakeRecordsAndAnswersThenCancels)
     EXPECT_FALSE(ShowFileDialog(request).accepted);
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     EXPECT_EQ(dialogs.Last().title, "Save");
+}
+
+// A dialog that names no folder starts in the documents folder before any choice, then
+// in the folder last chosen in that kind of dialog, which the user's profile keeps over a
+// restart, and in the documents folder again once that folder is gone. A dialog that names
+// its folder (the SD-card ones) keeps it and changes no start folder.
+TEST(FileDialogSeamTest, DialogsStartInTheFolderLastChosen)
+{
+    const QString profile = CurrentProfileName();
+    SetCurrentProfileName(QStringLiteral("DialogStart"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString chosen = QDir(dir.filePath("chosen")).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString documents = UserDocumentsFolder();
+    ASSERT_FALSE(documents.isEmpty());
+
+    FakeFileDialogs dialogs;
+    FileDialogRequest open;
+    open.kind = FileDialogKind::Open;
+    FileDialogRequest save;
+    save.kind = FileDialogKind::Save;
+    save.fileName = QStringLiteral("KeyLog1.v1k");
+    FileDialogRequest sdCard;
+    sdCard.kind = FileDialogKind::Open;
+    sdCard.folder = dir.filePath("sd");
+
+    dialogs.QueueAccept({chosen + "/a.v1k"});
+    ShowFileDialog(open);
+    EXPECT_EQ(dialogs.Last().folder, documents) << "no choice yet";
+    EXPECT_TRUE(QFileInfo(documents).isDir());
+    ShowFileDialog(open);
+    EXPECT_EQ(dialogs.Last().folder, chosen) << "after a choice";
+    ShowFileDialog(save);
+    EXPECT_EQ(dialogs.Last().folder, documents) << "another kind of dialog";
+
+    dialogs.QueueAccept({dir.filePath("sd/b.g1m")});
+    ShowFileDialog(sdCard);
+    EXPECT_EQ(dialogs.Last().folder, sdCard.folder) << "a folder the caller names";
+    ShowFileDialog(open);
+    EXPECT_EQ(dialogs.Last().folder, chosen) << "unchanged by the named folder's choice";
+
+    // What a restarted program reads: the profile file itself.
+    QFile file(ProfileStore(CurrentProfileName()).FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(chosen.toUtf8()));
+
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    ShowFileDialog(open);
+    EXPECT_EQ(dialogs.Last().folder, documents) << "the chosen folder is gone";
+    SetCurrentProfileName(profile);
 }
 
 } // namespace

@@ -103,6 +103,7 @@ TEST(BuildMessageBoxTest, TextIsPlainAndCaptionIsTheRequests)
     EXPECT_EQ(box->windowTitle(), "Tavrin");
 }
 
+// Kept here although it checks the fake alone: FakeMessageBoxes serves many suites.
 TEST(MessageBoxSeamTest, FakeAnswersFromItsQueueThenWithTheDefaultAndRestoresThePresenter)
 {
     MessageBoxRequest request;

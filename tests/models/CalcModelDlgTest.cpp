@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 // Found by argument lookup, so outside the anonymous namespace.
 static bool operator==(const CalcModelDlgLayout& a, const CalcModelDlgLayout& b)
@@ -228,12 +229,17 @@ TEST(UserLocale, MapsLanguagesToPrimaryIds)
         {QLocale::Spanish, 0x0A}, {QLocale::Italian, 0x10},    {QLocale::Japanese, 0x11},
         {QLocale::Chinese, 0x04}, {QLocale::Portuguese, 0x16}, {QLocale::Dutch, 0x13},
         {QLocale::Russian, 0x19}, {QLocale::Korean, 0x12},     {QLocale::Welsh, 0x00},
+        {QLocale::C, 0x00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PrimaryLanguageId(c.language), c.id) << QLocale::languageToString(c.language).toStdString();
     SetUserDefaultLangIdOverride(0x040C);
     EXPECT_EQ(UserDefaultLangId(), 0x040C);
     SetUserDefaultLangIdOverride(std::nullopt);
-    const uint16_t primary = PrimaryLanguageId(QLocale::system().language());
-    EXPECT_EQ(UserDefaultLangId(), primary ? MAKELANGID(primary, SUBLANG_DEFAULT) : 0);
+    // Without the override the system locale's language decides, as the table gives it.
+    const Case* system = std::find_if(std::begin(cases), std::end(cases), [](const Case& c) {
+        return c.language == QLocale::system().language();
+    });
+    ASSERT_NE(system, std::end(cases)) << "the tests' locale is none of the table's";
+    EXPECT_EQ(UserDefaultLangId(), system->id ? MAKELANGID(system->id, SUBLANG_DEFAULT) : 0);
 }

@@ -30,6 +30,8 @@ struct TickLog {
 
 } // namespace
 
+// The FakeTimerHost cases check the fake alone; they stay here because the shell, playback
+// and key-log view suites all run on it.
 TEST(FakeTimerHost, AdvanceDeliversEveryDueTickInDueOrder)
 {
     TickLog log;

@@ -3,6 +3,7 @@
 #include "PlaybackFixture.h"
 
 #include "AppMessage.h"
+#include "RZMessages.h"
 #include "mainframe/CommandIds.h"
 
 #include <QPointer>
@@ -239,10 +240,25 @@ TEST_F(PlaybackTest, RecordedCodeWithoutKeyTopIsDropped)
     Edit().SetOverwriteMode(true);
     View()->m_bInsertMode = false;
     Edit().SetSel(0, 0);
+    // The main window drops the code itself: no record message reaches the view.
+    struct RecordMessages : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (const AppMessageEvent* message = AppMessageEvent::From(event);
+                message && message->Id() == WM_APP_KEY_LOG_RECORD)
+                ++count;
+            return false;
+        }
+    } records;
+    QCoreApplication::instance()->installEventFilter(&records);
     m_frame->RecordKey(unknown);
+    EXPECT_EQ(records.count, 0);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("12"));
     m_frame->RecordKey(kPlus);
+    EXPECT_EQ(records.count, 1);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("+2"));
+    QCoreApplication::instance()->removeEventFilter(&records);
 }
 
 // A Pause the engine took stops the interval at once: no key slips through before the

@@ -155,9 +155,10 @@ TEST(RtfReader, ResolvesFontsAndCharacterWords)
     EXPECT_EQ(runs[3].format.yHeight, 240);
 }
 
-TEST(RtfReader, StaysLinearOnLargeInput)
+// How the reader's time grows with the input is measured in bench/rtf.
+TEST(RtfReader, ReadsEveryParagraphOfALargeInput)
 {
-    // A megabyte of paragraph marks and escapes, read well within a test's time.
+    // A megabyte of paragraph marks and escapes.
     QByteArray rtf = "{\\rtf1 ";
     for (int i = 0; i < 50000; ++i)
         rtf += "\\'e9\\u1078?\\par ";

@@ -223,6 +223,7 @@ TEST_F(StoresTest, RemoveEntryAndSection)
     EXPECT_EQ(store.GetProfileInt("Params", "A", 0), 1u);
 }
 
+// Kept here although it checks a test helper alone: TempSettings serves many suites.
 TEST(TempSettingsTest, RestoresPathsAndProfileNameWhenDone)
 {
     SetCurrentProfileName("Before");

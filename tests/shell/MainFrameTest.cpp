@@ -14,6 +14,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -146,6 +147,56 @@ TEST_F(shell_MainFrame, KeyPadSizeRebuildsTheKeysAndTellsThemTheState)
     ASSERT_NE(KeyButton(kKeyAcOn), nullptr);
     EXPECT_LT(KeyButton(kKeyAcOn)->width(), large);
 }
+
+// The size commands change the bars, not the window: on any work area the window stays
+// inside it after every key-pad and screen size (a bar larger than the room left is
+// clipped), and coming back down leaves it no larger than before.
+class shell_MainFrameSizes : public ShellTest, public ::testing::WithParamInterface<QRect> {};
+
+TEST_P(shell_MainFrameSizes, SizeCommandsKeepTheWindowInsideTheWorkArea)
+{
+    const QRect work = GetParam();
+    FixedScreenMetrics metrics(work.width(), work.height(), work);
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.PlaceWindow(); // with the frame's edges known
+    ASSERT_TRUE(Settle());
+    const QSize before = frame.frameGeometry().size();
+    ASSERT_TRUE(work.contains(frame.frameGeometry()))
+        << "placed: " << frame.frameGeometry().width() << " x " << frame.frameGeometry().height() << " at "
+        << frame.frameGeometry().x() << ", " << frame.frameGeometry().y();
+
+    const auto inside = [&](const char* what, int size) {
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(work.contains(frame.frameGeometry()))
+            << what << " " << size << ": " << frame.frameGeometry().width() << " x "
+            << frame.frameGeometry().height() << " at " << frame.frameGeometry().x() << ", "
+            << frame.frameGeometry().y();
+    };
+    for (int size = 0; size < 5; ++size) {
+        ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + uint32_t(size)));
+        inside("key pad", size);
+    }
+    for (int size = 0; size < 5; ++size) {
+        ASSERT_TRUE(frame.Router().Execute(Cmd::LCDSizeFirst + uint32_t(size)));
+        inside("screen", size);
+    }
+    frame.OnLCDBarSize(1400, 1000); // a free screen size
+    inside("free screen", 1400);
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::LCDSizeFirst + 1));
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 1));
+    ASSERT_TRUE(Settle());
+    EXPECT_LE(frame.frameGeometry().width(), before.width());
+    EXPECT_LE(frame.frameGeometry().height(), before.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkAreas, shell_MainFrameSizes,
+                         ::testing::Values(QRect(0, 0, 800, 600), QRect(0, 30, 1600, 1170)));
 
 TEST_F(shell_MainFrame, PlacementKeepsInsideTheWorkArea)
 {

@@ -196,7 +196,7 @@ uint32_t ShellTest::StartEngine(const std::string& faults)
         WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
         WM_APP_TASK_GETSDCARDPATH};
     const uint32_t result = m_app->m_StateDiagram.Start(ids, m_data + QStringLiteral("/TM214.dlp"));
-    Settle();
+    EXPECT_TRUE(Settle()) << "the engine's start did not settle within the bound";
     return result;
 }
 
@@ -236,7 +236,7 @@ void ShellTest::ClickKey(int controlId)
     const QPoint middle = key->rect().center();
     QTest::mousePress(key, Qt::LeftButton, {}, middle);
     QTest::mouseRelease(key, Qt::LeftButton, {}, middle);
-    Settle();
+    EXPECT_TRUE(Settle()) << "the click on key " << controlId << " did not settle within the bound";
 }
 
 QImage ShellTest::GrabScreen() const

@@ -20,7 +20,9 @@
 // under CTest.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1";
+    // An allocation sized from a length read out of a file fails the test at once.
+    return "detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:"
+           "max_allocation_size_mb=256";
 }
 extern "C" const char* __ubsan_default_options()
 {

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""The program's first minutes on a real X server, as a new user meets them.
+
+Run through tests/support/run_under_xvfb.sh (a private 1280 x 1024 display, no window
+manager), with the program as the only argument. A private home and temporary folder are
+made here. Each step waits on a condition with a bound: a window appearing, the window
+keeping still, a file appearing, the process ending.
+
+  1. start: the main window appears within 10 s, inside the screen;
+  2. 1 + 2 Return on the PC keyboard;
+  3. every key-pad and screen size by the menus' access keys and back to Normal: the
+     window inside the screen after each, and no larger after the way back;
+  4. File > New, then Save As by keys into the dialog's first folder (the documents
+     folder): the key log's window, as the saved file records it, is larger than
+     320 x 200 (document windows are no X windows of their own, so the file tells);
+  5. File > Exit: the process ends with status 0 within 10 s and leaves no lock file or
+     socket; the user settings file exists and holds the screen size last chosen.
+"""
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+SCREEN = (1280, 1024)
+
+
+def skip(reason):
+    print("SKIP: " + reason)
+    sys.exit(SKIP)
+
+
+def fail(message):
+    raise SystemExit("FAIL: " + message)
+
+
+def wait_for(condition, seconds, what):
+    """Polls the condition until it holds (its value is returned) or the bound passes."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail("%s: not within %g s" % (what, seconds))
+        time.sleep(0.05)
+
+
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10)
+    if check and result.returncode != 0:
+        fail("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
+    return result.stdout
+
+
+class Program:
+    def __init__(self, path, home):
+        self.home = home
+        self.tmp = os.path.join(home, "tmp")
+        self.runtime = os.path.join(home, "runtime")
+        for folder in (self.tmp, self.runtime, os.path.join(home, "config"), os.path.join(home, "data")):
+            os.makedirs(folder, mode=0o700)
+        env = dict(os.environ)
+        env.update(HOME=home, TMPDIR=self.tmp, XDG_RUNTIME_DIR=self.runtime,
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"), QT_QPA_PLATFORM="xcb")
+        env.pop("XDG_DOCUMENTS_DIR", None)
+        self.process = subprocess.Popen([path, "-nTavrin"], env=env, cwd=home)
+
+    def windows(self):
+        """The program's visible X windows: (id, name)."""
+        out = xdotool("search", "--onlyvisible", "--pid", str(self.process.pid), check=False)
+        found = []
+        for line in out.split():
+            name = xdotool("getwindowname", line, check=False).strip()
+            found.append((line, name))
+        return found
+
+    def main_window(self):
+        # The main window's title names the model and the mode ("Tavrin [Lumbra] - ..."); a
+        # splash window or a box may carry the program's name alone.
+        for window, name in self.windows():
+            if name.startswith("Tavrin ["):
+                return window
+        return None
+
+    def running(self):
+        return self.process.poll() is None
+
+
+def geometry(window):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.lstrip("-").isdigit() else value
+    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+
+def inside_screen(rect):
+    x, y, w, h = rect
+    return x >= 0 and y >= 0 and x + w <= SCREEN[0] and y + h <= SCREEN[1]
+
+
+def settled(program, window):
+    """Waits until only the main window shows (menus and dialogs closed) and its geometry
+    stays the same over several looks; returns that geometry."""
+    last = [None, 0]
+
+    def still():
+        if not program.running():
+            fail("the program ended")
+        if [w for w, _ in program.windows() if w != window]:
+            last[1] = 0
+            return None
+        now = geometry(window)
+        last[1] = last[1] + 1 if now == last[0] else 0
+        last[0] = now
+        return now if last[1] >= 4 else None
+
+    try:
+        return wait_for(still, 20, "the main window keeps still")
+    except SystemExit:
+        for other, name in program.windows():
+            print("window %s %r: %r" % (other, name, geometry(other)))
+        raise
+
+
+def keys(window, *sequence):
+    xdotool("windowfocus", window)
+    wait_for(lambda: xdotool("getwindowfocus", check=False).strip() == window, 5, "the main window has the focus")
+    for key in sequence:
+        xdotool("key", "--clearmodifiers", key)
+
+
+def main():
+    if len(sys.argv) != 2:
+        fail("usage: first_minutes.py <program>")
+    if not os.environ.get("DISPLAY"):
+        skip("no X display: run it through run_under_xvfb.sh")
+    if not shutil.which("xdotool"):
+        skip("xdotool is not installed (scripts/setup installs it)")
+    started = time.monotonic()
+    home = tempfile.mkdtemp(prefix="tavrin-e2e-")
+    program = Program(sys.argv[1], home)
+    try:
+        # 1. The main window appears inside the screen.
+        window = wait_for(program.main_window, 10, "the main window appears")
+        first = settled(program, window)
+        print("main window: %d x %d at %d, %d" % (first[2], first[3], first[0], first[1]))
+        if not inside_screen(first):
+            fail("the main window lies outside the screen: %r" % (first,))
+
+        # 2. A sum on the PC keyboard.
+        keys(window, "1", "plus", "2", "Return")
+        settled(program, window)
+
+        # 3. Every size through the View menu's access keys, then back to Normal.
+        for popup in ("k", "s"):  # Calc Key, Calc Screen
+            for size in ("s", "n", "1", "2", "3"):
+                keys(window, "alt+v", popup, size)
+                rect = settled(program, window)
+                print("size %s/%s: %d x %d at %d, %d" % (popup, size, rect[2], rect[3], rect[0], rect[1]))
+                if not inside_screen(rect):
+                    fail("after size %s/%s the main window lies outside the screen: %r" % (popup, size, rect))
+        keys(window, "alt+v", "k", "n")
+        settled(program, window)
+        keys(window, "alt+v", "s", "n")
+        back = settled(program, window)
+        if back[2] > first[2] or back[3] > first[3]:
+            fail("back at Normal the main window is %d x %d, larger than %d x %d" % (back[2], back[3], first[2], first[3]))
+
+        # 4. A new key log, saved by keys into the dialog's first folder.
+        keys(window, "ctrl+n")
+        settled(program, window)
+        keys(window, "alt+f", "a")
+        dialog = wait_for(lambda: next((w for w, n in program.windows() if w != window), None), 10,
+                          "the Save As dialog appears")
+        xdotool("windowfocus", dialog)
+        wait_for(lambda: xdotool("getwindowfocus", check=False).strip() == dialog, 5, "the dialog has the focus")
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "20", "e2e.v1k")
+        xdotool("key", "Return")
+        saved = os.path.join(home, "Documents", "e2e.v1k")
+        wait_for(lambda: os.path.isfile(saved) and os.path.getsize(saved) >= 340, 10,
+                 "the key log is saved in the documents folder")
+        settled(program, window)
+        with open(saved, "rb") as file:
+            header = file.read(340)
+        left, top, right, bottom = struct.unpack_from("<4i", header, 324)
+        print("key-log window: %d x %d at %d, %d" % (right - left, bottom - top, left, top))
+        if right - left <= 320 or bottom - top <= 200:
+            fail("the new key-log window is only %d x %d" % (right - left, bottom - top))
+
+        # 5. File > Exit, with the screen at Large 2 so the settings show the menus worked.
+        keys(window, "alt+v", "s", "2")
+        settled(program, window)
+        keys(window, "alt+f", "x")
+        status = wait_for(lambda: program.process.poll() is not None and (program.process.returncode,), 10,
+                          "the program ends")[0]
+        if status != 0:
+            fail("the program ended with status %d" % status)
+        left_behind = []
+        for folder in (program.tmp, program.runtime):
+            for name in os.listdir(folder):
+                mode = os.lstat(os.path.join(folder, name)).st_mode
+                if stat.S_ISSOCK(mode) or "lock" in name.lower():
+                    left_behind.append(os.path.join(folder, name))
+        if left_behind:
+            fail("left behind: %s" % ", ".join(left_behind))
+        settings = os.path.join(home, "config", "QELVO")
+        files = [os.path.join(settings, n) for n in os.listdir(settings) if n.endswith(".ini")] \
+            if os.path.isdir(settings) else []
+        if not files:
+            fail("no user settings file in %s" % settings)
+        texts = "".join(open(f, encoding="utf-8", errors="replace").read() for f in files)
+        if "LCDSkinSize=3" not in texts:
+            fail("the screen size chosen by the menu is not in the settings: %s" % ", ".join(files))
+        print("e2e steps done in %.1f s" % (time.monotonic() - started))
+    finally:
+        if program.running():
+            program.process.kill()
+            program.process.wait(timeout=10)
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
