@@ -279,7 +279,7 @@ CompareResult CompareScreenFiles(const QString& expected, const QString& receive
     if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
         return CompareMissing;
     // Chunk by chunk, so a large file is never read whole.
-    constexpr qint64 kChunk = 64 * 1024;
+    constexpr qint64 kChunk = 4096;
     for (;;) {
         const QByteArray a = first.read(kChunk);
         const QByteArray b = second.read(kChunk);

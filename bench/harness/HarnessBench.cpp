@@ -3,7 +3,9 @@
 //   key every 20th line): goal at most 1 ms a line at 10,000 lines, and a cost per line
 //   at 10,000 lines within 1.5 times that at 1,000;
 // - one screen check's file work: the received picture written through the atomic save,
-//   then compared with an equal expected picture: goal median at most 1 ms;
+//   then compared with an equal expected picture: goal median at most 1 ms (in a memory
+//   folder; in the temporary folder the save's sync to disk comes on top, and on a busy
+//   disk it is what counts);
 // - one answer match against 10,000 expected lines, the id's line last: goal median at
 //   most 200 us.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -160,19 +163,27 @@ void Import(benchmark::State& state)
                     perLine / g_msPerLine[1000]);
 }
 
+// In the temporary folder (the atomic save's sync to disk included), or in a memory
+// folder (/dev/shm) where the file work alone counts.
 void ScreenCheck(benchmark::State& state)
 {
+    const bool memory = state.range(0) == 1;
+    if (memory && !QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        state.SkipWithError("skipped: no memory folder");
+        return;
+    }
     Bench bench;
-    if (!bench.ok()) {
+    QTemporaryDir folder(memory ? QStringLiteral("/dev/shm/harness_bench-XXXXXX") : QString());
+    if (!bench.ok() || !folder.isValid()) {
         state.SkipWithError("the bench could not start");
         return;
     }
     QByteArray image(TestHarness::kLcdImageSize, '\0');
     for (int i = 0; i < image.size(); i += 7)
         image[i] = char(0x5A);
-    const QString expected = bench.Path(QStringLiteral("screen_0001.bmp"));
-    const QString received = bench.Path(QStringLiteral("screen_replay_0001.bmp"));
-    const QString diff = bench.Path(QStringLiteral("screen_error_0001.bmp"));
+    const QString expected = folder.filePath(QStringLiteral("screen_0001.bmp"));
+    const QString received = folder.filePath(QStringLiteral("screen_replay_0001.bmp"));
+    const QString diff = folder.filePath(QStringLiteral("screen_error_0001.bmp"));
     WriteFile(expected, TestHarness::LcdImageToBmp(image));
     std::vector<double> samples;
     for (auto _ : state) {
@@ -188,7 +199,8 @@ void ScreenCheck(benchmark::State& state)
     }
     const double median = Median(samples);
     state.counters["median_us"] = median;
-    std::printf("screen check: median %.0f us (goal <= 1000)\n", median);
+    std::printf("screen check (%s): median %.0f us (goal <= 1000)\n",
+                memory ? "memory folder" : "temporary folder, synced to disk", median);
 }
 
 void MatchAnswer(benchmark::State& state)
@@ -218,7 +230,7 @@ void MatchAnswer(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Import)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScreenCheck)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScreenCheck)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MatchAnswer)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

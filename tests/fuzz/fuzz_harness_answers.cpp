@@ -1,28 +1,18 @@
 // Any bytes as an expected answer file and a received answer line (split at the first
 // NUL): the match gives one of its three results, keeps every expected line, and says OK
 // only for an expected line of the id that equals the received line.
+#include "HarnessFuzz.h"
 #include "mainframe/TestHarnessFiles.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using HarnessFuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    Require(folder.isValid());
+    const QTemporaryDir& folder = HarnessFuzz::Folder();
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf('\0');
     const QByteArray file = split < 0 ? input : input.first(split);

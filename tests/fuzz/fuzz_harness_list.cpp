@@ -1,27 +1,17 @@
 // Any bytes as a list file: every entry it gives is a path that is neither empty nor
 // blank, and relative entries are taken from the list's folder.
+#include "HarnessFuzz.h"
 #include "mainframe/TestHarnessFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using HarnessFuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    Require(folder.isValid());
+    const QTemporaryDir& folder = HarnessFuzz::Folder();
     const QString path = folder.filePath(QStringLiteral("fuzz.lst"));
     {
         QFile list(path);

@@ -1,28 +1,18 @@
 // Any bytes as an expected screen picture, compared with a received one: the answer
 // tells equal, differing (then a 4214-byte difference picture is written, and only
 // then) or of another length, exactly as the bytes are; nothing reads past either file.
+#include "HarnessFuzz.h"
 #include "mainframe/TestHarnessFiles.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using HarnessFuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    Require(folder.isValid());
+    const QTemporaryDir& folder = HarnessFuzz::Folder();
     // The received picture: a raw screen made of the input's first bytes.
     const QByteArray raw(reinterpret_cast<const char*>(data), qsizetype(std::min<size_t>(size, 32)));
     const QByteArray received = TestHarness::LcdImageToBmp(raw);

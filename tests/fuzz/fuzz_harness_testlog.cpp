@@ -2,21 +2,13 @@
 // the import's line parser with the Lumbra device's real key table: an accepted line
 // names a key of the table; a plain key adds no text, a check key adds the prefix, an id
 // of at most four characters and the suffix.
+#include "HarnessFuzz.h"
 #include "RZDevice1.h"
 #include "mainframe/TestHarnessFiles.h"
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using HarnessFuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
