@@ -22,6 +22,7 @@ TEST(A1Formula, RewritesReferencesRelativeToTheSourceCell)
         {"A4&\"x;y\"\"A1\"", 14, 3, "R[-10]C[-2]&\"x;y\"\"A1\""}, // texts stay as they are
         {"sum(a1)", 1, 1, "sum(a1)"},                             // lower case is no reference
         {"ABCD1+_A1+A1_", 1, 1, "ABCD1+_A1+A1_"},                 // parts of longer names
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", 1, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1"},
         {"2.5E3+1.5", 1, 1, "2.5E3+1.5"},
         {"XFD1048576", 1, 1, "R[1048575]C[16383]"},
         {"MOD(7;2)", 0, 0, "MOD(7,2)"},
