@@ -42,6 +42,16 @@ int LeadingDecimal(const QString& text)
     return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// A value as the profile functions hand it out: up to its first zero character.
+QString ProfileValue(const IniFile& file, const QString& key)
+{
+    QString value = file.GetString(QLatin1String(kFunctionSection), key);
+    const qsizetype zero = value.indexOf(QChar(0));
+    if (zero >= 0)
+        value.truncate(zero);
+    return value;
+}
+
 // A key of section "function" that names a table id: decimal digits only, 0 to 44.
 std::optional<int> NameId(const QString& key)
 {
@@ -162,7 +172,7 @@ bool LangManager::ReadFunctionNames(const IniFile& file, ExcelString& table, cha
         const std::optional<int> id = NameId(key);
         if (!id)
             continue;
-        const QString value = file.GetString(kFunctionSection, key);
+        const QString value = ProfileValue(file, key);
         if (value.isEmpty() || value.size() > kNameBytes - 1)
             return false;
         const QByteArray utf8 = value.toUtf8();
@@ -170,7 +180,7 @@ bool LangManager::ReadFunctionNames(const IniFile& file, ExcelString& table, cha
             return false;
         table.SetName(utf8.toStdString(), *id);
     }
-    const QString decimal = file.GetString(kFunctionSection, QString::number(kDecimalKey));
+    const QString decimal = ProfileValue(file, QString::number(kDecimalKey));
     if (decimal.isEmpty())
         return false;
     if (decimalChar)

@@ -45,9 +45,12 @@ std::optional<Reference> ReadReference(std::string_view text, size_t i)
         ++i;
     }
     size_t letters = 0;
-    for (; i < text.size() && IsUpper(text[i]); ++i, ++letters)
+    for (; i < text.size() && IsUpper(text[i]); ++i, ++letters) {
+        if (letters == 3)
+            return std::nullopt; // a name, not a column
         ref.column = ref.column * 26 + (text[i] - 'A' + 1);
-    if (letters == 0 || letters > 3)
+    }
+    if (letters == 0)
         return std::nullopt;
     if (i < text.size() && text[i] == '$') {
         ref.absoluteRow = true;

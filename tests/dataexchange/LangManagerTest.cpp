@@ -143,12 +143,13 @@ TEST_F(LangManagerTest, ALoadFailsOnAnUnusableName)
         {"0=" + e79 + "e\n41=.\n", false}, // 80 characters: not cut, refused
         {"0=" + accent39 + "\n41=.\n", true},
         {"0=" + accent40 + "\n41=.\n", false},
+        {QByteArray("0=IF\n41=\0,\n", 11), false}, // read up to the zero: empty
     };
     int id = 1;
     for (const Case& c : cases) {
         LangManager::ResetForTest();
-        Write("lang.ini", LanguageFile(id, c.body.constData()));
-        EXPECT_EQ(Manager().LoadFunctionTable(id) != nullptr, c.loads) << c.body.constData();
+        Write("lang.ini", LanguageFile(id, "") + c.body);
+        EXPECT_EQ(Manager().LoadFunctionTable(id) != nullptr, c.loads) << c.body.toStdString();
         char decimal = 'x';
         EXPECT_EQ(Manager().GetDecimalChar(&decimal, id) == LangManager::kDecimalOk, c.loads);
         ++id;

@@ -5,8 +5,6 @@
 #include "FakeFileDialogs.h"
 #include "InfoRam.h"
 #include "JRAITask.h"
-#include "ShellTestSupport.h"
-#include "StateDiagram.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,13 +21,11 @@ constexpr uint8_t kOpenFile = 2;
 constexpr uint8_t kSaveFile = 3;
 constexpr uint8_t kPathDone = 4;
 
-class SDCardRequest : public shell::ShellTest {
+class SDCardRequest : public exchange::ExchangeTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        MakeFrame();
-        ASSERT_EQ(StartEngine(), 0u);
+        ExchangeTest::SetUp();
         m_folder = Folder("card");
     }
 
@@ -44,35 +40,17 @@ protected:
     // Raises the request and handles it; true when the engine got a valid answer.
     bool Request(uint8_t kind)
     {
-        m_boxes.Clear();
-        ClearLogs();
-        EXPECT_TRUE(InjectSDRequest(kind));
-        EXPECT_TRUE(Settle());
-        for (const CallbackRecord& record : Callbacks())
-            if (record.taskId == JRAI_TASK_GETSDCARDPATH)
-                return record.answer == JRAI_RESULT_SUCCESS;
-        ADD_FAILURE() << "no SD-card callback";
-        return false;
-    }
-
-    // The message codes shown since the last request.
-    std::vector<int> Messages() const
-    {
-        std::vector<int> codes;
-        for (const MessageBoxRequest& request : m_boxes.Requests())
-            codes.push_back(request.code);
-        return codes;
+        return ExchangeTest::Request(JRAI_TASK_GETSDCARDPATH, [kind] { return InjectSDRequest(kind); });
     }
 
     // The names the task's list holds.
     QStringList ListedNames() const
     {
-        CJRAI_Task_GETSDCARDPATH* task = m_app->m_StateDiagram.GetSDCardPathTask();
-        const uint8_t* list = task ? task->GetBuffer() : nullptr;
-        const uint8_t* infoRam = list ? list - INFORAM_SDCardPath_list : nullptr;
+        const uint8_t* infoRam = InfoRam();
         QStringList names;
         if (!infoRam)
             return names;
+        const uint8_t* list = infoRam + INFORAM_SDCardPath_list;
         const int count = InfoRamReadInt32(infoRam, INFORAM_SDCardPath_count);
         for (int i = 0; i < count && i < int(INFORAM_SDCARD_MAX_NAMES); ++i)
             names.append(

@@ -1,5 +1,6 @@
 #include "A1Formula.h"
 #include "ConvStatus.h"
+#include "ParseSYLK.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ TEST(A1Formula, RewritesReferencesRelativeToTheSourceCell)
         {"A4&\"x;y\"\"A1\"", 14, 3, "R[-10]C[-2]&\"x;y\"\"A1\""}, // texts stay as they are
         {"sum(a1)", 1, 1, "sum(a1)"},                             // lower case is no reference
         {"ABCD1+_A1+A1_", 1, 1, "ABCD1+_A1+A1_"},                 // parts of longer names
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1", 1, 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1"},
         {"2.5E3+1.5", 1, 1, "2.5E3+1.5"},
         {"XFD1048576", 1, 1, "R[1048575]C[16383]"},
         {"MOD(7;2)", 0, 0, "MOD(7,2)"},
@@ -81,6 +83,34 @@ TEST(A1Formula, LinkNamesTheRangesTopLeftCell)
         EXPECT_EQ(origin->row, c.row) << c.link;
         EXPECT_EQ(origin->column, c.column) << c.link;
     }
+}
+
+TEST(SylkDialect, TheHeaderNamesTheDialect)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view text;
+        SylkDialect dialect;
+    };
+    const Case cases[] = {
+        {"ID;PWXL;N;E\r\nE\r\n"sv, SylkDialect::R1C1},
+        {"ID;PCALCOOO32\r\nC;X1;Y1;EA1\r\n"sv, SylkDialect::A1},
+        {"ID;PCALCOOO32\nE\n"sv, SylkDialect::A1},
+        {"ID;PCALCOOO32;N;E\r\n"sv, SylkDialect::A1},
+        {"ID;PCALCOOO32"sv, SylkDialect::A1},
+        {"ID;PCALCOOO32\0garbage"sv, SylkDialect::A1}, // text ends at its first zero
+        {"ID;PCALCOOO321\r\n"sv, SylkDialect::None},   // another program's name
+        {"ID;PCALCOOO3"sv, SylkDialect::None},
+        {"ID;PWXL;"sv, SylkDialect::None}, // nothing after the header
+        {"id;pcalcooo32\r\n"sv, SylkDialect::None},
+        {"\0ID;PCALCOOO32"sv, SylkDialect::None},
+        {""sv, SylkDialect::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SylkDialectOf(c.text.data(), c.text.size()), c.dialect) << c.text;
+    EXPECT_EQ(SylkDialectOf(nullptr, 20), SylkDialect::None);
+    // The office suite's text is read as far as the length goes, not to a zero after it.
+    EXPECT_EQ(SylkDialectOf("ID;PCALCOOO32X", 13), SylkDialect::A1);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+// Data exchange as a user meets it: keys on the key pad, the platform's clipboard, the
+// calculator's screen and sheet, and a file written to a chosen folder.
+#include "ExchangeFixture.h"
+#include "FakeFileDialogs.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+using namespace exchange;
+using namespace jorn::control;
+
+QByteArray Fixture(const char* name)
+{
+    QFile file(QStringLiteral(RZ_EXCHANGE_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class EndToEnd : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        // The platform's clipboard, as the program has it.
+        m_clipboard.reset();
+        ExchangeTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        ExchangeTest::TearDown();
+    }
+
+    // What another program puts on the clipboard.
+    static void Offer(const std::vector<std::pair<QString, QByteArray>>& formats)
+    {
+        auto* data = new QMimeData;
+        for (const auto& [type, bytes] : formats)
+            data->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    static QByteArray Offered(const QString& type)
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data ? data->data(type) : QByteArray();
+    }
+};
+
+TEST_F(EndToEnd, ACopiedCalculationReachesOtherProgramsButNotTheCalculatorAgain)
+{
+    Keys({key::D2, key::Plus, key::D3, key::Times, key::D4, key::F1});
+    EXPECT_EQ(Offered(QStringLiteral("text/plain;charset=utf-8")), "2+3\xC3\x97"
+                                                                   "4");
+    EXPECT_EQ(Offered(QStringLiteral("text/plain")), "2+3\xC3\x97"
+                                                     "4");
+    EXPECT_TRUE(Offered(QStringLiteral("text/html")).contains("<!--StartFragment-->\r\n2+3&#215;4\r\n"));
+    EXPECT_EQ(Offered(QStringLiteral("application/x-qelvo-code-text")),
+              QByteArray("\x32\x89\x33\xA9\x34\0", 6));
+
+    // The calculator's own data pastes nothing: the calculation stays as it was.
+    Keys({key::F2, key::Exe});
+    EXPECT_EQ(ScreenAnswer(), "14");
+}
+
+TEST_F(EndToEnd, TextFromAnEditorPastesWithItsLineEnd)
+{
+    Offer({{QStringLiteral("text/plain"), "2+3\xC3\x97"
+                                          "4\n"}});
+    Keys({key::F2, key::Exe});
+    EXPECT_EQ(ScreenAnswer(), "14");
+}
+
+TEST_F(EndToEnd, CopiedCellsCarryTheirFormula)
+{
+    OpenSheet();
+    Type(u"3");
+    Keys({key::Exe, key::Up, key::Right});
+    Type(u"4");
+    Keys({key::Exe, key::Up, key::Right});
+    Type(u"=A1\u0089B1");
+    Keys({key::Exe, key::Up, key::F5, key::Left, key::Left, key::F1});
+    EXPECT_EQ(Offered(QStringLiteral("text/plain;charset=utf-8")), "3\t4\t=A1+B1");
+    ASSERT_EQ(Messages(), std::vector<int>{73});
+    EXPECT_EQ(m_boxes.Last().insert1, "A1");
+}
+
+TEST_F(EndToEnd, OfficeCellsLandWithTheirFormulasMoved)
+{
+    Offer({{QStringLiteral("text/plain;charset=utf-8"), Fixture("libreoffice_a1c5.txt")},
+           {QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"Sylk\""),
+            Fixture("libreoffice_a1c5.slk")},
+           {QStringLiteral("application/x-openoffice-link;windows_formatname=\"Link\""),
+            Fixture("libreoffice_a1c5.link")}});
+    OpenSheet();
+    Keys({key::Right, key::Down, key::F2});
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Cell(2, 2)->shown, "3");
+    EXPECT_EQ(Cell(4, 2)->edit, "=B2+C2");
+    EXPECT_EQ(Cell(4, 2)->shown, "7");
+    EXPECT_EQ(Cell(4, 3)->shown, "\u207B1.5") << "the calculator's negative sign";
+    EXPECT_EQ(Cell(3, 6)->shown, "42");
+    for (int row = 4; row <= 6; ++row)
+        EXPECT_TRUE(Cell(4, row)->edit.startsWith('=')) << row;
+    EXPECT_TRUE(Cell(4, 4)->edit.contains("$B$1")) << Cell(4, 4)->edit.toStdString();
+}
+
+TEST_F(EndToEnd, ABackupGoesToTheChosenFolder)
+{
+    FakeFileDialogs dialogs;
+    const QString folder = m_settings.Root() + QStringLiteral("/card");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.QueueAccept({folder});
+    Keys({key::Menu, key::D3, key::F1});
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/BACKUP.v2m")).isFile());
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Last().kind, FileDialogKind::Folder);
+}
+
+} // namespace
