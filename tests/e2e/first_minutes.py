@@ -91,6 +91,21 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def describe(self):
+        """Prints what shows and how much processor time the program had, for a failed wait."""
+        if not self.running():
+            print("the program ended with status %d" % self.process.returncode)
+            return
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+            ticks = os.sysconf("SC_CLK_TCK")
+            print("processor time: %.1f s user, %.1f s system" % (int(fields[11]) / ticks, int(fields[12]) / ticks))
+        except (OSError, IndexError, ValueError):
+            pass
+        for window, name in self.windows():
+            print("window %s %r" % (window, name))
+
 
 def geometry(window):
     values = {}
@@ -124,8 +139,7 @@ def settled(program, window):
     try:
         return wait_for(still, 20, "the main window keeps still")
     except SystemExit:
-        for other, name in program.windows():
-            print("window %s %r: %r" % (other, name, geometry(other)))
+        program.describe()
         raise
 
 
@@ -148,7 +162,11 @@ def main():
     program = Program(sys.argv[1], home)
     try:
         # 1. The main window appears inside the screen.
-        window = wait_for(program.main_window, 10, "the main window appears")
+        try:
+            window = wait_for(program.main_window, 10, "the main window appears")
+        except SystemExit:
+            program.describe()
+            raise
         first = settled(program, window)
         print("main window: %d x %d at %d, %d" % (first[2], first[3], first[0], first[1]))
         if not inside_screen(first):

@@ -8,6 +8,7 @@
 #include "MessageBoxes.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
+#include "ScreenMetrics.h"
 #include "ShellTestSupport.h"
 #include "StateDiagram.h"
 #include "documents/CRZDocManager.h"
@@ -407,4 +408,33 @@ TEST_F(keylogshell, AKeyLogOpenedBeforeTheWindowShowsKeepsItsStoredSize)
     window->showNormal();
     ASSERT_TRUE(PumpUntil([&] { return window->geometry() == normal; }))
         << window->geometry().width() << " x " << window->geometry().height();
+}
+
+TEST_F(keylogshell, ANewKeyLogMadeBeforeTheWindowShowsTakesMostOfTheDocumentArea)
+{
+    // As at start-up without a file: the first key log is made while the main window is
+    // hidden, so its area has no size yet and only the work area (far larger here than
+    // the window will be) tells what room there is.
+    FixedScreenMetrics metrics(1600, 1200);
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = MakeFrame();
+    m_app->OnFileNew();
+    ASSERT_NE(Doc(), nullptr);
+    auto* window = qobject_cast<DocFrame*>(frame.MdiArea()->subWindowList().value(0));
+    ASSERT_NE(window, nullptr);
+    frame.resize(1000, 800);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(PumpUntil([&] { return window->geometry() == window->DefaultGeometry(); }))
+        << window->geometry().width() << " x " << window->geometry().height() << ", the default "
+        << window->DefaultGeometry().width() << " x " << window->DefaultGeometry().height();
+    const QSize area = frame.MdiArea()->viewport()->size();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(window->geometry()));
+    EXPECT_GE(window->width(), area.width() * 3 / 4);
+    EXPECT_GE(window->height(), area.height() * 3 / 4);
+    // The rectangle the document will store is the one shown.
+    const WindowPlacement placement = window->GetWindowPlacement();
+    EXPECT_EQ(QRect(placement.left, placement.top, placement.right - placement.left,
+                    placement.bottom - placement.top),
+              window->geometry());
 }
