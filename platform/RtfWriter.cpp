@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 
+#include <charconv>
 #include <map>
 #include <memory>
 #include <utility>
@@ -31,6 +32,15 @@ const char* FamilyWord(uint8_t pitchAndFamily)
     default:
         return "\\fnil";
     }
+}
+
+// A control word with its number, such as \\fs48, without a string made for it.
+void AppendWord(QByteArray& out, const char* word, int number)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), number);
+    out += word;
+    out.append(digits, result.ptr - digits);
 }
 
 void AppendHex(QByteArray& out, uint8_t byte)
@@ -86,6 +96,28 @@ private:
     {
         return format.bCharSet == SYMBOL_CHARSET ||
                (m_options.isByteFace && m_options.isByteFace(format.FaceName()));
+    }
+
+    // A run's table entries and code page. A text repeats a few formats many times:
+    // each is looked up once (the tables are complete once collected).
+    struct RunTables {
+        CharFormat format;
+        int font;
+        int color;
+        int codePage;
+    };
+    const RunTables& TablesOf(const CharFormat& format)
+    {
+        for (const RunTables& tables : m_runTables) {
+            if (tables.format == format)
+                return tables;
+        }
+        if (m_runTables.size() >= 16)
+            m_runTables.erase(m_runTables.begin());
+        const int codePage =
+            IsByteFace(format) ? kBytesCodePage : CodePageOfCharset(format.bCharSet, m_options.codePage);
+        m_runTables.push_back({format, FontIndex(format), ColorIndex(format), codePage});
+        return m_runTables.back();
     }
 
     int FontIndex(const CharFormat& format)
@@ -216,19 +248,21 @@ private:
 
     void WriteRunFormat(const CharFormat& format)
     {
-        const int color = ColorIndex(format);
-        if (color != m_color) {
-            Word("\\cf" + QByteArray::number(color));
-            m_color = color;
+        const RunTables& tables = TablesOf(format);
+        if (tables.color != m_color) {
+            AppendWord(m_out, "\\cf", tables.color);
+            m_afterWord = true;
+            m_color = tables.color;
         }
-        const int font = FontIndex(format);
-        if (font != m_font) {
-            Word("\\f" + QByteArray::number(font));
-            m_font = font;
+        if (tables.font != m_font) {
+            AppendWord(m_out, "\\f", tables.font);
+            m_afterWord = true;
+            m_font = tables.font;
         }
         const int halfPoints = (format.yHeight + 5) / 10;
         if (halfPoints != m_halfPoints) {
-            Word("\\fs" + QByteArray::number(halfPoints));
+            AppendWord(m_out, "\\fs", halfPoints);
+            m_afterWord = true;
             m_halfPoints = halfPoints;
         }
         Toggle(format.dwEffects, CFE_BOLD, "\\b", "\\b0");
@@ -270,10 +304,7 @@ private:
 
     void WriteText(const RtfRun& run)
     {
-        const int codePage = IsByteFace(run.format)
-                                 ? kBytesCodePage
-                                 : CodePageOfCharset(run.format.bCharSet, m_options.codePage);
-        CodePageConverter& converter = ConverterFor(codePage);
+        CodePageConverter& converter = ConverterFor(TablesOf(run.format).codePage);
         const QString& text = run.text;
         QByteArray encoded;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -320,6 +351,7 @@ private:
     std::vector<COLORREF> m_colors;
     std::map<COLORREF, int> m_colorIndex;
     std::map<int, std::unique_ptr<CodePageConverter>> m_converters;
+    std::vector<RunTables> m_runTables;
     QByteArray m_out;
     bool m_afterWord = false;
     int m_color = 0;
