@@ -347,7 +347,7 @@ constexpr ResourceText kFrench[] = {
     // Pictures.
     {kStringTable, 35060, "Capture l'écran de la calculatrice\nCapture d'écran"},
     {kStringTable, 50005,
-     "Capture l'écran de la calculatrice et le copie dans le Presse-papiers\nCapture et copie en une "
+     "Capture l'écran de la calculatrice et le copie dans le Presse-papiers\nCapture & copie en une "
      "étape"},
     {kStringTable, 35036, "Ajoute un cadre autour des captures d'écran\nCadre extérieur"},
     {kStringTable, 35037, "Affiche l'image à sa taille réelle\nPetit"},
