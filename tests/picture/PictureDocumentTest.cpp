@@ -86,7 +86,7 @@ TEST_F(PictureTest, WhatIsNoReadableBmpOpensNothing)
     for (const Case& c : cases) {
         boxes.Clear();
         EXPECT_EQ(Open(c.path), nullptr) << c.path.toStdString();
-        EXPECT_EQ(Codes(), std::vector<int>{c.code}) << c.path.toStdString();
+        ASSERT_EQ(Codes(), std::vector<int>{c.code}) << c.path.toStdString();
         EXPECT_EQ(boxes.Last().insert1, c.path);
         EXPECT_EQ(PictureTemplate()->GetDocumentCount(), 0);
         Settle();
@@ -162,7 +162,7 @@ TEST_F(PictureTest, AReadOnlyFileIsNeitherReplacedNorRetried)
         // Retry would be answered if the box offered it.
         boxes.QueueAnswer(IDRETRY);
         EXPECT_FALSE(document->DoSave(path));
-        EXPECT_EQ(Codes(), std::vector<int>{QFileInfo(path).suffix() == "jpg" ? 59 : 60}) << name;
+        ASSERT_EQ(Codes(), std::vector<int>{QFileInfo(path).suffix() == "jpg" ? 59 : 60}) << name;
         EXPECT_EQ(boxes.Last().style & MB_TYPEMASK, MB_OK) << name;
         EXPECT_EQ(Read(path), "old bytes") << name;
         EXPECT_EQ(Mode(path), 0444u) << name;
@@ -208,7 +208,7 @@ TEST_F(PictureTest, WriteFailuresNameTheirCauseAndKeepTheOldFile)
         boxes.Clear();
         EXPECT_FALSE(document->OnSaveDocument(path)) << c.what;
         AtomicSaveFile::SetFaults(nullptr);
-        EXPECT_EQ(Codes(), std::vector<int>{c.code}) << c.what;
+        ASSERT_EQ(Codes(), std::vector<int>{c.code}) << c.what;
         // A full disk is no case for Retry; the others offer it.
         EXPECT_EQ(boxes.Last().style & MB_TYPEMASK, c.code == 28 ? MB_OK : MB_RETRYCANCEL) << c.what;
         EXPECT_TRUE(document->IsModified()) << c.what;
