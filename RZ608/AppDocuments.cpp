@@ -4,12 +4,15 @@
 #include "AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "CpxMessageBox.h"
+#include "PrintDialogs.h"
 #include "RZ608App.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocumentTemplates.h"
+#include "documents/DocumentTexts.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/MainFrame.h"
+#include "picture/PictureFactories.h"
 
 namespace {
 
@@ -33,8 +36,7 @@ void CRZ608App::RegisterDocumentTemplates()
         m_pRecentFileList->ReadList();
     }
     m_pDocManager = std::make_unique<CRZDocManager>();
-    // Pictures have no document of their own yet: their template opens nothing.
-    RegisterDocTemplates(*m_pDocManager, {});
+    RegisterDocTemplates(*m_pDocManager, PictureFactories());
     m_pDocManager->SetRecentFileList(m_pRecentFileList.get());
 }
 
@@ -93,6 +95,33 @@ void CRZ608App::OnRecentFile(uint32_t id)
         }
     }
     m_pDocManager->OpenRecentFile(index);
+}
+
+void CRZ608App::OnCaptureScreen()
+{
+    if (!m_pDocManager)
+        return;
+    for (const auto& docTemplate : m_pDocManager->Templates()) {
+        if (docTemplate->GetResourceId() != DocStringId::PictureTemplate)
+            continue;
+        if (Document* document = docTemplate->OpenDocumentFile({}, true))
+            document->SetTitle(QString::asprintf("DispCap%d", m_nCaptureCount++));
+        return;
+    }
+}
+
+void CRZ608App::OnCaptureAndCopy()
+{
+    m_bCaptureAndCopy = true;
+    OnCaptureScreen();
+    // The capture took the flag when it succeeded; a failed one must not leave it for
+    // the next.
+    m_bCaptureAndCopy = false;
+}
+
+void CRZ608App::OnFilePrintSetup()
+{
+    ShowPageSetupDialog(ApplicationPrinter());
 }
 
 bool CRZ608App::SaveAllModified()

@@ -5,6 +5,7 @@
 #include "AppMessage.h"
 #include "CpxMessageBox.h"
 #include "MessageBoxes.h"
+#include "PrintDialogs.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
@@ -334,6 +335,7 @@ int CRZ608App::ExitInstance()
     // 7.
     m_pFileNames.clear();
     m_nFileCount = 0;
+    ReleaseApplicationPrinter();
     // 8.
     if (m_bSettingsLoaded && m_pRecentFileList)
         m_pRecentFileList->WriteList();

@@ -340,6 +340,23 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, ShellStringId::TestLogFilter, "Auto test log(*.log)|*.log||"},
     {kStringTable, ShellStringId::TestCountText,
      "全行数=%d\n全文字数=%d\nキートップ数=%d\nコメント文字数=%d"},
+
+    // Pictures: the capture commands, the zooms (their tips name the picture bar's list
+    // items), Print Setup, the BMP extension and the picture view's context menu.
+    {kStringTable, Cmd::CaptureScreen, "Capture the calculator screen\nCapture Screen"},
+    {kStringTable, Cmd::CaptureAndCopy,
+     "Capture the calculator screen and copy it to the Clipboard\nOne Step Capture & Copy"},
+    {kStringTable, Cmd::CaptureOuterFrame, "Add a frame around captured screens\nOuter Frame"},
+    {kStringTable, Cmd::PictureZoom1, "Show the picture at its own size\nSmall"},
+    {kStringTable, Cmd::PictureZoom2, "Show the picture at twice its size\nNormal"},
+    {kStringTable, Cmd::PictureZoom3, "Show the picture at three times its size\nx3"},
+    {kStringTable, Cmd::FilePrintSetup, "Change the printer and printing options\nPrint Setup"},
+    {kStringTable, 45021, ".bmp"},
+    {MenuRes::PictureContext, Cmd::EditCopy, "&Copy"},
+    {MenuRes::PictureContext, MenuRes::PopupSize, "Si&ze"},
+    {MenuRes::PictureContext, Cmd::PictureZoom1, "x&1"},
+    {MenuRes::PictureContext, Cmd::PictureZoom2, "x&2"},
+    {MenuRes::PictureContext, Cmd::PictureZoom3, "x&3"},
 };
 
 } // namespace

@@ -138,6 +138,12 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnRecentFile(uint32_t id);
+    // A picture of the calculator screen titled "DispCap<n>" (n from 1, never reused);
+    // One Step Capture & Copy makes it with m_bCaptureAndCopy set, which is clear again
+    // afterwards whatever happened. Print Setup changes the application's printer.
+    void OnCaptureScreen();
+    void OnCaptureAndCopy();
+    void OnFilePrintSetup();
     // The documents' save questions; false when the user cancelled or a save failed.
     bool SaveAllModified();
     void CloseAllDocuments();

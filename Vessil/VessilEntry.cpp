@@ -19,7 +19,9 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 57344, "Tavrin"},
 
     // Documents.
-    {kStringTable, 129, "\nEnregistreur de frappes\nEnregistreur de frappes\nFichiers Enregistreur-Frappes (*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},
+    {kStringTable, 129,
+     "\nEnregistreur de frappes\nEnregistreur de frappes\nFichiers Enregistreur-Frappes "
+     "(*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},
     {kStringTable, 130, "\nBitmap\nBitmap\nFichiers bitmap (*.bmp)\n.bmp\nRZ608.Document\nBitmap Document"},
     {kStringTable, 45001, "Nouveau sous-journal"},
     {kStringTable, 45006, "Arial"},
@@ -341,6 +343,23 @@ constexpr ResourceText kFrench[] = {
     {DialogResource(138), 30002, "Langue d'Excel"},
     {DialogResource(138), ListItemId(20002, 0), "Coller les formules"},
     {DialogResource(138), ListItemId(20002, 1), "Coller les valeurs"},
+
+    // Pictures.
+    {kStringTable, 35060, "Capture l'écran de la calculatrice\nCapture d'écran"},
+    {kStringTable, 50005,
+     "Capture l'écran de la calculatrice et le copie dans le Presse-papiers\nCapture & copie en une "
+     "étape"},
+    {kStringTable, 35036, "Ajoute un cadre autour des captures d'écran\nCadre extérieur"},
+    {kStringTable, 35037, "Affiche l'image à sa taille réelle\nPetit"},
+    {kStringTable, 35038, "Affiche l'image au double de sa taille\nNormal"},
+    {kStringTable, 35039, "Affiche l'image au triple de sa taille\nx3"},
+    {kStringTable, 57606, "Modifie l'imprimante et les options d'impression\nConfiguration de l'impression"},
+    {kStringTable, 45021, ".bmp"},
+    {MenuResource(137), 57634, "&Copier"},
+    {MenuResource(137), 2, "&Taille"},
+    {MenuResource(137), 35037, "x&1"},
+    {MenuResource(137), 35038, "x&2"},
+    {MenuResource(137), 35039, "x&3"},
 };
 
 } // namespace

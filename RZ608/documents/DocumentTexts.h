@@ -17,6 +17,7 @@ constexpr uint32_t KeyLogFace = 45006;
 constexpr uint32_t RecordNameFormat = 45007;
 constexpr uint32_t JpgExtension = 45019;
 constexpr uint32_t JpegExtension = 45020;
+constexpr uint32_t BmpExtension = 45021;
 constexpr uint32_t JpegFilterName = 45023;
 constexpr uint32_t JpegFilterPattern = 45024;
 // File-dialog titles.

@@ -74,6 +74,12 @@ constexpr uint32_t About = 57664;
 constexpr uint32_t CaptureScreen = 35060;
 constexpr uint32_t CaptureAndCopy = 50005;
 constexpr uint32_t CaptureOuterFrame = 35036;
+// The picture view's zoom x1, x2, x3; its handler takes the range to 35040 and ignores
+// the last.
+constexpr uint32_t PictureZoom1 = 35037;
+constexpr uint32_t PictureZoom2 = 35038;
+constexpr uint32_t PictureZoom3 = 35039;
+constexpr uint32_t PictureZoomLast = 35040;
 
 // Status-bar panes.
 constexpr uint32_t PaneInsert = 59140;

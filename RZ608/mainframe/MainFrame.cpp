@@ -31,6 +31,7 @@
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "keylog/UserKeyTopFonts.h"
+#include "picture/CBitmapBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,10 +250,12 @@ bool CMainFrame::CreateToolBars()
         m_wndLogBar->AddCommandButton(m_router, id);
     addToolBar(Qt::TopToolBarArea, m_wndLogBar);
 
-    m_wndBitmapBar = new CRZToolBar(Cmd::ViewBitmapBar, ResourceModule::LoadString(ToolBarBitmap), this);
+    m_wndBitmapBar = new CBitmapBar(m_router, *this, this);
+    if (!m_wndBitmapBar->Create(this, 0, Cmd::ViewBitmapBar)) {
+        LogFrame("CMainFrame::OnCreate() the picture tool bar failed\n");
+        return false;
+    }
     addToolBar(Qt::TopToolBarArea, m_wndBitmapBar);
-    // Empty bars take no room until their buttons arrive.
-    m_wndBitmapBar->setVisible(!m_wndBitmapBar->actions().isEmpty());
     // The insert/overwrite pane follows its command state like a menu entry.
     QAction* insertPane = m_router.Action(Cmd::PaneInsert);
     connect(insertPane, &QAction::changed, m_wndStatusBar, [this, insertPane] {

@@ -20,6 +20,7 @@
 #include "WinTypes.h"
 #include "keylog/CKeyLogBar.h"
 #include "keylog/KeyLogHost.h"
+#include "picture/PictureHost.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+class CBitmapBar;
 class CJRAI_Task;
 class CJRAI_Task_Copy;
 class CJRAI_Task_GETSDCARDPATH;
@@ -58,7 +60,8 @@ class QToolBar;
 class TimerHost;
 struct StateReq;
 
-class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost, public KeyLogBarOwner {
+class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost, public KeyLogBarOwner,
+                   public PictureHost {
     Q_OBJECT
 public:
     // Timers of the window.
@@ -109,10 +112,10 @@ public:
     // Waits, handling events, until the engine reports the add-in result, the ten minutes
     // of timer 6 pass or the window closes. False for the last two and when re-entered.
     bool WaitForAddinLoad();
-    bool IsTiling() const { return m_bTiling; }
-    bool IsCascading() const { return m_bCascading; }
-    int GetCaptureLCDBitmapSize() const;
-    void SetCaptureLCDBitmapSize(int size);
+    bool IsTiling() const override { return m_bTiling; }
+    bool IsCascading() const override { return m_bCascading; }
+    int GetCaptureLCDBitmapSize() const override;
+    void SetCaptureLCDBitmapSize(int size) override;
     void UpdateTitle();
     // The state machine's state is Play, Step, Pause or PauseStep; Record.
     bool IsPlaying() const;
@@ -178,6 +181,17 @@ public:
     void UpdateWindowMenu(QMenu* menu);
     // No context menu of its own on the bars and the dock area.
     QMenu* createPopupMenu() override;
+
+    // ---- Pictures (MainFramePictures.cpp) ----
+    // Capture Screen and One Step Capture & Copy (the application's), the Outer Frame
+    // switch and Print Setup.
+    static bool IsPictureCommand(uint32_t id);
+    bool OnPictureCommand(uint32_t id);
+    bool OnUpdatePictureCommand(uint32_t id, CommandUi& ui);
+    bool IsCaptureLCDOutsideLine() const override;
+    int JpegQuality() const override;
+    bool TakeCaptureAndCopy() override;
+    CBitmapBar* BitmapBar() const { return m_wndBitmapBar; }
 
     // ---- Modes ----
     bool IsEditorMode() const override { return m_bEditorMode; }
@@ -482,7 +496,7 @@ private:
     CRZToolBar* m_wndToolBar = nullptr;
     CKeyLogBar* m_wndKeyLogBar = nullptr;
     CRZToolBar* m_wndLogBar = nullptr;
-    CRZToolBar* m_wndBitmapBar = nullptr;
+    CBitmapBar* m_wndBitmapBar = nullptr;
     CRZLCDFrame m_wndLCDFrame;
     bool m_bTiling = false;
     bool m_bCascading = false;

@@ -15,6 +15,7 @@
 #include "ShellOpener.h"
 #include "WinTypes.h"
 #include "options/Option.h"
+#include "picture/CBitmapBar.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -140,7 +140,7 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
         return true;
     if (IsTestCommand(id))
         return IsTestMode();
-    if (IsDocumentCommand(id))
+    if (IsDocumentCommand(id) || IsPictureCommand(id))
         return true;
     if (IsFrameCommand(id))
         return true;
@@ -162,6 +162,8 @@ bool CMainFrame::OnCommand(uint32_t id)
         return OnDocumentCommand(id);
     if (IsFrameCommand(id))
         return OnFrameCommand(id);
+    if (IsPictureCommand(id))
+        return OnPictureCommand(id);
     if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast)
         OnKeySize(int(id - Cmd::KeySizeFirst));
     else if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast)
@@ -185,6 +187,8 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
         return OnUpdateDocumentCommand(id, ui);
     if (IsFrameCommand(id))
         return OnUpdateFrameCommand(id, ui);
+    if (IsPictureCommand(id))
+        return OnUpdatePictureCommand(id, ui);
     if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) {
         ui.checked = m_wndKeyBar && int(id - Cmd::KeySizeFirst) == m_wndKeyBar->GetSizeIndex();
         ui.enabled = !m_bDestroyed;

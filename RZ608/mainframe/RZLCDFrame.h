@@ -47,6 +47,8 @@ public:
     // Scale 1 to 6; resizes the control to width x height and tells the engine.
     bool SetGeometry(int scale, int x, int y, int width, int height);
     int GetScale() const { return m_nScale; }
+    int GetX() const { return m_nX; }
+    int GetY() const { return m_nY; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
 

@@ -19,6 +19,13 @@ CRZToolBar::CRZToolBar(uint32_t controlId, const QString& title, QWidget* parent
 
 CRZToolBar::~CRZToolBar() = default;
 
+void CRZToolBar::SetBarId(uint32_t controlId)
+{
+    m_controlId = controlId;
+    setObjectName(QStringLiteral("ToolBar%1").arg(controlId));
+    SetControlId(this, int(controlId));
+}
+
 void CRZToolBar::AddCommandButton(CommandRouter& router, uint32_t commandId)
 {
     QAction* action = router.Action(commandId);

@@ -18,6 +18,10 @@ public:
     // the tip of its string.
     void AddCommandButton(CommandRouter& router, uint32_t commandId);
 
+protected:
+    // For bars that take their id when they are created rather than constructed.
+    void SetBarId(uint32_t controlId);
+
 private:
     uint32_t m_controlId;
 };

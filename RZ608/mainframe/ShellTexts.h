@@ -10,6 +10,8 @@
 
 namespace MenuRes {
 constexpr uint32_t Main = MenuResource(128);
+// The picture view's context menu: "&Copy" and the popup "Si&ze" (PopupSize).
+constexpr uint32_t PictureContext = MenuResource(137);
 constexpr uint32_t LCDContext = MenuResource(138);
 constexpr uint32_t KeyContext = MenuResource(139);
 

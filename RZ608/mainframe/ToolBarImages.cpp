@@ -225,6 +225,29 @@ void DrawLetterT(QPainter& p, int x, int y, const QColor& color)
     p.drawRect(x + 2, y + 2, 3, 7);
 }
 
+// A small screen with a few dark dots on it.
+void DrawCaptureScreen(QPainter& p)
+{
+    p.setPen(kInk);
+    p.setBrush(QColor(0xC6, 0xD3, 0xB8));
+    p.drawRect(1, 3, 13, 8);
+    p.setPen(kInk);
+    for (const QPoint dot :
+         {QPoint(3, 5), QPoint(4, 5), QPoint(6, 5), QPoint(3, 8), QPoint(5, 8), QPoint(6, 8)})
+        p.drawPoint(dot);
+    p.drawLine(5, 12, 10, 12);
+}
+
+// The same screen inside a frame line.
+void DrawOuterFrame(QPainter& p)
+{
+    p.setPen(kInk);
+    p.setBrush(kPaper);
+    p.drawRect(0, 1, 15, 12);
+    p.setBrush(QColor(0xC6, 0xD3, 0xB8));
+    p.drawRect(3, 4, 9, 6);
+}
+
 } // namespace
 
 QPixmap FaceTypeMark()
@@ -308,6 +331,12 @@ QIcon ToolBarImage(uint32_t commandId)
         break;
     case Cmd::InsertPause:
         DrawInsertPause(p);
+        break;
+    case Cmd::CaptureScreen:
+        DrawCaptureScreen(p);
+        break;
+    case Cmd::CaptureOuterFrame:
+        DrawOuterFrame(p);
         break;
     default:
         p.setPen(kInk);

@@ -301,8 +301,8 @@ TEST_F(shell_ScreenBar, ContextMenusCheckTheCurrentSize)
         }
         if (c.menu == MenuRes::LCDContext) {
             EXPECT_EQ(texts, (std::vector<QString>{"Capture Screen", "Copy", "Size"}));
-            EXPECT_FALSE(menu->actions()[0]->isEnabled());
-            EXPECT_FALSE(menu->actions()[1]->isEnabled());
+            EXPECT_TRUE(menu->actions()[0]->isEnabled());
+            EXPECT_TRUE(menu->actions()[1]->isEnabled());
             // Choosing a size runs the command.
             sizes->actions()[4]->trigger();
             EXPECT_EQ(m_frame->LCDBar()->GetSizeIndex(), 4);

@@ -47,7 +47,7 @@ TEST_F(shell_MainFrame, TitleFollowsModeAndDocumentWindow)
 TEST_F(shell_MainFrame, CommandsWithoutTheirPartStayDisabled)
 {
     CMainFrame& frame = MakeFrame();
-    for (uint32_t id : {Cmd::CaptureScreen})
+    for (uint32_t id : {Cmd::AutoUpdateNotification})
         EXPECT_FALSE(frame.Router().QueryState(id).enabled) << id;
     for (uint32_t id : {Cmd::Editor, Cmd::Emulator, Cmd::AppExit, Cmd::KeySizeFirst, Cmd::LCDSizeLast})
         EXPECT_TRUE(frame.Router().QueryState(id).enabled) << id;

@@ -4,6 +4,7 @@
 #include "DialogRunnerGuard.h"
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
+#include "FakePrintDialogs.h"
 #include "FakeShellOpener.h"
 #include "PrivateHome.h"
 #include "UserLocale.h"
@@ -49,8 +50,10 @@ int main(int argc, char** argv)
         InstallShellOpenerGuard();
         // English, whatever the machine's locale; French tests ask for French.
         SetUserInterfaceLangIdOverride(kLangIdEnglish);
+        InstallPrintDialogGuard();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        ReleaseApplicationPrinter();
     }
     if (!home.empty()) {
         std::error_code ignored;

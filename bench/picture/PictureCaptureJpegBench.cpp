@@ -1,0 +1,262 @@
+// A capture with its outline at zoom 5 (660 x 340) saved as JPEG at quality 81 through
+// the picture document (OnNewDocument, then OnSaveDocument("x.jpg")), against cjpeg
+// -quality 81 writing the same pixels from a PPM, run as a separate process (argument
+// list, no shell). Runs alternate, each in a fresh folder under /dev/shm when there is
+// one (no disk syncs in the figure), else the temporary folder.
+//
+// Goal: ratio_to_cjpeg (our median / cjpeg's median) at most 1.2. The figure includes
+// cjpeg's process start, as a user running it would see it; encode_ms is our JPEG
+// encoding alone (the block into memory).
+#include "AppDebugLog.h"
+#include "CopyTree.h"
+#include "EnglishTexts.h"
+#include "JornControl.h"
+#include "MessageBoxes.h"
+#include "NextTurnTimerHost.h"
+#include "ProgramFolder.h"
+#include "RZ608App.h"
+#include "RZMessages.h"
+#include "StateDiagram.h"
+#include "mainframe/MainFrame.h"
+#include "picture/CTestBitmapDoc.h"
+#include "picture/JpegWriter.h"
+#include "picture/PackedDib.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Boxes final : public MessageBoxPresenter {
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "message box %d\n", request.code);
+        return MessageBoxDefaultAnswer(request.style);
+    }
+};
+
+bool WriteProject(const QString& path)
+{
+    const QByteArray text =
+        "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
+        "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
+        "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
+        "LockWatchdogMs=0\n[Faults]\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// The main window on the stand-in engine, its screen showing a sum, in a private home.
+class Bench {
+public:
+    Bench()
+    {
+        for (const char* name : {"data", "config", "user", "system"})
+            QDir().mkpath(m_home.path() + '/' + name);
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + "/user");
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_home.path() + "/system");
+        SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
+        SetMessageBoxPresenter(&m_boxes);
+        InstallEnglishTexts();
+        jorn::control::Reset();
+
+        m_app = std::make_unique<CRZ608App>();
+        m_app->m_strModelName = QStringLiteral("Lumbra");
+        m_app->m_strModelFolder = QStringLiteral("Lumbra");
+        m_app->m_bInitialized = true;
+        CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+        saved.m_nCaptureLCDOutsideLine = 1;
+        saved.m_nCaptureLCDBitmapSize = 5;
+        saved.m_nJpegCompressPercentage = 81;
+        const QString data = m_home.path() + QStringLiteral("/EmulatorData");
+        if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"),
+                      data) ||
+            !WriteProject(data + QStringLiteral("/TM214.dlp")))
+            return;
+        m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
+        m_frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
+        if (m_frame->OnCreate() != 0)
+            return;
+        m_frame->resize(900, 700);
+        m_frame->show();
+        const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
+            m_frame->WindowId(),        WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
+            WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
+            WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
+            WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
+            WM_APP_TASK_GETSDCARDPATH};
+        if (m_app->m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
+            return;
+        m_frame->AttachLCDFrame();
+        // Something on the screen: 1 + 2 EXE, pressed as the key pad's buttons do.
+        for (LPARAM button : {10115, 10067, 10099, 10050}) {
+            m_frame->OnKeyEvent(0x10001, button);
+            m_frame->OnKeyEvent(0x10000, button);
+            Pump([] { return jorn::control::WaitIdle(0); }, 5000);
+        }
+        m_ok = true;
+    }
+
+    ~Bench()
+    {
+        if (m_frame)
+            m_frame->OnDestroy();
+        m_app->m_StateDiagram.Stop();
+        QCoreApplication::sendPostedEvents();
+        m_frame.reset();
+        m_app.reset();
+        jorn::control::Reset();
+        SetMessageBoxPresenter(nullptr);
+        SetProgramFolderOverride({});
+    }
+
+    bool ok() const { return m_ok; }
+
+    static bool Pump(const std::function<bool()>& done, int boundMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > boundMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir m_home;
+    Boxes m_boxes;
+    std::unique_ptr<CRZ608App> m_app;
+    std::unique_ptr<CMainFrame> m_frame;
+    bool m_ok = false;
+};
+
+QString RunRoot()
+{
+    return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
+
+bool WritePpm(const QImage& picture, const QString& path)
+{
+    QByteArray bytes =
+        QStringLiteral("P6\n%1 %2\n255\n").arg(picture.width()).arg(picture.height()).toLatin1();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            bytes += char(qRed(pixel));
+            bytes += char(qGreen(pixel));
+            bytes += char(qBlue(pixel));
+        }
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Our JPEG encoding alone: the packed block into memory.
+double EncodeMs(const std::vector<uint8_t>& block)
+{
+    char* data = nullptr;
+    size_t size = 0;
+    QElapsedTimer clock;
+    clock.start();
+    FILE* stream = open_memstream(&data, &size);
+    WriteJpegFile(reinterpret_cast<const BITMAPINFO*>(block.data()), 81, false, stream);
+    std::fclose(stream);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::free(data);
+    return ms;
+}
+
+void CaptureJpeg(benchmark::State& state)
+{
+    const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
+    if (cjpeg.isEmpty()) {
+        state.SkipWithError("cjpeg is not installed (libjpeg-turbo-progs)");
+        return;
+    }
+    bool given = false;
+    const int runs = std::max(1, qEnvironmentVariableIntValue("TAVRIN_BENCH_JPEG_RUNS", &given));
+    const int count = given ? runs : 200;
+    std::vector<double> ours, theirs, encode;
+    qint64 ourBytes = 0, theirBytes = 0;
+    for (auto _ : state) {
+        Bench bench;
+        if (!bench.ok()) {
+            state.SkipWithError("the main window and the engine could not start");
+            return;
+        }
+        for (int run = 0; run < count; ++run) {
+            QTemporaryDir folder(RunRoot() + QStringLiteral("/picture_bench_XXXXXX"));
+            const QString mine = folder.filePath(QStringLiteral("x.jpg"));
+            CTestBitmapDoc document;
+            QElapsedTimer clock;
+            clock.start();
+            const bool saved = document.OnNewDocument() && document.OnSaveDocument(mine);
+            ours.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (!saved || document.GetPictureSize() != QSize(132, 68)) {
+                state.SkipWithError("the capture was not saved");
+                return;
+            }
+            const QImage zoomed = document.CreateZoomedBitmap();
+            encode.push_back(EncodeMs(BuildPackedDib(zoomed, 24)));
+            const QString ppm = folder.filePath(QStringLiteral("same.ppm"));
+            const QString other = folder.filePath(QStringLiteral("y.jpg"));
+            if (!WritePpm(zoomed, ppm)) {
+                state.SkipWithError("the PPM could not be written");
+                return;
+            }
+            QProcess process;
+            clock.restart();
+            process.start(cjpeg, {QStringLiteral("-quality"), QStringLiteral("81"),
+                                  QStringLiteral("-outfile"), other, ppm});
+            const bool finished = process.waitForFinished(30000);
+            theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (!finished || process.exitCode() != 0) {
+                state.SkipWithError("cjpeg failed");
+                return;
+            }
+            ourBytes = QFileInfo(mine).size();
+            theirBytes = QFileInfo(other).size();
+        }
+    }
+    const double ourMedian = Median(ours);
+    const double theirMedian = Median(theirs);
+    state.counters["ours_ms"] = ourMedian;
+    state.counters["cjpeg_ms"] = theirMedian;
+    state.counters["ratio_to_cjpeg"] = theirMedian > 0 ? ourMedian / theirMedian : 0;
+    state.counters["encode_ms"] = Median(encode);
+    state.counters["our_bytes"] = double(ourBytes);
+    state.counters["cjpeg_bytes"] = double(theirBytes);
+    std::printf("%d runs: ours %.2f ms (encoding %.2f ms), cjpeg %.2f ms, ratio_to_cjpeg %.2f (goal <= 1.2); "
+                "files %lld and %lld bytes\n",
+                count, ourMedian, Median(encode), theirMedian, theirMedian > 0 ? ourMedian / theirMedian : 0,
+                (long long)ourBytes, (long long)theirBytes);
+}
+
+} // namespace
+
+BENCHMARK(CaptureJpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
