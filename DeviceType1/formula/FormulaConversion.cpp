@@ -307,7 +307,8 @@ uint32_t ConvertCalcToSpreadsheet(const std::string& tokens, std::string& out,
 {
     if (!names)
         return CONV_E_NO_NAME_TABLE;
-    if (TokenNestingDepth(tokens) > kMaxFormulaNesting)
+    // Every level takes at least one character, so only a longer text can be too deep.
+    if (tokens.size() > kMaxFormulaNesting && TokenNestingDepth(tokens) > kMaxFormulaNesting)
         return CONV_E_NOT_CONVERTIBLE;
     try {
         CtoEConverterState& state = CtoEState();
@@ -331,7 +332,7 @@ uint32_t ConvertSpreadsheetToCalc(const std::string& formula, std::string& out, 
 {
     if (!english)
         return CONV_E_NO_NAME_TABLE;
-    if (FormulaBracketDepth(formula) > kMaxFormulaNesting)
+    if (formula.size() > kMaxFormulaNesting && FormulaBracketDepth(formula) > kMaxFormulaNesting)
         return CONV_E_NOT_CONVERTIBLE;
     try {
         const EtoCGrammar& grammar = EtoCGrammarFor(*english);

@@ -60,7 +60,8 @@ constexpr size_t kMaxFormulaNesting = 128;
 // brackets, and chains of prefix functions and signs (each prefix opens a level that
 // lasts until an operator ends its operand; a prefix directly before "(" shares that
 // bracket's level), the operand of "^", "_XROOT_" or "_FRACTION_" one level more. An
-// upper bound of the grammar's recursion, in units of a bracket's stack.
+// upper bound of the grammar's recursion, in units of a bracket's stack. Never more than
+// the text's length.
 size_t TokenNestingDepth(std::string_view tokens) noexcept;
 
 // The deepest bracket nesting of a spreadsheet formula (every function call has one).

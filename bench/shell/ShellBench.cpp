@@ -127,6 +127,17 @@ struct Run {
     }
 };
 
+// Starts the program; a start-up that does not paint the screen ends the benchmark.
+bool Started(Run& run, benchmark::State& state)
+{
+    run.Start();
+    if (run.ok)
+        return true;
+    state.SkipWithError("start-up did not paint the screen");
+    run.Stop();
+    return false;
+}
+
 void StartUp(benchmark::State& state, bool firstStart)
 {
     std::vector<double> total, engine;
@@ -139,12 +150,8 @@ void StartUp(benchmark::State& state, bool firstStart)
             prepare.Stop();
         }
         Run run;
-        run.Start();
-        if (!run.ok) {
-            state.SkipWithError("start-up did not paint the screen");
-            run.Stop();
+        if (!Started(run, state))
             return;
-        }
         total.push_back(run.toFirstPaintMs);
         engine.push_back(run.engineStartMs);
         run.Stop();
@@ -181,12 +188,8 @@ void KeyToPaint(benchmark::State& state)
 {
     Home home;
     Run run;
-    run.Start();
-    if (!run.ok) {
-        state.SkipWithError("start-up did not paint the screen");
-        run.Stop();
+    if (!Started(run, state))
         return;
-    }
     CMainFrame* frame = run.app->GetMainFrame();
     uint64_t paintedSerial = 0;
     Clock::time_point paintedAt{};
@@ -240,12 +243,8 @@ void IdleCpu(benchmark::State& state)
 {
     Home home;
     Run run;
-    run.Start();
-    if (!run.ok) {
-        state.SkipWithError("start-up did not paint the screen");
-        run.Stop();
+    if (!Started(run, state))
         return;
-    }
     jorn::control::WaitIdle(2000);
     const int idleMs = EnvInt("TAVRIN_BENCH_IDLE_MS", 10000);
     double share = 0;
@@ -280,12 +279,8 @@ void MemoryAfterKeys(benchmark::State& state)
 {
     Home home;
     Run run;
-    run.Start();
-    if (!run.ok) {
-        state.SkipWithError("start-up did not paint the screen");
-        run.Stop();
+    if (!Started(run, state))
         return;
-    }
     CMainFrame* frame = run.app->GetMainFrame();
     QWidget* digit = FindChildByControlId(frame->KeyBar(), 10115);
     QWidget* clear = FindChildByControlId(frame->KeyBar(), 10017);

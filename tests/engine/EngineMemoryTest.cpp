@@ -194,7 +194,9 @@ TEST(engine_MemoryImage, RecordsSurviveARoundTripAndRefuseForeignBytes)
 
 int OpenDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+    // Every kind: a descriptor of a regular file, deleted or not, shows as that file.
+    const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(all).size());
 }
 
 // A written image reaches the disk, its folder after the rename included; a failed flush
