@@ -209,17 +209,23 @@ bool Document::PromptSaveName(QString& name, bool replace)
 
 bool Document::DoSave(const QString& path, bool replace)
 {
-    QString name = path;
-    if (name.isEmpty() && !PromptSaveName(name, replace))
-        return false;
-    WaitCursor wait;
-    // A failed save leaves the file that was there untouched (the save is atomic), so
-    // unlike an in-place write there is nothing to clean up.
-    if (!OnSaveDocument(name))
-        return false;
-    if (replace)
-        SetPathName(name);
-    return true;
+    for (;;) {
+        m_bRetrySave = false;
+        QString name = path;
+        if (name.isEmpty() && !PromptSaveName(name, replace))
+            return false;
+        WaitCursor wait;
+        if (OnSaveDocument(name)) {
+            if (replace)
+                SetPathName(name, AddsToRecentFiles(name));
+            return true;
+        }
+        // A failed save leaves the file that was there untouched (the save is atomic)
+        // and no temporary file, so unlike an in-place write there is nothing to clean
+        // up, and a retry starts afresh.
+        if (!m_bRetrySave)
+            return false;
+    }
 }
 
 bool Document::DoFileSave()

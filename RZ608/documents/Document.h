@@ -58,8 +58,11 @@ public:
     // Asks whether to save changes; false when the user cancels or the save fails.
     virtual bool SaveModified();
     // Saves under path, or under a name the user chooses when path is empty; replace
-    // makes the name the document's path.
+    // makes the name the document's path. A failed save whose report set m_bRetrySave
+    // (its box answered Retry) is tried again, asking for a name again without a path.
     virtual bool DoSave(const QString& path, bool replace = true);
+    // Whether a name saved under joins the recent-file list.
+    virtual bool AddsToRecentFiles(const QString& name) const { return true; }
     // Save: without a path or on a read-only file, Save As.
     virtual bool DoFileSave();
     // Asked by a frame that closes: the last frame of a document saves first.
@@ -76,6 +79,8 @@ public:
 
     // Kept alive when its last view goes (while the template builds it, for one).
     bool m_bAutoDelete = true;
+    // Set by a save's failure report when the user answers Retry.
+    bool m_bRetrySave = false;
 
 protected:
     // Asks for the name of a save without a path, proposing the document's path or, for

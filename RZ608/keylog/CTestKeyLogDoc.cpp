@@ -13,7 +13,6 @@
 #include "documents/DocTemplate.h"
 #include "documents/DocumentTexts.h"
 #include "documents/FileException.h"
-#include "documents/WaitCursor.h"
 #include "mainframe/CommandIds.h"
 
 #include <QFileInfo>
@@ -567,26 +566,6 @@ void CTestKeyLogDoc::ReportWriteFailure(const QString& path, const std::exceptio
         ShowMessage(57, Utf8(path));
     else if (ShowMessage(56, Utf8(path)) == IDRETRY)
         m_bRetrySave = true;
-}
-
-bool CTestKeyLogDoc::DoSave(const QString& path, bool replace)
-{
-    for (;;) {
-        m_bRetrySave = false;
-        QString name = path;
-        if (name.isEmpty() && !PromptSaveName(name, replace))
-            return false;
-        WaitCursor wait;
-        if (OnSaveDocument(name)) {
-            if (replace)
-                SetPathName(name);
-            return true;
-        }
-        // The save was atomic: the file that was there is untouched and the temporary
-        // file is gone, so a retry starts from a clean slate.
-        if (!m_bRetrySave)
-            return false;
-    }
 }
 
 bool CTestKeyLogDoc::SaveModified()

@@ -63,7 +63,6 @@ public:
     void ReportSaveLoadException(const QString& path, const std::exception* error, bool saving,
                                  uint32_t defaultMessageId) override;
     bool SaveModified() override;
-    bool DoSave(const QString& path, bool replace = true) override;
     void* CreateClientItem() override { return nullptr; }
 
     // Close posts the frame's close, so the frame's rules decide.
@@ -72,7 +71,6 @@ public:
     KeyLogHeader m_Header;
     std::vector<std::unique_ptr<KeyLogRecord>> m_arRecords;
     int32_t m_nCurRecord = 0;
-    bool m_bRetrySave = false;
 
 protected:
     // A new, empty record; null when memory runs out.

@@ -14,7 +14,6 @@
 #include "documents/AtomicSaveFile.h"
 #include "documents/DiskFile.h"
 #include "documents/DocumentTexts.h"
-#include "documents/WaitCursor.h"
 #include "mainframe/RZLCDFrame.h"
 
 #include <QBuffer>
@@ -328,23 +327,7 @@ bool CTestBitmapDoc::SaveModified()
     return false;
 }
 
-bool CTestBitmapDoc::DoSave(const QString& path, bool replace)
+bool CTestBitmapDoc::AddsToRecentFiles(const QString& name) const
 {
-    for (;;) {
-        m_bRetrySave = false;
-        QString name = path;
-        if (name.isEmpty() && !PromptSaveName(name, replace))
-            return false;
-        WaitCursor wait;
-        if (OnSaveDocument(name)) {
-            // Only BMP files open again as pictures: a JPEG name stays off the list.
-            if (replace)
-                SetPathName(name, !EndsWithJpegExtension(name));
-            return true;
-        }
-        // The save was atomic: the file that was there is untouched and the temporary
-        // file is gone, so there is nothing to delete and a retry starts afresh.
-        if (!m_bRetrySave)
-            return false;
-    }
+    return !EndsWithJpegExtension(name);
 }

@@ -42,7 +42,8 @@ public:
     // The extension decides: ".jpg" and ".jpeg" JPEG, ".bmp" BMP, any letter case.
     bool OnSaveDocument(const QString& path) override;
     bool SaveModified() override;
-    bool DoSave(const QString& path, bool replace = true) override;
+    // Only BMP names join the recent-file list: a JPEG does not open again as a picture.
+    bool AddsToRecentFiles(const QString& name) const override;
     void DeleteContents() override;
 
     // Zoom 1..10; a different zoom marks the document modified.
@@ -61,7 +62,6 @@ public:
     int m_nWidth = 0;
     int m_nHeight = 0;
     uint16_t m_nBitsPixel = 0;
-    bool m_bRetrySave = false;
     bool m_bCopyAndClose = false;
 
 private:

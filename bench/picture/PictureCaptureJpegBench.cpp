@@ -154,22 +154,6 @@ QString RunRoot()
     return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
 }
 
-bool WritePpm(const QImage& picture, const QString& path)
-{
-    QByteArray bytes =
-        QStringLiteral("P6\n%1 %2\n255\n").arg(picture.width()).arg(picture.height()).toLatin1();
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb pixel = picture.pixel(x, y);
-            bytes += char(qRed(pixel));
-            bytes += char(qGreen(pixel));
-            bytes += char(qBlue(pixel));
-        }
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -225,7 +209,7 @@ void CaptureJpeg(benchmark::State& state)
             encode.push_back(EncodeMs(BuildPackedDib(zoomed, 24)));
             const QString ppm = folder.filePath(QStringLiteral("same.ppm"));
             const QString other = folder.filePath(QStringLiteral("y.jpg"));
-            if (!WritePpm(zoomed, ppm)) {
+            if (!zoomed.save(ppm, "PPM")) {
                 state.SkipWithError("the PPM could not be written");
                 return;
             }

@@ -76,21 +76,6 @@ bool SaveJpeg(const QImage& zoomed, int quality, const QString& path)
     return std::fclose(file) == 0 && written;
 }
 
-bool SavePpm(const QImage& picture, const QString& path)
-{
-    QByteArray bytes =
-        QStringLiteral("P6\n%1 %2\n255\n").arg(picture.width()).arg(picture.height()).toLatin1();
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb pixel = picture.pixel(x, y);
-            bytes += char(qRed(pixel));
-            bytes += char(qGreen(pixel));
-            bytes += char(qBlue(pixel));
-        }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +102,7 @@ int main(int argc, char** argv)
               Save(framed, 1, 3, at("outline_x3.jpeg")) &&
               SaveJpeg(ZoomPicture(framed, 396, 204), 50, at("outline_x3_q50.jpg"));
     const QImage five = ZoomPicture(framed, 660, 340);
-    ok = ok && Save(framed, 1, 5, at("outline_x5.jpg")) && SavePpm(five, at("outline_x5.ppm"));
+    ok = ok && Save(framed, 1, 5, at("outline_x5.jpg")) && five.save(at("outline_x5.ppm"), "PPM");
     SetMessageBoxPresenter(nullptr);
     return ok ? 0 : 1;
 }
