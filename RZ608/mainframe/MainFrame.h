@@ -105,7 +105,7 @@ public:
     // Moves and, where it must, shrinks a normal window back inside the work area.
     void KeepInsideWorkArea();
     // After a size command: a normal window's height becomes what the bars need in one
-    // column, at most the work area's, and the window stays inside it.
+    // column, at most the work area's, and the window stays inside it (queued).
     void FitHeightToBars();
     bool IsMaximizeNeeded() const;
     // Waits, handling events, until the engine reports the add-in result, the ten minutes

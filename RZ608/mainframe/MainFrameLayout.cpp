@@ -76,7 +76,7 @@ LRESULT CMainFrame::OnKeyBarSize(WPARAM index)
     const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
     m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_STATE, KeyStateBit(state), 0);
     m_router.ScheduleUpdate();
-    FitHeightToBars();
+    KeepInsideWorkArea();
     return 0;
 }
 
@@ -118,7 +118,7 @@ LRESULT CMainFrame::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
     if (m_pParams)
         m_pParams->m_SaveParams.m_nLCDSkinSize = int32_t(wParam);
     m_router.ScheduleUpdate();
-    FitHeightToBars();
+    KeepInsideWorkArea();
     return 0;
 }
 
@@ -200,16 +200,27 @@ void CMainFrame::PlaceWindow()
 
 void CMainFrame::FitHeightToBars()
 {
-    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    const auto normal = [this] {
+        return isVisible() &&
+               !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    };
+    if (!normal())
         return;
-    const PlacementInput in = MeasurePlacement();
-    if (in.workArea.isEmpty())
-        return;
-    // The width stays the user's; the height follows the bars, never past the work area.
-    const int height = ComputePlacement(in).rect.height() - in.frameHeight;
-    if (height != this->height())
-        resize(width(), height);
-    KeepInsideWorkArea();
+    // Queued: a bar reports its new size while Qt may still hold its old size hint.
+    QMetaObject::invokeMethod(
+        this,
+        [this, normal] {
+            const PlacementInput in = MeasurePlacement();
+            if (!normal() || in.workArea.isEmpty())
+                return;
+            // The width stays the user's; the height follows the bars, never past the
+            // work area.
+            const int height = ComputePlacement(in).rect.height() - in.frameHeight;
+            if (height != this->height())
+                resize(width(), height);
+            KeepInsideWorkArea();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::KeepInsideWorkArea()

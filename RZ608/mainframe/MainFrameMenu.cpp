@@ -214,6 +214,7 @@ void CMainFrame::OnKeySize(int index)
         return;
     }
     m_wndKeyBar->SetSizeIndex(index);
+    FitHeightToBars();
     ScheduleDockBars();
 }
 
@@ -225,6 +226,7 @@ void CMainFrame::OnLCDSize(int index)
         return;
     }
     m_wndLCDBar->SetSizeIndex(index);
+    FitHeightToBars();
     ScheduleDockBars();
 }
 
