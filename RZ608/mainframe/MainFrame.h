@@ -79,7 +79,6 @@ public:
     static constexpr uint32_t kKeyIdBase = 10000;
     static constexpr int kMaxWindowWidth = 1024;
     static constexpr int kSmallScreenHeight = 800;
-    static constexpr int kEdge = 2;
 
     // The model's names are copied from the application when there is one.
     CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidget* parent = nullptr);
@@ -108,6 +107,9 @@ public:
     void PlaceWindow();
     // Moves and, where it must, shrinks a normal window back inside the work area.
     void KeepInsideWorkArea();
+    // After a size command: a normal window's height becomes what the bars need in one
+    // column, at most the work area's, and the window stays inside it (queued).
+    void FitHeightToBars();
     bool IsMaximizeNeeded() const;
     // Waits, handling events, until the engine reports the add-in result, the ten minutes
     // of timer 6 pass or the window closes. False for the last two and when re-entered.
@@ -239,10 +241,10 @@ public:
         QPoint currentPos;
         int frameHeight = 0; // outside the client area (title, borders)
         int menuBarHeight = 0;
-        int toolBarHeight = 0; // the standard tool bar's
-        bool toolBarVisible = true;
-        int statusBarHeight = 0;
-        int lcdBarHeight = 0;
+        int toolBarRowsHeight = 0; // every tool-bar row as laid out
+        int statusBarHeight = 0;   // with whatever the layout keeps below the bars
+        int lcdBarHeight = 0;      // docked, with its title strip
+        int separatorHeight = 0;   // between the two docked bars
         int keyBarHeight = 0;
     };
     struct Placement {
@@ -250,6 +252,8 @@ public:
         bool tooTall = false;
     };
     static Placement ComputePlacement(const PlacementInput& input);
+    // The parts of this window as its layout places them now.
+    PlacementInput MeasurePlacement();
     // The bit WM_APP_KEY_STATE carries for a state id.
     static uint32_t KeyStateBit(int stateId);
     // Whether a column of the two bars fits the dock area's height.

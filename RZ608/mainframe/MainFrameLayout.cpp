@@ -13,8 +13,11 @@
 #include "StateDiagram.h"
 
 #include <QEvent>
+#include <QLayout>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -131,8 +134,9 @@ void CMainFrame::ApplyLCDGeometry(int sizeIndex)
 
 CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
 {
-    const int toolBarRows = in.toolBarVisible ? 2 * (in.toolBarHeight - kEdge) : 0;
-    const int neededClient = toolBarRows + in.statusBarHeight + in.lcdBarHeight + in.keyBarHeight - kEdge;
+    // One column: the screen bar over the key pad with the separator between them.
+    const int neededClient =
+        in.toolBarRowsHeight + in.statusBarHeight + in.lcdBarHeight + in.separatorHeight + in.keyBarHeight;
     const int neededWindow = in.frameHeight + in.menuBarHeight + neededClient;
     const QRect& work = in.workArea;
     Placement placement;
@@ -154,18 +158,36 @@ CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
     return placement;
 }
 
-void CMainFrame::PlaceWindow()
+CMainFrame::PlacementInput CMainFrame::MeasurePlacement()
 {
     PlacementInput in;
     in.workArea = ScreenMetrics::Current().WorkArea();
     in.currentPos = frameGeometry().topLeft();
     in.frameHeight = frameGeometry().height() - geometry().height();
-    in.menuBarHeight = menuBar()->sizeHint().height();
-    in.toolBarHeight = m_wndToolBar ? m_wndToolBar->sizeHint().height() : 0;
-    in.toolBarVisible = m_wndToolBar && !m_wndToolBar->isHidden();
-    in.statusBarHeight = m_wndStatusBar ? m_wndStatusBar->sizeHint().height() : 0;
+    // The rows around the document area as the layout places them: whatever the tool
+    // bars and the status bar hold (the key-log bar's boxes are taller than buttons).
+    ensurePolished();
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    const int menuBottom = menuBar()->isHidden() ? 0 : menuBar()->geometry().bottom() + 1;
+    in.menuBarHeight = menuBottom;
+    if (m_pMdiArea) {
+        const QRect area = m_pMdiArea->geometry();
+        in.toolBarRowsHeight = area.top() - menuBottom;
+        in.statusBarHeight = height() - (area.bottom() + 1);
+    }
     in.lcdBarHeight = m_wndLCDBar ? m_wndLCDBar->sizeHint().height() : 0;
     in.keyBarHeight = m_wndKeyBar ? m_wndKeyBar->sizeHint().height() : 0;
+    if (m_wndLCDBar && m_wndKeyBar)
+        in.separatorHeight = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    return in;
+}
+
+void CMainFrame::PlaceWindow()
+{
+    const PlacementInput in = MeasurePlacement();
     if (in.workArea.isEmpty())
         return;
     const Placement placement = ComputePlacement(in);
@@ -174,6 +196,31 @@ void CMainFrame::PlaceWindow()
     move(placement.rect.topLeft());
     resize(placement.rect.width() - frameWidth, placement.rect.height() - in.frameHeight);
     ScheduleDockBars();
+}
+
+void CMainFrame::FitHeightToBars()
+{
+    const auto normal = [this] {
+        return isVisible() &&
+               !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    };
+    if (!normal())
+        return;
+    // Queued: a bar reports its new size while Qt may still hold its old size hint.
+    QMetaObject::invokeMethod(
+        this,
+        [this, normal] {
+            const PlacementInput in = MeasurePlacement();
+            if (!normal() || in.workArea.isEmpty())
+                return;
+            // The width stays the user's; the height follows the bars, never past the
+            // work area.
+            const int height = ComputePlacement(in).rect.height() - in.frameHeight;
+            if (height != this->height())
+                resize(width(), height);
+            KeepInsideWorkArea();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::KeepInsideWorkArea()
@@ -209,19 +256,16 @@ bool CMainFrame::ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight)
 
 int CMainFrame::DockAreaHeight() const
 {
-    // The window may be held taller than the screen by the bars' own size; what the user
-    // sees is at most the work area.
-    int area = height();
+    // The column spans the document area's height. The window may be held taller than
+    // the work area; what the user sees is at most the work area.
+    if (!m_pMdiArea)
+        return 0;
+    int area = m_pMdiArea->height();
     const QRect work = ScreenMetrics::Current().WorkArea();
     const int frame = frameGeometry().height() - geometry().height();
     if (!work.isEmpty())
-        area = std::min(area, work.height() - frame);
-    area -= menuBar()->sizeHint().height();
-    if (m_wndToolBar && !m_wndToolBar->isHidden())
-        area -= 2 * m_wndToolBar->sizeHint().height();
-    if (m_wndStatusBar && !m_wndStatusBar->isHidden())
-        area -= m_wndStatusBar->sizeHint().height();
-    return area;
+        area -= std::max(0, height() - (work.height() - frame));
+    return area - style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
 }
 
 void CMainFrame::SetSideBySide(bool sideBySide)
@@ -245,6 +289,9 @@ void CMainFrame::DockBars()
     if (dockWidgetArea(m_wndLCDBar) != dockWidgetArea(m_wndKeyBar))
         return;
     m_bDocking = true;
+    // The document area's height must be current for this window size.
+    if (layout())
+        layout()->activate();
     const bool fits =
         ColumnFits(m_wndLCDBar->sizeHint().height(), m_wndKeyBar->sizeHint().height(), DockAreaHeight());
     SetSideBySide(!fits);

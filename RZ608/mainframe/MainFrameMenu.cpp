@@ -218,6 +218,7 @@ void CMainFrame::OnKeySize(int index)
         return;
     }
     m_wndKeyBar->SetSizeIndex(index);
+    FitHeightToBars();
     ScheduleDockBars();
 }
 
@@ -229,6 +230,7 @@ void CMainFrame::OnLCDSize(int index)
         return;
     }
     m_wndLCDBar->SetSizeIndex(index);
+    FitHeightToBars();
     ScheduleDockBars();
 }
 

@@ -203,11 +203,12 @@ TEST_F(shell_MainFrame, PlacementKeepsInsideTheWorkArea)
     CMainFrame::PlacementInput in;
     in.frameHeight = 30;
     in.menuBarHeight = 22;
-    in.toolBarHeight = 28;
+    in.toolBarRowsHeight = 46;
     in.statusBarHeight = 22;
     in.lcdBarHeight = 263;
+    in.separatorHeight = 4;
     in.keyBarHeight = 505;
-    // needed: 30 + 22 + 2 * 26 + 22 + 263 + 505 - 2 = 892
+    // needed: 30 + 22 + 46 + 22 + 263 + 4 + 505 = 892
     struct Case {
         QRect work;
         QPoint at;
@@ -227,6 +228,52 @@ TEST_F(shell_MainFrame, PlacementKeepsInsideTheWorkArea)
         EXPECT_EQ(placement.rect, c.expected) << c.work.width() << "x" << c.work.height();
         EXPECT_EQ(placement.tooTall, c.tooTall) << c.work.width() << "x" << c.work.height();
     }
+}
+
+// Placed on a work area with room for it, the window holds the screen bar over the key
+// pad at their full sizes, at the start and after size commands that still fit; on a
+// short work area the bars stand side by side or are clipped, the window inside.
+TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
+{
+    FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    // As at the start: placed before it shows.
+    frame.PlaceWindow();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const auto fullHeight = [](CRZDialogBar* bar) {
+        return bar->GetContent()->height() == bar->GetBitmapSize(bar->GetSizeIndex(), true);
+    };
+    const auto oneColumn = [&](const char* what) {
+        ASSERT_TRUE(Settle());
+        frame.DockBars();
+        EXPECT_FALSE(frame.AreBarsSideBySide()) << what;
+        EXPECT_GE(frame.KeyBar()->geometry().top(), frame.LCDBar()->geometry().bottom()) << what;
+        EXPECT_TRUE(fullHeight(frame.LCDBar())) << what;
+        EXPECT_TRUE(fullHeight(frame.KeyBar()))
+            << what << ": key pad " << frame.KeyBar()->GetContent()->height() << " of "
+            << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true) << " in a window "
+            << frame.height() << " high";
+        EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry())) << what;
+    };
+    oneColumn("start");
+    // Larger bars that still fit the 1200 rows: the window grows with them.
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
+    oneColumn("key pad 2");
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 1));
+    oneColumn("key pad 1");
+
+    // A short work area: the placement takes all of it and the column does not fit.
+    metrics.SetWorkArea(QRect(0, 40, 1600, 700));
+    frame.PlaceWindow();
+    ASSERT_TRUE(Settle());
+    frame.DockBars();
+    EXPECT_TRUE(frame.AreBarsSideBySide());
+    EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry()));
+    EXPECT_EQ(frame.frameGeometry().height(), 700);
 }
 
 TEST_F(shell_MainFrame, SmallScreensStartMaximised)
