@@ -4,8 +4,10 @@
 set(RZ_SANITIZE_COMPILE "")
 set(RZ_SANITIZE_LINK "")
 if(TAVRIN_SANITIZE)
+  # The library's own range checks too: an index past a vector's end fails at once, also
+  # where it lands in memory the sanitizer sees as valid.
   set(RZ_SANITIZE_COMPILE -fsanitize=address,undefined -fno-sanitize-recover=all
-                          -fno-omit-frame-pointer -O1 -g)
+                          -fno-omit-frame-pointer -O1 -g -D_GLIBCXX_ASSERTIONS)
   set(RZ_SANITIZE_LINK -fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND RZ_SANITIZE_COMPILE -fsanitize=fuzzer-no-link)
