@@ -138,6 +138,10 @@ TEST_F(UpdateRequestTest, EveryFailedTransferGivesMinusOneAndOneLine)
         Identity identity;
         Kind kind;
         const char* reason; // in the debug line
+        // The time bounds, shortened only for the time-out they test: on a busy machine
+        // a handshake may take longer than a short bound allows.
+        int connectMs = 10000;
+        int transferMs = 30000;
         bool redirectToHttp = false;
     };
     const Case cases[] = {
@@ -147,9 +151,9 @@ TEST_F(UpdateRequestTest, EveryFailedTransferGivesMinusOneAndOneLine)
         {"plain HTTP", Identity::PlainTcp, Kind::Respond, "handshake"},
         {"closed after the request", Identity::Valid, Kind::CloseEarly, "closed"},
         {"no handshake in time", Identity::PlainTcp, Kind::NeverHandshake,
-         "no encrypted connection within 300 ms"},
-        {"no answer in time", Identity::Valid, Kind::NeverRespond, "canceled"},
-        {"redirect to http", Identity::Valid, Kind::Redirect, "redirect", true},
+         "no encrypted connection within 300 ms", 300},
+        {"no answer in time", Identity::Valid, Kind::NeverRespond, "canceled", 10000, 300},
+        {"redirect to http", Identity::Valid, Kind::Redirect, "redirect", 10000, 30000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +169,7 @@ TEST_F(UpdateRequestTest, EveryFailedTransferGivesMinusOneAndOneLine)
         if (c.redirectToHttp)
             answer.location = "http://127.0.0.1:" + QByteArray::number(server.Port()) + "/API/check/os_check";
         server.SetAnswer(answer);
-        // The time bounds shortened, so the two time-outs come quickly.
-        EXPECT_EQ(Check(server, 300, 300), -1);
+        EXPECT_EQ(Check(server, c.connectMs, c.transferMs), -1);
         EXPECT_EQ(FailureLines(), 1);
         EXPECT_TRUE(LogHas(c.reason)) << c.reason;
     }
