@@ -6,6 +6,7 @@
 //  - the three runs, the third up to its first painted screen (target <= 10 s).
 // TAVRIN_BENCH_UPDATE_RUNS=1 measures the first run only.
 #include "AppDebugLog.h"
+#include "CopyTree.h"
 #include "EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
@@ -59,18 +60,6 @@ public:
     }
     mutable int launches = 0;
 };
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 // A home of its own: the installation names ROM 610, the user has run ROM 600.
 class Home {
