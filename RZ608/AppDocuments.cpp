@@ -53,13 +53,16 @@ bool CRZ608App::OpenDocumentFile(const QString& path)
     return m_pDocManager && m_pDocManager->OpenDocumentFile(path) != nullptr;
 }
 
-void CRZ608App::OpenInitialDocument()
+bool CRZ608App::OpenInitialDocument()
 {
-    // The calculator update's backup key log (update mode) comes with the update.
+    // A hidden run of the calculator update opens its backup key log.
+    if (const CMainFrame* frame = GetMainFrame(); frame && frame->m_bUpdateMode)
+        return OpenUpdateKeyLog();
     if (m_pFileNames.isEmpty())
         OnFileNew();
     else
         OpenDocumentFile(m_pFileNames.front());
+    return true;
 }
 
 void CRZ608App::OnFileNew()

@@ -38,6 +38,8 @@ constexpr int kMessageEngineStart = 19;
 constexpr int kMessageAlreadyRunning = 27;
 constexpr int kMessageStopFailed = 64;
 constexpr int kMessageEngineError = 65;
+// The calculator's inner code that makes it load the add-ins from its SD card.
+constexpr uint16_t kAddinLoadKey = 48;
 
 constexpr char kLaunchLockName[] = "RZ608_launch_exclusive";
 constexpr char kLanguageModule[] = "libVessil.so";
@@ -156,6 +158,10 @@ bool CRZ608App::StartEmulator(bool firstStart)
     for (;;) {
         m_StateDiagram.SetFirstStart(firstStart ? 1 : 0);
         m_StateDiagram.SetABSMark(m_nABSMark);
+        if (AddinsCopied()) {
+            m_StateDiagram.SetAddinLoad(true);
+            m_StateDiagram.SetAddinNames(m_AddinNames);
+        }
         QElapsedTimer started;
         started.start();
         const uint32_t result = m_StateDiagram.Start(ids, projectFile);
@@ -244,13 +250,16 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         CloseMainWindowAfterFailure();
         return false;
     }
-    // 15. The calculator update comes with its item: a first start overwrites, every
-    // other start keeps the user's files.
-    const bool firstStart = m_Params.m_SaveParams.m_nUseRomVer == 0;
-    const bool keep = !firstStart;
-    // 16. Add-ins come with the calculator update.
+    // 15. The calculator update.
+    if (!DecideCalculatorUpdate(restarted)) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    const bool firstStart = m_UpdateDecision.firstStart;
+    // 16.
+    OfferAddins();
     // 17. The user's copies.
-    if (!FillUserFolders(keep)) {
+    if (!FillUserFolders(m_UpdateDecision.keep)) {
         CloseMainWindowAfterFailure();
         return false;
     }
@@ -260,17 +269,26 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         return false;
     }
     CMainFrame& frame = *m_pMainWnd;
-    // 19.
+    // 19. Add-ins load from the user's emulator data, which the calculator gets as its
+    // SD card for this run.
     frame.AttachLCDFrame();
     QString sdCard;
-    if (GetSDCardFolder(sdCard))
+    if (AddinsCopied()) {
+        m_StateDiagram.DirectKey(kAddinLoadKey);
+        if (GetUserEmulatorDataFolder(sdCard))
+            m_StateDiagram.SetSDCardPath(sdCard);
+    } else if (GetSDCardFolder(sdCard)) {
         m_StateDiagram.SetSDCardPath(sdCard);
+    }
     // 20.
     if (!restarted)
         CSplashWnd::StartupComplete();
     frame.PlaceWindow();
     // 21.
-    OpenInitialDocument();
+    if (!OpenInitialDocument()) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
     // 22, 23.
     const int show = AdjustShowCommand(SW_SHOWNORMAL, frame.IsMaximizeNeeded());
     if (frame.m_bUpdateMode)
@@ -280,7 +298,10 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     else
         frame.show();
     m_bInitialized = true;
-    // 24, 25 come with the calculator update.
+    // 24.
+    FinishUpdate();
+    // 25.
+    StartHiddenPlayback();
     // 26.
     m_StateDiagram.SetFirstStart(0);
     m_StateDiagram.SetAddinLoad(false);

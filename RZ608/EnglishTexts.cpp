@@ -63,6 +63,20 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 35025, "Deletes an existing Key-Log record.\nDelete"},
     {kStringTable, 35051, "Inserts a pause.\nInsert Pause"},
 
+    // Update check: the dialog (template 158), the program's version in the user agent,
+    // the checking tool's box.
+    {kStringTable, 101, "Auto Notification of Update"},
+    {kStringTable, 103, "A new update is available."},
+    {kStringTable, 104, "To access the update page, "},
+    {kStringTable, 105, "click here:"},
+    {kStringTable, 106, "https://%1/all/update/manager_update/"},
+    {kStringTable, 107, "OK"},
+    {kStringTable, 162, "Disable Auto Notification of Update"},
+    {kStringTable, 61446, "3.1.0.0"},
+    {kStringTable, 45116, "UpDateCheck URL"},
+    {kStringTable, Cmd::AutoUpdateNotification,
+     "Switches the automatic notification of updates on or off.\nAuto Notification of Update"},
+
     // Message texts, by the string id of their message record.
     {kStringTable, 40001, "At least one file has unsaved edits.\nSave edits? "},
     {kStringTable, 40002, "The file %1 already exists.\nOverwrite it?"},

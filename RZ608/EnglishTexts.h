@@ -22,6 +22,7 @@ constexpr uint32_t StateStepPlaying = 45011;
 constexpr uint32_t StatePaused = 45012;
 constexpr uint32_t StateRecording = 45013;
 constexpr uint32_t AppTitle = 57344;
+constexpr uint32_t UpdateCheckUrl = 45116;
 } // namespace StringId
 
 std::span<const ResourceText> EnglishTexts();

@@ -4,6 +4,9 @@
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "mainframe/MainFrame.h"
+#include "update/AppUpdateManager.h"
+
+#include <QCoreApplication>
 
 #include <QtGlobal>
 
@@ -15,6 +18,9 @@ CRZ608App* g_app = nullptr;
 CRZ608App::CRZ608App(QObject* parent) : QObject(parent), m_previousApp(g_app)
 {
     g_app = this;
+    // Messages posted to the application object (the update check's) reach it here.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 CRZ608App::~CRZ608App()

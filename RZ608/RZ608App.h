@@ -4,10 +4,13 @@
 // QApplication; everything reaches it through theApp(). The constructor only gives the
 // members their first values: start-up runs as separate steps.
 #include "CalcModelEntry.h"
+#include "CalculatorUpdate.h"
 #include "CommandLine.h"
 #include "Parvel.h"
 #include "RZ608_Params.h"
 #include "StateDiagram.h"
+#include "WinTypes.h"
+#include "update/UpdateAddress.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +20,9 @@
 #include <memory>
 #include <vector>
 
+class CAppUpdateManager;
 class CCalcModelDlg;
+struct CommandUi;
 class CMainFrame;
 class CRZDocManager;
 class CTestKeyLogDoc;
@@ -131,8 +136,9 @@ public:
     CRZDocManager* GetDocManager() const { return m_pDocManager.get(); }
     // Opens the file (or activates it when it is open already); false when nothing opened.
     bool OpenDocumentFile(const QString& path);
-    // Outside update mode: a new key log without file arguments, else the first file.
-    void OpenInitialDocument();
+    // In update mode the backup key log; otherwise a new key log without file arguments,
+    // else the first file. False only when the program's path cannot be read.
+    bool OpenInitialDocument();
     // A new key-log document, the open prompt, and a file of the recent-file list
     // (57616 to 57631); message 53 refuses another key log while one plays or records.
     void OnFileNew();
@@ -168,6 +174,62 @@ public:
     // The application object, or nullptr while there is none.
     static CRZ608App* Instance();
 
+    // --- Calculator update and add-ins (AppCalculatorUpdate.cpp) ---------------------------
+    // Step 15: decides from UseRomVer, Rom, the restart and the backup file; shows 63 or
+    // 69, copies the user ROM image and the earlier generation's data, removes the backup
+    // after an update, and sets the main window's update mode. False ends start-up.
+    bool DecideCalculatorUpdate(bool restarted);
+    // A restarted run that is neither a hidden one nor a failed one: the run after an
+    // update.
+    bool IsRunAfterUpdate() const;
+    // Step 16: on the run after an update, for a model with userROM 1, each add-in beside
+    // the program is offered (message 77) and copied into the user's emulator data on
+    // Yes, never over a file already there.
+    void OfferAddins();
+    // Add-ins were accepted for the engine (userROM 1).
+    bool AddinsCopied() const;
+    // Step 21 in update mode: the installed key log that backs up (no backup yet) or loads
+    // the calculator's memory.
+    bool OpenUpdateKeyLog();
+    // Step 24: the add-in result (78), message 70, the copies this run made removed, the
+    // recent-file list emptied.
+    void FinishUpdate();
+    // Step 25 in update mode: settings saved, the next run started, the backup key log
+    // played at full speed.
+    void StartHiddenPlayback();
+    const UpdateDecision& GetUpdateDecision() const { return m_UpdateDecision; }
+    // The add-in names handed to the engine, and those of them this run copied.
+    QStringList m_AddinNames;
+    QStringList m_AddinsCreated;
+
+    // --- Update check (AppUpdateCheck.cpp) -----------------------------------------------
+    // The three update messages: WM_USER_UPDATE_START (the manager made and started once,
+    // the main window's poll switched on), WM_USER_UPDATE_CHECKED (the result taken) and
+    // WM_USER_UPDATE_SHOW (the dialog). True when the message was one of them. Messages
+    // posted to the application object come here through its event filter.
+    bool PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam);
+    // The manager on the configured service, with the program's version, language, the
+    // operating-system kind and the user agent; once.
+    void CreateUpdateManager();
+    // The saved model name without blanks, "+" and "/" as the sub-application value, then
+    // the manager's Start.
+    bool StartUpdateCheck();
+    // The dialog; OK saves its choice as UpdateCheck in the program-folder profile.
+    void ShowUpdateDialog();
+    // The installation's update host when it is usable; a debug line when it is set but
+    // not usable.
+    std::optional<UpdateHost> ConfiguredUpdateHost() const;
+    // The last request's address; empty without a manager.
+    QString GetUpdateRequestURL() const;
+    CAppUpdateManager* GetUpdateManager() const { return m_pUpdateManager.get(); }
+    // Command 50003: UpdateCheck switched and saved at once; always enabled, checked while
+    // on.
+    void OnAutoUpdateNotification();
+    void OnUpdateAutoUpdateNotification(CommandUi& ui) const;
+    // The request's bounds on reaching the server and on a stalled transfer.
+    int m_nUpdateConnectTimeoutMs = 10000;
+    int m_nUpdateTransferTimeoutMs = 30000;
+
     // --- Members ------------------------------------------------------------------------
     QStringList m_pFileNames; // file names from the command line
     int m_nFileCount = 0;
@@ -193,6 +255,9 @@ public:
     // profile and the user's emulator-data folder.
     QString m_szAppName;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool WaitForPredecessor(uint32_t processId) const;
     bool TakeLaunchLock();
@@ -206,6 +271,11 @@ private:
     // Declared after the main window, so it goes first: its documents close while their
     // windows still exist.
     std::unique_ptr<CRZDocManager> m_pDocManager;
+    std::unique_ptr<CAppUpdateManager> m_pUpdateManager;
+    UpdateDecision m_UpdateDecision;
+    bool m_bBackupMissing = true;
+    int m_nAddinsFound = 0;
+    bool m_bUpdateDialogOpen = false;
     bool m_bHandedOver = false;
     bool m_bSettingsLoaded = false;
     bool m_bExited = false;

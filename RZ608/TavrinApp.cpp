@@ -3,6 +3,7 @@
 #include "EnglishTexts.h"
 #include "RZ608App.h"
 #include "SettingsFile.h"
+#include "TestHooks.h"
 #include "mainframe/MainFrame.h"
 
 #include <QApplication>
@@ -14,11 +15,14 @@ int TavrinMain(int argc, char** argv)
     // (message boxes of start-up and exit come and go before and after it).
     app.setQuitOnLastWindowClosed(false);
     InstallEnglishTexts();
+    InstallTestHooks();
+    TestHookStart(app.arguments());
 
     int exitCode = 0;
     {
         CRZ608App application;
         if (application.InitInstance(app.arguments().mid(1))) {
+            TestHookStartedUp(application);
             CMainFrame* frame = application.GetMainFrame();
             QObject::connect(frame, &CMainFrame::frameDestroyed, &app, &QCoreApplication::quit,
                              Qt::QueuedConnection);
@@ -33,5 +37,6 @@ int TavrinMain(int argc, char** argv)
         // The window, and with it the plug-in, goes after the engine has stopped.
         application.DeleteMainWindow();
     }
+    TestHookExit(exitCode);
     return exitCode;
 }

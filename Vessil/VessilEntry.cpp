@@ -36,6 +36,20 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 61697, "Impossible d'ouvrir le document."},
     {kStringTable, 61698, "Impossible d'enregistrer le document."},
 
+    // Update check.
+    {kStringTable, 101, "Notification automatique des mises à jour"},
+    {kStringTable, 103, "Une nouvelle mise à jour est disponible."},
+    {kStringTable, 104, "Pour accéder à la page de mise à jour, "},
+    {kStringTable, 105, "cliquez ici\u00A0:"},
+    {kStringTable, 106, "https://%1/all/update/manager_update/"},
+    {kStringTable, 107, "OK"},
+    {kStringTable, 162, "Désactiver la notification automatique des mises à jour"},
+    {kStringTable, 61446, "3.1.0.0"},
+    {kStringTable, 45116, "UpDateCheck URL"},
+    {kStringTable, 50003,
+     "Active ou désactive la notification automatique des mises à jour.\nNotification automatique des mises "
+     "à jour"},
+
     // ---- Main window (menus 128, 138, 139; tool-bar tips; bar titles) ----
     // Items without a command id are the menus' popups: see MenuRes in ShellTexts.h.
     {MenuResource(128), 1, "&Fichier"},

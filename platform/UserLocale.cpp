@@ -70,3 +70,21 @@ void SetUserInterfaceLangIdOverride(std::optional<uint16_t> langId)
 {
     g_interfaceOverride.store(langId ? (kOverrideSet | *langId) : 0);
 }
+
+QString UserLanguageCode()
+{
+    QLocale::Language language = QLocale::system().language();
+    const uint32_t value = g_override.load();
+    if (value & kOverrideSet) {
+        language = QLocale::AnyLanguage;
+        const uint16_t primary = PRIMARYLANGID(uint16_t(value));
+        for (const auto& [qtLanguage, id] : kPrimaryLanguages) {
+            if (id == primary)
+                language = qtLanguage;
+        }
+    }
+    if (language == QLocale::AnyLanguage || language == QLocale::C)
+        return QStringLiteral("en");
+    const QString code = QLocale::languageToCode(language, QLocale::ISO639Part1);
+    return code.isEmpty() ? QLocale::languageToCode(language) : code;
+}

@@ -4,6 +4,7 @@
 // the low 10 bits and a sub-language above (MAKELANGID). The production answer comes
 // from the system locale; tests set an id of their own.
 #include <QLocale>
+#include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <optional>
@@ -46,3 +47,7 @@ uint16_t UserInterfaceLangId();
 
 // Empty removes the override.
 void SetUserInterfaceLangIdOverride(std::optional<uint16_t> langId);
+// The user's language as an ISO 639-1 code: that of the override while one is set (a
+// neutral or unknown id gives "en"), else that of the system locale (the "C" locale
+// gives "en").
+QString UserLanguageCode();

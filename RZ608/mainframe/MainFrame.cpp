@@ -508,7 +508,9 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
     case WM_USER_UPDATE_START:
     case WM_USER_UPDATE_CHECKED:
     case WM_USER_UPDATE_SHOW:
-        // The update check comes with its own item; until then these are consumed.
+        // The application's messages; start-up posts the first one here.
+        if (CRZ608App* app = CRZ608App::Instance())
+            app->PreTranslateMessage(id, wParam, lParam);
         return 0;
     default:
         return 0;

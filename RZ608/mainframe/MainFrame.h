@@ -451,6 +451,8 @@ private:
     void OnTimer(uint32_t id);
     void OnOpenFile();
     void ActivateForHandOver();
+    // The outside checking tool: 1 shows the update dialog, 2 the last request's address.
+    void OnCheckTool(uint32_t value);
 
     // Commands of the key-log side that other parts fill in.
     void OnKeyLogStop();

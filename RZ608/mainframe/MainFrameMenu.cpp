@@ -4,6 +4,7 @@
 #include "AppDebugLog.h"
 #include "CommandIds.h"
 #include "MainFrame.h"
+#include "RZ608App.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
 #include "ShellTexts.h"
@@ -147,7 +148,8 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
     if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) ||
         (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
         return true;
-    return id == Cmd::Editor || id == Cmd::Emulator || id == Cmd::AppExit;
+    return id == Cmd::Editor || id == Cmd::Emulator || id == Cmd::AppExit ||
+           id == Cmd::AutoUpdateNotification;
 }
 
 bool CMainFrame::OnCommand(uint32_t id)
@@ -174,6 +176,11 @@ bool CMainFrame::OnCommand(uint32_t id)
         OnEmulator();
     else if (id == Cmd::AppExit)
         close();
+    else if (id == Cmd::AutoUpdateNotification) {
+        // The application's command.
+        if (CRZ608App* app = CRZ608App::Instance())
+            app->OnAutoUpdateNotification();
+    }
     return true;
 }
 
@@ -205,6 +212,13 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
     }
     if (id == Cmd::Emulator) {
         ui.checked = !m_bEditorMode;
+        return true;
+    }
+    if (id == Cmd::AutoUpdateNotification) {
+        CRZ608App* app = CRZ608App::Instance();
+        if (!app)
+            return false;
+        app->OnUpdateAutoUpdateNotification(ui);
         return true;
     }
     return false;

@@ -7,8 +7,10 @@
 // handler, since its engine thread may be waiting for that signal.
 #include "AppDebugLog.h"
 #include "AppMessage.h"
+#include "EnglishTexts.h"
 #include "JRAITask.h"
 #include "MainFrame.h"
+#include "MessageBoxes.h"
 #include "RZ608App.h"
 #include "RZDevice.h"
 #include "RZLCDDialogBar.h"
@@ -19,9 +21,10 @@
 #include "instance/HandOverServer.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
+#include <QtEndian>
 
 namespace {
 
@@ -118,10 +121,10 @@ void CMainFrame::OnTimer(uint32_t id)
 {
     if (id == kTimerUpdatePoll) {
         // The update poll keeps running; it shows the offer only while the calculator
-        // is idle.
+        // is idle, and never in a hidden run of the calculator update.
         CRZ608App* app = CRZ608App::Instance();
         const bool busy = m_pStateDiagram && m_pStateDiagram->IsEmulatorBusy();
-        if (!busy && app && app->m_bUpdateAvailable)
+        if (!busy && !m_bUpdateMode && app && app->m_bUpdateAvailable)
             PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
         CheckUpdateRunEnd();
         return;
@@ -222,9 +225,26 @@ int32_t CMainFrame::OnHandOverRecord(const HandOverRecord& record)
     case HandOver::kTagOpenFile:
         return OnCopyData(record.Path()) ? 1 : 0;
     case HandOver::kTagCheckTool:
-    default:
-        // Reserved for the outside checking tool's requests.
+        OnCheckTool(qFromLittleEndian<uint32_t>(record.payload.constData()));
         return 0;
+    default:
+        return 0;
+    }
+}
+
+void CMainFrame::OnCheckTool(uint32_t value)
+{
+    CRZ608App* app = CRZ608App::Instance();
+    if (value == 1) {
+        // The dialog, whether an update exists or not.
+        PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
+    } else if (value == 2) {
+        // The last request's address, in a plain box without an owner.
+        MessageBoxRequest request;
+        request.text = app ? app->GetUpdateRequestURL() : QString();
+        request.caption = ResourceModule::LoadString(StringId::UpdateCheckUrl);
+        request.style = MB_OK;
+        ShowMessageBox(request);
     }
 }
 

@@ -220,8 +220,11 @@ protected:
     {
         if (watched == QCoreApplication::instance() && event->type() == AppMessageEvent::EventType()) {
             AppMessageEvent* message = AppMessageEvent::From(event);
-            if (message && message->Id() == WM_USER_UPDATE_SHOW)
+            // Counted and swallowed: this tests the window's side, not the dialog.
+            if (message && message->Id() == WM_USER_UPDATE_SHOW) {
                 ++shows;
+                return true;
+            }
         }
         return false;
     }

@@ -47,9 +47,8 @@ TEST_F(shell_MainFrame, TitleFollowsModeAndDocumentWindow)
 TEST_F(shell_MainFrame, CommandsWithoutTheirPartStayDisabled)
 {
     CMainFrame& frame = MakeFrame();
-    for (uint32_t id : {Cmd::AutoUpdateNotification})
-        EXPECT_FALSE(frame.Router().QueryState(id).enabled) << id;
-    for (uint32_t id : {Cmd::Editor, Cmd::Emulator, Cmd::AppExit, Cmd::KeySizeFirst, Cmd::LCDSizeLast})
+    for (uint32_t id : {Cmd::Editor, Cmd::Emulator, Cmd::AppExit, Cmd::KeySizeFirst, Cmd::LCDSizeLast,
+                        Cmd::AutoUpdateNotification})
         EXPECT_TRUE(frame.Router().QueryState(id).enabled) << id;
 }
 

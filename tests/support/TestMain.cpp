@@ -5,6 +5,7 @@
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
 #include "FakePrintDialogs.h"
+#include "FakeProcessLauncher.h"
 #include "FakeShellOpener.h"
 #include "PrivateHome.h"
 #include "UserLocale.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
         // English, whatever the machine's locale; French tests ask for French.
         SetUserInterfaceLangIdOverride(kLangIdEnglish);
         InstallPrintDialogGuard();
+        InstallProcessLauncherGuard();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
         ReleaseApplicationPrinter();

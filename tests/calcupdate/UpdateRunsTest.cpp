@@ -1,0 +1,442 @@
+// The calculator update's runs through the real start-up in this process: the hidden
+// runs that back the calculator up and load it again, the run after them with its
+// add-ins, and the runs that must end the chain when the backup is missing. The next run
+// is never started (the launcher is faked); each run is started here as the one before
+// would have started it.
+#include "FakeProcessLauncher.h"
+#include "MessageBoxes.h"
+#include "ProcessProbe.h"
+#include "ProgramFolder.h"
+#include "SettingsStores.h"
+#include "ShellTestSupport.h"
+#include "documents/RecentFileList.h"
+#include "keylog/CTestKeyLogDoc.h"
+
+#include <QDirIterator>
+#include <QStandardPaths>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using namespace shell;
+
+constexpr int kRom = 610;
+
+// Notes every show of a main window.
+class ShowSpy : public QObject {
+public:
+    ShowSpy() { QCoreApplication::instance()->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<CMainFrame*>(watched))
+            ++shows;
+        return false;
+    }
+};
+
+class UpdateRunsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_app.reset();
+        m_program = m_settings.ProgramFolderPath();
+        MakeProgramFolder();
+        m_settings.UseProgramFolder(m_program);
+        ASSERT_TRUE(
+            m_settings.WriteInstall("Tavrin", "[Lumbra/Version]\nRom=" + QByteArray::number(kRom) + "\n"));
+        ASSERT_TRUE(m_settings.WriteProfile("Tavrin", "[Params]\nModelName=Lumbra\n"));
+        ASSERT_TRUE(m_settings.WriteProfile("Lumbra", "[Params]\nUseRomVer=600\n"));
+        // The process's private home holds one user; a test before this one may have
+        // left a backup there.
+        ASSERT_TRUE(QDir(UserData()).removeRecursively());
+        ASSERT_TRUE(CopyTree(m_program + "Lumbra/EmulatorData", UserData()));
+    }
+
+    void TearDown() override
+    {
+        if (m_app && m_app->GetMainFrame()) {
+            m_app->ExitInstance();
+            m_app->DeleteMainWindow();
+        }
+        ShellTest::TearDown();
+    }
+
+    // The build's program folder with its installed data copied (the plug-in linked), the
+    // engine's project made quick.
+    void MakeProgramFolder()
+    {
+        const QString build = QStringLiteral(RZ_PROGRAM_DIR) + "/";
+        QDirIterator it(build, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString relative = source.mid(build.size());
+            if (!relative.contains('/') && (relative.endsWith(".so") || relative == "Tavrin"))
+                continue;
+            const QString target = m_program + relative;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (relative.endsWith(".so"))
+                ASSERT_TRUE(QFile::link(source, target)) << relative.toStdString();
+            else
+                ASSERT_TRUE(QFile::copy(source, target)) << relative.toStdString();
+        }
+        ASSERT_TRUE(WriteProject(m_program + "Lumbra/EmulatorData/TM214.dlp"));
+    }
+
+    static QString UserData()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               "/QELVO/Lumbra/EmulatorData";
+    }
+    static QString BackupFolder() { return UserData() + "/T2W7R4E1"; }
+    static QString BackupFile() { return BackupFolder() + "/BACKUP.v2m"; }
+
+    void WriteUserProject(const std::string& faults)
+    {
+        ASSERT_TRUE(WriteProject(UserData() + "/TM214.dlp", {}, faults));
+    }
+
+    // One run's start-up; a restarted one names a process that has ended.
+    bool Start(bool restarted)
+    {
+        m_app = std::make_unique<CRZ608App>();
+        if (!restarted)
+            return m_app->InitInstance({"-nTavrin"});
+        return m_app->InitInstance({"/waitterminate", "4000000", "-nLumbra"});
+    }
+
+    // A hidden run ends by itself: its window goes when the playback is over.
+    bool RunsToItsEnd()
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        return frame && PumpUntil([&] { return frame->IsDestroyed(); }, 30000);
+    }
+
+    // A shown run is closed as the user closes it.
+    void Close()
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        if (frame && !frame->IsDestroyed())
+            EXPECT_TRUE(frame->close());
+    }
+
+    void Exit()
+    {
+        m_app->ExitInstance();
+        m_app->DeleteMainWindow();
+        m_app.reset();
+        Settle();
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const MessageBoxRequest& request : m_boxes.Requests())
+            codes.push_back(request.code);
+        return codes;
+    }
+
+    int ProfileInt(const char* name) const
+    {
+        return int(ProfileStore("Lumbra").GetProfileInt("Params", name, -7));
+    }
+
+    QString OpenKeyLog() const
+    {
+        const CTestKeyLogDoc* document = m_app->GetKeyLogDoc();
+        return document ? document->GetPathName() : QString();
+    }
+
+    QString m_program;
+    FunctionProcessProbe m_ended{[](int64_t) { return false; }};
+    ScopedProcessProbe m_probe{m_ended};
+    FakeProcessLauncher m_launcher;
+};
+
+TEST_F(UpdateRunsTest, RunOneBacksTheCalculatorUpHiddenAndStartsTheNextRun)
+{
+    ShowSpy spy;
+    std::optional<std::pair<int, int>> savedAtLaunch;
+    m_launcher.SetHook([&](const FakeProcessLauncher::Launch&) {
+        savedAtLaunch = {ProfileInt("UseRomVer"), ProfileInt("PlayingInterval")};
+    });
+    ASSERT_TRUE(Start(false));
+    CMainFrame* frame = m_app->GetMainFrame();
+    EXPECT_TRUE(frame->m_bUpdateMode);
+    EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPSAV1.v1k");
+    ASSERT_TRUE(PumpUntil([] { return !jorn::control::ReceivedKeys().empty(); }));
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nPlayingInterval, 0) << "at the first key";
+    ASSERT_TRUE(RunsToItsEnd());
+    EXPECT_EQ(jorn::control::AppliedSDPath(), BackupFolder());
+    Exit();
+
+    EXPECT_EQ(spy.shows, 0);
+    EXPECT_EQ(Codes(), std::vector<int>{69});
+    EXPECT_TRUE(QFileInfo(BackupFile()).isFile());
+    // Started once, with the settings saved first (the interval not yet at 0).
+    ASSERT_EQ(m_launcher.Launches().size(), 1u);
+    const FakeProcessLauncher::Launch& launch = m_launcher.Launches().front();
+    EXPECT_EQ(launch.program, m_program + "Tavrin");
+    EXPECT_EQ(
+        launch.arguments,
+        QStringList({"/waitterminate", QString::number(QCoreApplication::applicationPid()), "-nLumbra"}));
+    EXPECT_EQ(launch.workingDirectory, QDir::currentPath());
+    EXPECT_EQ(savedAtLaunch, (std::pair{600, 4}));
+    // The user's interval is back after the run.
+    EXPECT_EQ(ProfileInt("PlayingInterval"), 4);
+    EXPECT_EQ(ProfileInt("UseRomVer"), 600);
+}
+
+TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
+{
+    ASSERT_TRUE(Start(false));
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    ASSERT_TRUE(QFileInfo(BackupFile()).isFile());
+
+    // Run 2: the installed data overwrites the user's, the memory is loaded back.
+    ASSERT_TRUE(Start(true));
+    EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, kRom);
+    EXPECT_FALSE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
+    EXPECT_FALSE(QFile::exists(UserData() + "/Qelvo2RAMCPU.mem"));
+    EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPLOD1.v1k");
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(m_launcher.Launches().size(), 2u);
+    EXPECT_EQ(ProfileInt("UseRomVer"), kRom);
+
+    // Run 3: shown, tidy, told; a recent file of before is gone.
+    ASSERT_TRUE(m_settings.WriteProfile("Lumbra", m_settings.ReadProfile("Lumbra") +
+                                                      "[Recent File List]\nFile1=/somewhere/old.v1k\n"));
+    m_boxes.Clear();
+    ASSERT_TRUE(Start(true));
+    CMainFrame* frame = m_app->GetMainFrame();
+    EXPECT_FALSE(frame->m_bUpdateMode);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(BackupFolder()));
+    EXPECT_EQ(Codes(), std::vector<int>{70});
+    EXPECT_EQ(m_app->GetRecentFileList()->Count(), 0);
+    Settle();
+    EXPECT_EQ(m_app->GetUpdateManager(), nullptr) << "no update check on a restarted run";
+    Close();
+    Exit();
+    EXPECT_EQ(m_launcher.Launches().size(), 2u);
+    EXPECT_FALSE(m_settings.ReadProfile("Lumbra").contains("old.v1k"));
+}
+
+TEST_F(UpdateRunsTest, AHiddenRunEndsWithoutItsKeyLogAndTheChainStopsWithoutABackup)
+{
+    // The backup key log is missing: the run ends all the same, and makes no backup.
+    ASSERT_TRUE(QFile::remove(m_program + "Lumbra/BKUPSAV1.v1k"));
+    ASSERT_TRUE(Start(false));
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_FALSE(QFileInfo::exists(BackupFile()));
+    ASSERT_EQ(m_launcher.Launches().size(), 1u);
+
+    // The run it started finds no backup: the update has failed. Message 63, a normal
+    // run, the user's data as it was, nothing started.
+    m_boxes.Clear();
+    ASSERT_TRUE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
+    ASSERT_TRUE(Start(true));
+    CMainFrame* frame = m_app->GetMainFrame();
+    EXPECT_FALSE(frame->m_bUpdateMode);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(Codes(), std::vector<int>{63});
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, 600);
+    EXPECT_TRUE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
+    Close();
+    Exit();
+    EXPECT_EQ(m_launcher.Launches().size(), 1u);
+    EXPECT_EQ(ProfileInt("UseRomVer"), 600);
+
+    // The user's next start begins the update again.
+    m_boxes.Clear();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RZ_PROGRAM_DIR "/Lumbra/BKUPSAV1.v1k"),
+                            m_program + "Lumbra/BKUPSAV1.v1k"));
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
+    EXPECT_EQ(Codes(), std::vector<int>{69});
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+}
+
+// The run after an update, with add-ins beside the program.
+class AddinRunTest : public UpdateRunsTest {
+protected:
+    // The boxes as the fixture answers them, with a look in at the first add-in offer.
+    class OfferHook final : public MessageBoxPresenter {
+    public:
+        OfferHook(MessageBoxPresenter& boxes, std::function<void()>& hook) : m_boxes(boxes), m_hook(hook) {}
+        int Show(const MessageBoxRequest& request) override
+        {
+            if (request.code == 77 && m_hook)
+                std::exchange(m_hook, {})();
+            return m_boxes.Show(request);
+        }
+
+    private:
+        MessageBoxPresenter& m_boxes;
+        std::function<void()>& m_hook;
+    };
+
+    void SetUp() override
+    {
+        UpdateRunsTest::SetUp();
+        m_previousBoxes = SetMessageBoxPresenter(&m_hookedBoxes);
+        ASSERT_TRUE(
+            m_settings.WriteProfile("Lumbra", "[Params]\nUseRomVer=" + QByteArray::number(kRom) + "\n"));
+        ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+        QFile backup(BackupFile());
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("backup");
+    }
+
+    void TearDown() override
+    {
+        UpdateRunsTest::TearDown();
+        SetMessageBoxPresenter(m_previousBoxes);
+    }
+
+    void AddAddin(const QString& name, const QByteArray& content = "add-in")
+    {
+        QFile file(m_program + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    std::vector<QString> Offered() const
+    {
+        std::vector<QString> offered;
+        for (const MessageBoxRequest& request : m_boxes.Requests()) {
+            if (request.code == 77)
+                offered.push_back(request.insert1);
+        }
+        return offered;
+    }
+
+    std::function<void()> m_offerHook;
+    OfferHook m_hookedBoxes{m_boxes, m_offerHook};
+    MessageBoxPresenter* m_previousBoxes = nullptr;
+};
+
+TEST_F(AddinRunTest, TenAreOfferedAndNoneDeclinedLoads)
+{
+    for (char c = 'K'; c >= 'A'; --c)
+        AddAddin(QString(QLatin1Char(c)) + ".v1a");
+    for (const char* name : {"U.V1A", "a.v1a.bak", "Abcdefghi.v1a"})
+        AddAddin(name);
+    ASSERT_TRUE(QDir(m_program).mkdir("x.v1a"));
+    for (int i = 0; i < 10; ++i)
+        m_boxes.QueueAnswer(IDNO);
+
+    ASSERT_TRUE(Start(true));
+    EXPECT_EQ(Offered(),
+              (std::vector<QString>{"(A)", "(B)", "(C)", "(D)", "(E)", "(F)", "(G)", "(H)", "(I)", "(J)"}));
+    EXPECT_EQ(Codes().back(), 70);
+    EXPECT_EQ(Codes().size(), 11u);
+    Settle();
+    EXPECT_EQ(jorn::control::BootValuesRead().executeFlag, 0);
+    EXPECT_EQ(jorn::control::AppliedSDPath(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_FALSE(m_app->GetMainFrame()->Timers().IsTimerActive(CMainFrame::kTimerAddinWait));
+    Close();
+    Exit();
+}
+
+TEST_F(AddinRunTest, AnAcceptedAddinLoadsFromTheUserDataAndItsCopyGoesAgain)
+{
+    AddAddin("AddA.v1a");
+    AddAddin("AddB.v1a");
+    m_boxes.QueueAnswer(IDYES);
+    m_boxes.QueueAnswer(IDNO);
+    const size_t mark = EngineMark();
+    ASSERT_TRUE(Start(true));
+    EXPECT_EQ(Offered(), (std::vector<QString>{"(AddA)", "(AddB)"}));
+    EXPECT_EQ(Codes(), (std::vector<int>{77, 77, 70}));
+    const jorn::control::BootValues boot = jorn::control::BootValuesRead();
+    EXPECT_EQ(boot.executeFlag, 1);
+    EXPECT_EQ(boot.addinNames, std::vector<std::string>{"AddA.v1a"});
+    EXPECT_EQ(InputSince(mark).characters, std::vector<uint16_t>{48});
+    EXPECT_EQ(jorn::control::AppliedSDPath(), UserData());
+    EXPECT_FALSE(QFile::exists(UserData() + "/AddA.v1a"));
+    EXPECT_FALSE(QFile::exists(UserData() + "/AddB.v1a"));
+    Close();
+    Exit();
+}
+
+TEST_F(AddinRunTest, AFailedOrMissingResultIsToldAndTheUsersOwnFileStays)
+{
+    struct Case {
+        const char* what;
+        std::string faults;
+        bool timeOut;
+        bool usersFile;
+        bool failure;
+    };
+    const Case cases[] = {
+        {"the engine reports a failure", "AddinResult=2\n", false, false, true},
+        {"no result before timer 6", "AddinResult=never\n", true, false, true},
+        {"the user's file of that name", "", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddAddin("AddA.v1a");
+        WriteUserProject(c.faults);
+        QFile::remove(UserData() + "/AddA.v1a");
+        if (c.usersFile) {
+            QFile mine(UserData() + "/AddA.v1a");
+            ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+        }
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(IDYES);
+        // The wait's ten minutes pass on a timer host of the test's: it is put in when the
+        // add-in is offered (the window exists by then), and timer 6 fires once the wait
+        // has set it.
+        std::unique_ptr<QTimer> fire;
+        FakeTimerHost* timers = nullptr;
+        if (c.timeOut) {
+            fire = std::make_unique<QTimer>();
+            QObject::connect(fire.get(), &QTimer::timeout, [&] {
+                if (timers && timers->Fire(CMainFrame::kTimerAddinWait))
+                    fire->stop();
+            });
+            m_offerHook = [&] {
+                auto host = std::make_unique<FakeTimerHost>();
+                timers = host.get();
+                m_app->GetMainFrame()->SetTimerHost(std::move(host));
+                fire->start(0);
+            };
+        }
+        ASSERT_TRUE(Start(true));
+        m_offerHook = {};
+        const std::vector<int> codes = Codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 78), c.failure ? 1 : 0);
+        EXPECT_EQ(codes.back(), 70);
+        if (c.usersFile) {
+            QFile mine(UserData() + "/AddA.v1a");
+            ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+            EXPECT_EQ(mine.readAll(), "mine");
+        } else {
+            EXPECT_FALSE(QFile::exists(UserData() + "/AddA.v1a"));
+        }
+        Close();
+        Exit();
+        jorn::control::Reset();
+        // The next case starts as the run after an update again.
+        ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+        QFile backup(BackupFile());
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("backup");
+    }
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// Any bytes as the model name (and, split at the first NUL, as the language). The query,
+// decoded as the service decodes it, holds exactly version, app, lang, os and appsub in
+// that order, each value whole; appsub is the name without blanks, "+" and "/".
+#include "update/UpdateProtocol.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype zero = bytes.indexOf('\0');
+    const QString name = QString::fromUtf8(zero < 0 ? bytes : bytes.first(zero));
+    const QString lang = zero < 0 ? QStringLiteral("en") : QString::fromUtf8(bytes.sliced(zero + 1));
+    const QString appSub = UpdateAppSubValue(name);
+    if (appSub.contains(u' ') || appSub.contains(u'+') || appSub.contains(u'/'))
+        std::abort();
+    QString expected = name;
+    expected.remove(u' ').remove(u'+').remove(u'/');
+    if (appSub != expected)
+        std::abort();
+
+    const QString query =
+        BuildUpdateQuery(QStringLiteral("03.10.0000.0000"), QStringLiteral("ZeduvararOrovedavider"), lang,
+                         QStringLiteral("01"), appSub);
+    const QUrl url(QStringLiteral("https://127.0.0.1/API/check/os_check") + query, QUrl::StrictMode);
+    if (!url.isValid() || url.path() != u"/API/check/os_check" || url.hasFragment())
+        std::abort();
+    const QList<std::pair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    const QList<std::pair<QString, QString>> wanted = {
+        {QStringLiteral("version"), QStringLiteral("03.10.0000.0000")},
+        {QStringLiteral("app"), QStringLiteral("ZeduvararOrovedavider")},
+        {QStringLiteral("lang"), lang},
+        {QStringLiteral("os"), QStringLiteral("01")},
+        {QStringLiteral("appsub"), appSub}};
+    if (items != wanted)
+        std::abort();
+    return 0;
+}
