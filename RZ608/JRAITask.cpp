@@ -1,6 +1,6 @@
 #include "JRAITask.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CpxMessageBox.h"
 #include "InfoRam.h"

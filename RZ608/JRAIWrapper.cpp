@@ -1,6 +1,6 @@
 #include "JRAIWrapper.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "JRAITask.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "MessageBoxAnswerer.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

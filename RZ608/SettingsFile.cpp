@@ -1,6 +1,6 @@
 #include "SettingsFile.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "IniFile.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"

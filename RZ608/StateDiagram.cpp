@@ -1,6 +1,6 @@
 #include "StateDiagram.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "InfoRam.h"
 #include "JRAITask.h"
 #include "ProgramFolder.h"

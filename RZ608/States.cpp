@@ -1,6 +1,6 @@
 #include "States.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "JRAITask.h"
 #include "RZDevice.h"
 

@@ -3,7 +3,7 @@
 // menus live in the MainFrame*.cpp files beside this one.
 #include "MainFrame.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "CommandIds.h"
@@ -12,7 +12,7 @@
 #include "HandleTable.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrameKeyFilter.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"

@@ -9,7 +9,7 @@
 #include "DialogRunner.h"
 #include "MainFrame.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZToolBar.h"
 #include "ResourceModule.h"
 #include "ShellOpener.h"

@@ -5,7 +5,7 @@
 #include "EnglishTexts.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "ShellTexts.h"
 #include "StateDiagram.h"
 #include "documents/DocFrame.h"

@@ -6,12 +6,12 @@
 // confirmation asks for the next key; every key the engine reports done moves the play
 // position on and arms the interval (Play) or waits for the next Step (Step); past the
 // last key timer 4 brings Stop. Everything runs on the user-interface thread.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CommandIds.h"
 #include "CpxMessageBox.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"

@@ -8,7 +8,7 @@
 // key is made at the first step, so an accepted key never also runs a menu command, and
 // the second step only repeats it. A key event the first widget does not accept travels
 // on to its parents; the filter acts only where it first arrives.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "KeyData.h"
 #include "KeyLogInputFilter.h"

@@ -1,6 +1,6 @@
 // Sizes and layout of the main window: the key-pad and screen sizes the bars report,
 // the screen window's geometry for each size, the start placement and the bar columns.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "RZ608_Params.h"

@@ -3,7 +3,7 @@
 // of it as its host.
 #include "CommandIds.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZ608_Params.h"
 
 bool CMainFrame::IsPictureCommand(uint32_t id)

@@ -10,14 +10,14 @@
 // checked (TF_CheckAnswer, TF_CheckLCD); past the last key the play stops, and timer 5
 // imports and plays the next log once the state is Stop. The file names, formats and
 // comparisons are TestHarnessFiles'. Everything runs on the user-interface thread.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CommandIds.h"
 #include "CpxMessageBox.h"
 #include "EscapeKeyProbe.h"
 #include "JRAITask.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"

@@ -4,7 +4,7 @@
 // its project file, the debug log in the test's folder, a receiver standing in for the
 // main window, a fake device, boxes that stay open until answered, and helpers over the
 // stand-in engine's control interface.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "HandleTable.h"
 #include "InfoRam.h"

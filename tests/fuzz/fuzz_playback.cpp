@@ -12,7 +12,7 @@
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "RichEdit.h"

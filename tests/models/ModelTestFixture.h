@@ -3,7 +3,7 @@
 #include "CalcModelDlg.h"
 #include "EnglishTexts.h"
 #include "FakeMessageBoxes.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "TempSettings.h"
 #include "UserLocale.h"
 

@@ -7,7 +7,7 @@
 #include "EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "PumpUntil.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "ResourceModule.h"
 #include "SplashWnd.h"
 #include "TempSettings.h"

@@ -6,13 +6,13 @@
 // calculator's folder request while recording (MEMORY's backup and load) is cancelled.
 //   BKUPSAV1.v1k  MENU, 3, F1  (the MEMORY application's backup)
 //   BKUPLOD1.v1k  MENU, 3, F2  (its load)
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZMessages.h"
 #include "StateDiagram.h"
 #include "documents/CRZDocManager.h"

@@ -3,7 +3,7 @@
 #include "FileDialogs.h"
 #include "Parvel.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "WildcardMatch.h"
 
 #include <QDir>

@@ -1,3 +1,6 @@
+// app/: the application object, its start-up, folders, model list and document templates, the command
+// line, the device plug-in loader and the debug log. It may use every other folder of the program.
+
 #pragma once
 
 // The application object of the main program. main() makes the one instance after the
@@ -5,7 +8,7 @@
 // members their first values: start-up runs as separate steps.
 #include "CalcModelEntry.h"
 #include "CalculatorUpdate.h"
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 #include "Parvel.h"
 #include "RZ608_Params.h"
 #include "StateDiagram.h"

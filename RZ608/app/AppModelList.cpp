@@ -2,7 +2,7 @@
 #include "CalcModelDlg.h"
 #include "CpxMessageBox.h"
 #include "IniFile.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 
 #include <QDir>
 #include <QFileInfo>

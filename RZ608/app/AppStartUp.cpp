@@ -1,7 +1,7 @@
 // Start-up and shutdown of the application: one fixed order of steps from the command
 // line to the shown window, and the way back at exit. What each step does inside lives
 // with its part (folders, model list, settings, state machine, main window).
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CpxMessageBox.h"
 #include "MessageBoxes.h"
@@ -9,7 +9,7 @@
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"

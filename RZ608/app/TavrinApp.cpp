@@ -1,9 +1,9 @@
-#include "TavrinApp.h"
+#include "app/TavrinApp.h"
 
 #include "EnglishTexts.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "SettingsFile.h"
-#include "TestHooks.h"
+#include "app/TestHooks.h"
 #include "mainframe/MainFrame.h"
 
 #include <QApplication>

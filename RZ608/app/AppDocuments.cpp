@@ -1,11 +1,11 @@
 // The application's documents: the templates, the first document of a run, the file
 // commands it handles itself (New, Open, the recent files) and the save questions at
 // the end.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "CpxMessageBox.h"
 #include "PrintDialogs.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocumentTemplates.h"
 #include "documents/DocumentTexts.h"

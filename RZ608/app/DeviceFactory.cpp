@@ -1,6 +1,6 @@
-#include "DeviceFactory.h"
+#include "app/DeviceFactory.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "ProgramFolder.h"
 #include "RZDevice.h"
 #include "WildcardMatch.h"

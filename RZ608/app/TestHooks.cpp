@@ -1,10 +1,10 @@
-#include "TestHooks.h"
+#include "app/TestHooks.h"
 
 #if TAVRIN_TEST_HOOKS
 
 #include "DialogRunner.h"
 #include "MessageBoxes.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 
