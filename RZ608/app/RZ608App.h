@@ -11,7 +11,7 @@
 #include "app/CommandLine.h"
 #include "Parvel.h"
 #include "RZ608_Params.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "WinTypes.h"
 #include "update/UpdateAddress.h"
 

@@ -23,7 +23,7 @@
 #include "ScreenMetrics.h"
 #include "ShellTexts.h"
 #include "SplashWnd.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/DocFrame.h"
 #include "instance/HandOverServer.h"

@@ -20,7 +20,7 @@
 #include "app/AppDebugLog.h"
 #include "CpxMessageBox.h"
 #include "FileDialogs.h"
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 #include "LangManager.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"

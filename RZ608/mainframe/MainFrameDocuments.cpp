@@ -7,7 +7,7 @@
 #include "MainFrame.h"
 #include "app/RZ608App.h"
 #include "ShellTexts.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/DocFrame.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogView.h"

@@ -17,7 +17,7 @@
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/DocFrame.h"
 #include "keylog/CKeyTop.h"

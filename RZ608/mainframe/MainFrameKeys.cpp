@@ -19,7 +19,7 @@
 #include "RZKey.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "VirtualKeys.h"
 #include "keylog/CTestKeyLogView.h"

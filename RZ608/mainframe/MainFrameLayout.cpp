@@ -10,7 +10,7 @@
 #include "RZMessages.h"
 #include "RZToolBar.h"
 #include "ScreenMetrics.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <QEvent>
 #include <QLayout>

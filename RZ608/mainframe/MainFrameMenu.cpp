@@ -8,7 +8,7 @@
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
 #include "ShellTexts.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogView.h"
 

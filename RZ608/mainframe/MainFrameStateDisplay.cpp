@@ -7,7 +7,7 @@
 #include "MainFrame.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "keylog/CTestKeyLogView.h"
 

@@ -16,7 +16,7 @@
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "mainframe/MainFrame.h"
 #include "picture/CTestBitmapDoc.h"
 #include "picture/JpegWriter.h"

@@ -10,7 +10,7 @@
 #include "LangManager.h"
 #include "RZ608_Params.h"
 #include "ShellTestSupport.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <QString>
 #include <initializer_list>

@@ -16,7 +16,7 @@
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"

@@ -31,7 +31,7 @@
 #include "PrivateHome.h"
 #include "app/RZ608App.h"
 #include "RZDevice.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TempSettings.h"
 #include "TimerHost.h"
 #include "mainframe/CommandIds.h"

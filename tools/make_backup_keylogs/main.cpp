@@ -14,7 +14,7 @@
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/CRZDocManager.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/CommandIds.h"

@@ -1,3 +1,6 @@
+// enginehost/: the engine bridge and its task thread, the state diagram and its states, the answers to the
+// engine's boxes. Uses engine/, common/, platform/, messages/, the debug log; never mainframe/ or the app.
+
 #pragma once
 
 // The state machine that owns the running emulator: the engine bridge, the eleven task
@@ -8,7 +11,7 @@
 // a computing calculator, and ends the emulator at exit.
 //
 // User-interface thread only; engine threads reach the task objects, never this object.
-#include "JRAIWrapper.h"
+#include "enginehost/JRAIWrapper.h"
 #include "WinTypes.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
-#include "States.h"
+#include "enginehost/States.h"
 
 #include "app/AppDebugLog.h"
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 #include "RZDevice.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // feed a key log to the engine key by key, Pause and PauseStep hold a play. A change of
 // state is requested from the engine through the key-log setup task and happens when the
 // engine confirms it; only Pause to Stop is immediate.
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <cstdint>
 #include <initializer_list>

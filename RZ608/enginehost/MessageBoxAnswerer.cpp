@@ -1,4 +1,4 @@
-#include "MessageBoxAnswerer.h"
+#include "enginehost/MessageBoxAnswerer.h"
 
 #include "app/AppDebugLog.h"
 

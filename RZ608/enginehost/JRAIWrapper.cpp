@@ -1,7 +1,7 @@
-#include "JRAIWrapper.h"
+#include "enginehost/JRAIWrapper.h"
 
 #include "app/AppDebugLog.h"
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 
 #include <cstring>
 #include <string>

@@ -1,10 +1,10 @@
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include "app/AppDebugLog.h"
 #include "InfoRam.h"
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 #include "ProgramFolder.h"
-#include "States.h"
+#include "enginehost/States.h"
 
 #include <chrono>
 #include <cstring>

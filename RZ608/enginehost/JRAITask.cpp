@@ -1,11 +1,11 @@
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 
 #include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CpxMessageBox.h"
 #include "InfoRam.h"
-#include "JRAIWrapper.h"
-#include "MessageBoxAnswerer.h"
+#include "enginehost/JRAIWrapper.h"
+#include "enginehost/MessageBoxAnswerer.h"
 
 #include <chrono>
 #include <cstdio>
