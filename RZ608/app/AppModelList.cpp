@@ -1,5 +1,5 @@
 // The model list "ModelData.ini" and the choice of the model at start-up.
-#include "CalcModelDlg.h"
+#include "models/CalcModelDlg.h"
 #include "CpxMessageBox.h"
 #include "IniFile.h"
 #include "app/RZ608App.h"

@@ -1,6 +1,6 @@
 #include "app/RZ608App.h"
 
-#include "CalcModelDlg.h"
+#include "models/CalcModelDlg.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "mainframe/MainFrame.h"

@@ -6,7 +6,7 @@
 // The application object of the main program. main() makes the one instance after the
 // QApplication; everything reaches it through theApp(). The constructor only gives the
 // members their first values: start-up runs as separate steps.
-#include "CalcModelEntry.h"
+#include "models/CalcModelEntry.h"
 #include "CalculatorUpdate.h"
 #include "app/CommandLine.h"
 #include "Parvel.h"

@@ -3,7 +3,7 @@
 // licence, the window arrangement and list, and which tool bars show. The dialogs run
 // through the dialog seam, files and addresses go out through the shell seam.
 #include "AboutDlg.h"
-#include "CalcModelDlg.h"
+#include "models/CalcModelDlg.h"
 #include "CommandIds.h"
 #include "CpxMessageBox.h"
 #include "DialogRunner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalcModelDlg.h"
+#include "models/CalcModelDlg.h"
 #include "EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "app/RZ608App.h"

@@ -2,7 +2,7 @@
 // as pseudo-texts, every menu entry, tip, label, button, tab, list entry and title shows
 // the marks; in French, access keys are unique in each menu and no text is cut.
 #include "AboutDlg.h"
-#include "CalcModelDlg.h"
+#include "models/CalcModelDlg.h"
 #include "ControlId.h"
 #include "EnglishTexts.h"
 #include "MessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "CalcModelDlgLayout.h"
+#include "models/CalcModelDlgLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "CalcModelDlg.h"
+#include "models/CalcModelDlg.h"
 
 #include "ControlId.h"
 #include "IniFile.h"

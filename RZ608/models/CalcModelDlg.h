@@ -1,10 +1,13 @@
+// models/: the model dialog, its layout and a model's entry in the model list.
+// It uses common/ and platform/ only; the application object fills it and reads the choice.
+
 #pragma once
 
 // The model dialog: one radio button per model of the model list. Mode 1 (first run) and
 // mode 2 (upgrade) ask at start-up and cannot be closed from the title bar; mode 0 is the
 // menu's Change Calculator Model and Exit, whose choice takes effect at the next start.
-#include "CalcModelDlgLayout.h"
-#include "CalcModelEntry.h"
+#include "models/CalcModelDlgLayout.h"
+#include "models/CalcModelEntry.h"
 
 #include <QDialog>
 #include <QString>
