@@ -3,7 +3,7 @@
 #include "AppMainWindow.h"
 #include "ControlId.h"
 #include "Encodings.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"
 #include "ResourceModule.h"

@@ -3,7 +3,7 @@
 // step 24 and the hidden playback with the next run's start at step 25.
 #include "app/AppDebugLog.h"
 #include "CalculatorUpdate.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "OsVersion.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolder.h"

@@ -3,7 +3,7 @@
 // the end.
 #include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "PrintDialogs.h"
 #include "app/RZ608App.h"
 #include "documents/CRZDocManager.h"

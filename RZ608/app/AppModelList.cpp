@@ -1,6 +1,6 @@
 // The model list "ModelData.ini" and the choice of the model at start-up.
 #include "models/CalcModelDlg.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "IniFile.h"
 #include "app/RZ608App.h"
 

@@ -3,7 +3,7 @@
 // with its part (folders, model list, settings, state machine, main window).
 #include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "MessageBoxes.h"
 #include "PrintDialogs.h"
 #include "ProcessProbe.h"

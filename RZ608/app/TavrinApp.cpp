@@ -1,6 +1,6 @@
 #include "app/TavrinApp.h"
 
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "app/RZ608App.h"
 #include "SettingsFile.h"
 #include "app/TestHooks.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "InfoRam.h"
 #include "enginehost/JRAIWrapper.h"
 #include "enginehost/MessageBoxAnswerer.h"

@@ -8,7 +8,7 @@
 #include "Clipboard.h"
 #include "ClipboardFormats.h"
 #include "CommandRouter.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "KeyLogHost.h"
 #include "RZ608_Params.h"
 #include "RZDevice.h"

@@ -8,7 +8,7 @@
 #include "CTestKeyLogView.h"
 #include "Clipboard.h"
 #include "ClipboardFormats.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "Encodings.h"
 #include "KeyLogHost.h"
 #include "RZ608_Params.h"

@@ -5,7 +5,7 @@
 #include "AboutDlg.h"
 #include "models/CalcModelDlg.h"
 #include "CommandIds.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "DialogRunner.h"
 #include "MainFrame.h"
 #include "ProgramFolder.h"

@@ -18,7 +18,7 @@
 // files chosen are handed to the engine (the folder as its SD card, the names into the
 // task's list); the folder is remembered for the next dialog.
 #include "app/AppDebugLog.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "FileDialogs.h"
 #include "enginehost/JRAITask.h"
 #include "LangManager.h"

@@ -2,7 +2,7 @@
 // application opens them), the File menu's recent-file entries, the insert/overwrite
 // pane and the edit bar's notices, which follow the key-log view.
 #include "CommandIds.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"

@@ -9,7 +9,7 @@
 #include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CommandIds.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"
 #include "RZ608_Params.h"

@@ -7,7 +7,7 @@
 // handler, since its engine thread may be waiting for that signal.
 #include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "enginehost/JRAITask.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"

@@ -13,7 +13,7 @@
 #include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CommandIds.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "EscapeKeyProbe.h"
 #include "enginehost/JRAITask.h"
 #include "MainFrame.h"

@@ -1,6 +1,6 @@
 #include "OptionPageCopyAndPaste.h"
 
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "LangManager.h"
 #include "RZ608_Params.h"
 #include "ResourceModule.h"

@@ -1,7 +1,7 @@
 #include "AutoUpdateDlg.h"
 
 #include "ControlId.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "DialogRunner.h"
 #include "ResourceModule.h"
 #include "SettingsFile.h"

@@ -10,7 +10,7 @@
 //   most 200 us.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
 #include "app/AppDebugLog.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"

@@ -6,7 +6,7 @@
 //    (150 ms);
 //  - the about box from construction to its first paint (50 ms).
 #include "AboutDlg.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"

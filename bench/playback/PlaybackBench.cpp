@@ -8,7 +8,7 @@
 // 1.3 times that at 1,000 keys; no memory growth per key.
 #include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"

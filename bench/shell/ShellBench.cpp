@@ -7,7 +7,7 @@
 //  - resident memory after many key presses against before them.
 #include "app/AppDebugLog.h"
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"

@@ -7,7 +7,7 @@
 // TAVRIN_BENCH_UPDATE_RUNS=1 measures the first run only.
 #include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProcessLauncher.h"

@@ -2,7 +2,7 @@
 // file with any font code, and a script of page actions (pages opened, entries picked,
 // boxes clicked, minutes chosen), then OK: nothing crashes and every setting the sheet
 // writes obeys its rule; the language is one the files offer or stays as it was.
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"

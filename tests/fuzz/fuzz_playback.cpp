@@ -7,7 +7,7 @@
 #include "AppMessage.h"
 #include "AppMessageCounter.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"

@@ -23,7 +23,7 @@
 // go, files already equal stay untouched, nothing else is written.
 #include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "KeyFontEntry.h"

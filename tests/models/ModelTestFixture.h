@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/CalcModelDlg.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "app/RZ608App.h"
 #include "TempSettings.h"

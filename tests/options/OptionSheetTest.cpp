@@ -1,7 +1,7 @@
 // The options sheet on the user settings: what each page shows, what OK writes back and
 // that Cancel and unopened pages write nothing.
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "LangManager.h"
 #include "RZ608_Params.h"

@@ -4,7 +4,7 @@
 #include "AboutDlg.h"
 #include "CopyTree.h"
 #include "DialogRunnerGuard.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "PumpUntil.h"
 #include "app/RZ608App.h"

@@ -4,7 +4,7 @@
 #include "AboutDlg.h"
 #include "models/CalcModelDlg.h"
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "MessageBoxes.h"
 #include "QtTranslation.h"
 #include "ResourceModule.h"

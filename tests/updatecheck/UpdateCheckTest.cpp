@@ -2,7 +2,7 @@
 // the main window's poll, the dialog, the checking tool and the command that switches
 // the check.
 #include "DialogRunnerGuard.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeShellOpener.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"

@@ -7,7 +7,7 @@
 //   BKUPSAV1.v1k  MENU, 3, F1  (the MEMORY application's backup)
 //   BKUPLOD1.v1k  MENU, 3, F2  (its load)
 #include "app/AppDebugLog.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"

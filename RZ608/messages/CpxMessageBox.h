@@ -1,3 +1,6 @@
+// messages/: the program's message boxes and its English texts (menus, dialogs, strings by id).
+// It uses common/, platform/ and the generated addresses only; it never includes a window's folder.
+
 #pragma once
 
 #include <QString>

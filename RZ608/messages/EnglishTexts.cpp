@@ -1,4 +1,4 @@
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 
 #include "mainframe/CommandIds.h"
 #include "mainframe/ShellTexts.h"

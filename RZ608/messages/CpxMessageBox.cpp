@@ -1,6 +1,6 @@
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "MessageBoxes.h"
 #include "ResourceModule.h"
 #include "WinTypes.h"
