@@ -4,7 +4,7 @@
 #include "ControlId.h"
 #include "Encodings.h"
 #include "messages/EnglishTexts.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "ResourceModule.h"
 #include "mainframe/MainFrame.h"

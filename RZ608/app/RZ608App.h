@@ -10,7 +10,7 @@
 #include "CalculatorUpdate.h"
 #include "app/CommandLine.h"
 #include "Parvel.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "enginehost/StateDiagram.h"
 #include "WinTypes.h"
 #include "update/UpdateAddress.h"

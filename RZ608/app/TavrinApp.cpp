@@ -2,7 +2,7 @@
 
 #include "messages/EnglishTexts.h"
 #include "app/RZ608App.h"
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "app/TestHooks.h"
 #include "mainframe/MainFrame.h"
 

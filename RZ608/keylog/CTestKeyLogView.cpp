@@ -10,7 +10,7 @@
 #include "CommandRouter.h"
 #include "messages/CpxMessageBox.h"
 #include "KeyLogHost.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"

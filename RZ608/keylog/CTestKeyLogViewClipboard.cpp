@@ -11,7 +11,7 @@
 #include "messages/CpxMessageBox.h"
 #include "Encodings.h"
 #include "KeyLogHost.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "documents/WaitCursor.h"
 

@@ -13,7 +13,7 @@
 #include "KeyLogStatusBar.h"
 #include "MainFrameKeyFilter.h"
 #include "app/RZ608App.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"

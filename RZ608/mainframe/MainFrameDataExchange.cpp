@@ -24,7 +24,7 @@
 #include "LangManager.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"

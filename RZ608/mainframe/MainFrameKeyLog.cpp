@@ -12,7 +12,7 @@
 #include "messages/CpxMessageBox.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"

@@ -3,7 +3,7 @@
 #include "app/AppDebugLog.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"

@@ -4,7 +4,7 @@
 #include "CommandIds.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 
 bool CMainFrame::IsPictureCommand(uint32_t id)
 {

@@ -18,7 +18,7 @@
 #include "enginehost/JRAITask.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "RichEdit.h"

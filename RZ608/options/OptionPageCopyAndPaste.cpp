@@ -2,7 +2,7 @@
 
 #include "messages/CpxMessageBox.h"
 #include "LangManager.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "messages/CpxMessageBox.h"
 #include "DialogRunner.h"
 #include "ResourceModule.h"
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "UrlLinkedStaticText.h"
 #include "WinTypes.h"
 

@@ -11,7 +11,7 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 #include "WinTypes.h"
 #include "mainframe/MainFrame.h"

@@ -8,7 +8,7 @@
 #include "InfoRam.h"
 #include "JornControl.h"
 #include "LangManager.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "ShellTestSupport.h"
 #include "enginehost/StateDiagram.h"
 

@@ -6,7 +6,7 @@
 #include "LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "SettingsStores.h"
 #include "WinTypes.h"
 #include "options/Option.h"

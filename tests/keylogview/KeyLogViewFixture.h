@@ -6,7 +6,7 @@
 #include "DocumentFixture.h"
 #include "messages/EnglishTexts.h"
 #include "FakeTimerHost.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice1.h"
 #include "RZMessages.h"
 #include "keylog/CKeyLogBar.h"

@@ -4,7 +4,7 @@
 #include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "LangManager.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "TempSettings.h"
 #include "options/Option.h"
 #include "options/OptionPageBitmap.h"

@@ -6,7 +6,7 @@
 #include "FakeShellOpener.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "SettingsStores.h"
 #include "ShellTestSupport.h"
 #include "UrlLinkedStaticText.h"

@@ -1,3 +1,6 @@
+// settings/: the installation values and user settings, and the values of the private settings files.
+// It uses common/, platform/ and the debug log only.
+
 #pragma once
 
 // Every configurable value of the main program. CRZ608_ConstParams holds the installation

@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "app/AppDebugLog.h"
 #include "IniFile.h"
