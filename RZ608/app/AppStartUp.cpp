@@ -13,7 +13,7 @@
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"
-#include "SplashWnd.h"
+#include "about/SplashWnd.h"
 #include "UserLocale.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"

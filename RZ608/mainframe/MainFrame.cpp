@@ -22,7 +22,7 @@
 #include "RZToolBar.h"
 #include "ScreenMetrics.h"
 #include "ShellTexts.h"
-#include "SplashWnd.h"
+#include "about/SplashWnd.h"
 #include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/DocFrame.h"

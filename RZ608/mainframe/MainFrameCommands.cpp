@@ -2,7 +2,7 @@
 // the documents: the about box, the options, the model change, the manuals and the
 // licence, the window arrangement and list, and which tool bars show. The dialogs run
 // through the dialog seam, files and addresses go out through the shell seam.
-#include "AboutDlg.h"
+#include "about/AboutDlg.h"
 #include "models/CalcModelDlg.h"
 #include "CommandIds.h"
 #include "messages/CpxMessageBox.h"

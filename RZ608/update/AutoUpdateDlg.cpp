@@ -5,7 +5,7 @@
 #include "DialogRunner.h"
 #include "ResourceModule.h"
 #include "settings/SettingsFile.h"
-#include "UrlLinkedStaticText.h"
+#include "about/UrlLinkedStaticText.h"
 #include "WinTypes.h"
 
 #include <QCheckBox>

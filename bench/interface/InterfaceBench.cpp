@@ -5,7 +5,7 @@
 //  - the options sheet built, shown and every page opened, with 20 language files
 //    (150 ms);
 //  - the about box from construction to its first paint (50 ms).
-#include "AboutDlg.h"
+#include "about/AboutDlg.h"
 #include "messages/EnglishTexts.h"
 #include "LangManager.h"
 #include "MessageBoxes.h"

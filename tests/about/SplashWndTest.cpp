@@ -1,5 +1,5 @@
 // The splash window: shown once, for at least its second and until start-up is complete.
-#include "SplashWnd.h"
+#include "about/SplashWnd.h"
 #include "messages/EnglishTexts.h"
 #include "FakeTimerHost.h"
 #include "StubDevice.h"

@@ -1,6 +1,6 @@
 // The main window's own menu commands: tool bars, about box, model change, manuals and
 // licence, window arrangement and list, and the texts every command shows.
-#include "AboutDlg.h"
+#include "about/AboutDlg.h"
 #include "models/CalcModelDlg.h"
 #include "DialogRunnerGuard.h"
 #include "FakeShellOpener.h"

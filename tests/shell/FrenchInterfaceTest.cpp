@@ -1,7 +1,7 @@
 // Every text the user sees comes from the language tables: with the English rows marked
 // as pseudo-texts, every menu entry, tip, label, button, tab, list entry and title shows
 // the marks; in French, access keys are unique in each menu and no text is cut.
-#include "AboutDlg.h"
+#include "about/AboutDlg.h"
 #include "models/CalcModelDlg.h"
 #include "ControlId.h"
 #include "messages/EnglishTexts.h"

@@ -9,7 +9,7 @@
 #include "settings/SettingsFile.h"
 #include "SettingsStores.h"
 #include "ShellTestSupport.h"
-#include "UrlLinkedStaticText.h"
+#include "about/UrlLinkedStaticText.h"
 #include "UserLocale.h"
 #include "instance/HandOverReader.h"
 #include "mainframe/CommandIds.h"

@@ -1,4 +1,4 @@
-#include "UrlLinkedStaticText.h"
+#include "about/UrlLinkedStaticText.h"
 
 #include "ShellOpener.h"
 

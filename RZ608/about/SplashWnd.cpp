@@ -1,4 +1,4 @@
-#include "SplashWnd.h"
+#include "about/SplashWnd.h"
 
 #include "AppMainWindow.h"
 #include "RZDevice.h"

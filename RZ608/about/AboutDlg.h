@@ -1,9 +1,12 @@
+// about/: the about box, the splash window and the link text they show.
+// It uses common/, platform/, messages/, settings/ and the debug log; never mainframe/ or the app object.
+
 #pragma once
 
 // The about box: the product title, the installed version, the calculator's OS version,
 // the model's icon, the notice lines and a link to the maker's web site. Built, run
 // modally and destroyed by each About command.
-#include "UrlLinkedStaticText.h"
+#include "about/UrlLinkedStaticText.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "AboutDlg.h"
+#include "about/AboutDlg.h"
 
 #include "AppMainWindow.h"
 #include "ControlId.h"
