@@ -21,7 +21,7 @@
 #include "messages/CpxMessageBox.h"
 #include "FileDialogs.h"
 #include "enginehost/JRAITask.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "MainFrame.h"
 #include "app/RZ608App.h"
 #include "settings/RZ608_Params.h"

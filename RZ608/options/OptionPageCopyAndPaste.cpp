@@ -1,7 +1,7 @@
 #include "OptionPageCopyAndPaste.h"
 
 #include "messages/CpxMessageBox.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 

@@ -7,7 +7,7 @@
 //  - the about box from construction to its first paint (50 ms).
 #include "about/AboutDlg.h"
 #include "messages/EnglishTexts.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"

@@ -7,7 +7,7 @@
 #include "FakeClipboard.h"
 #include "InfoRam.h"
 #include "JornControl.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "settings/RZ608_Params.h"
 #include "ShellTestSupport.h"
 #include "enginehost/StateDiagram.h"

@@ -3,7 +3,7 @@
 // boxes clicked, minutes chosen), then OK: nothing crashes and every setting the sheet
 // writes obeys its rule; the language is one the files offer or stays as it was.
 #include "messages/EnglishTexts.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "settings/RZ608_Params.h"

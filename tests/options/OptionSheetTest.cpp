@@ -3,7 +3,7 @@
 #include "ControlId.h"
 #include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "settings/RZ608_Params.h"
 #include "TempSettings.h"
 #include "options/Option.h"

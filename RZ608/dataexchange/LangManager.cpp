@@ -1,4 +1,4 @@
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 
 #include "ExcelString.h"
 #include "IniFile.h"

@@ -1,3 +1,6 @@
+// dataexchange/: the spreadsheet languages, the function-name tables of the program folder's FuncTbl/.
+// It uses common/ and platform/ only.
+
 #pragma once
 
 // The spreadsheet language tables: one ini file per language in the folder "FuncTbl"
