@@ -2,7 +2,7 @@
 // add-ins offered at step 16, the backup key log at step 21, the end of the update at
 // step 24 and the hidden playback with the next run's start at step 25.
 #include "app/AppDebugLog.h"
-#include "CalculatorUpdate.h"
+#include "calcupdate/CalculatorUpdate.h"
 #include "messages/CpxMessageBox.h"
 #include "OsVersion.h"
 #include "ProcessLauncher.h"

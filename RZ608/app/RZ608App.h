@@ -7,7 +7,7 @@
 // QApplication; everything reaches it through theApp(). The constructor only gives the
 // members their first values: start-up runs as separate steps.
 #include "models/CalcModelEntry.h"
-#include "CalculatorUpdate.h"
+#include "calcupdate/CalculatorUpdate.h"
 #include "app/CommandLine.h"
 #include "Parvel.h"
 #include "settings/RZ608_Params.h"

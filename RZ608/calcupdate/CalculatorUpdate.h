@@ -1,3 +1,6 @@
+// calcupdate/: the calculator update's decisions and the add-ins beside the program, as pure functions of
+// what start-up knows. It uses Qt only, no other folder; the application object carries them out.
+
 #pragma once
 
 // The calculator update's decisions, as pure functions of what start-up knows: the

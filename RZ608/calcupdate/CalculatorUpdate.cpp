@@ -1,4 +1,4 @@
-#include "CalculatorUpdate.h"
+#include "calcupdate/CalculatorUpdate.h"
 
 #include <QDir>
 #include <QFileInfo>
