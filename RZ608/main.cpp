@@ -1,6 +1,6 @@
 // Tavrin: the calculator manager program.
-#include "AppDebugLog.h"
-#include "TavrinApp.h"
+#include "app/AppDebugLog.h"
+#include "app/TavrinApp.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 #include "CRZDocManager.h"
 
 #include "CRZFileDialog.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "DocFrame.h"
 #include "DocTemplate.h"
 #include "Document.h"

@@ -1,6 +1,6 @@
 #include "CRZFileDialog.h"
 
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "FileDialogs.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Archive.h"
 #include "AtomicSaveFile.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "DiskFile.h"
 #include "DocFrame.h"
 #include "DocManager.h"

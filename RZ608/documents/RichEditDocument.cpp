@@ -1,6 +1,6 @@
 #include "RichEditDocument.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "Archive.h"
 #include "FileException.h"
 #include "RichEditView.h"

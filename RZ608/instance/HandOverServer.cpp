@@ -1,6 +1,6 @@
 #include "HandOverServer.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 
 #include <QDir>
 #include <QLocalServer>

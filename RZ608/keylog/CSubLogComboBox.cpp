@@ -1,7 +1,7 @@
 #include "CSubLogComboBox.h"
 
 #include "CTestKeyLogDoc.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "Encodings.h"
 #include "KeyLogHost.h"
 

@@ -1,7 +1,7 @@
 #include "CTestKeyLogDoc.h"
 
 #include "CTestKeyLogView.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "Encodings.h"
 #include "KeyLogHost.h"
 #include "RZDevice.h"

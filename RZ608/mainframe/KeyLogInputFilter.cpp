@@ -1,7 +1,7 @@
 #include "KeyLogInputFilter.h"
 
 #include "MainFrame.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>

@@ -2,7 +2,7 @@
 
 #include "CommandIds.h"
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QEvent>

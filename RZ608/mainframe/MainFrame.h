@@ -14,7 +14,7 @@
 // User-interface thread only. Engine threads reach it only through posted task messages
 // (by its handle-table id), whose handlers signal the task on every path.
 #include "CommandRouter.h"
-#include "DeviceFactory.h"
+#include "app/DeviceFactory.h"
 #include "FileDialogs.h"
 #include "RZLCDFrame.h"
 #include "WinTypes.h"

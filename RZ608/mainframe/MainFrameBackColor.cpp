@@ -1,7 +1,7 @@
 // The key-log view's background colour, which follows the mode and the state.
 #include "MainFrame.h"
-#include "RZ608_Params.h"
-#include "StateDiagram.h"
+#include "settings/RZ608_Params.h"
+#include "enginehost/StateDiagram.h"
 
 #include <iterator>
 

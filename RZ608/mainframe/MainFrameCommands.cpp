@@ -2,14 +2,14 @@
 // the documents: the about box, the options, the model change, the manuals and the
 // licence, the window arrangement and list, and which tool bars show. The dialogs run
 // through the dialog seam, files and addresses go out through the shell seam.
-#include "AboutDlg.h"
-#include "CalcModelDlg.h"
+#include "about/AboutDlg.h"
+#include "models/CalcModelDlg.h"
 #include "CommandIds.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "DialogRunner.h"
 #include "MainFrame.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZToolBar.h"
 #include "ResourceModule.h"
 #include "ShellOpener.h"

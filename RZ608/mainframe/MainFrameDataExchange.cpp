@@ -17,14 +17,14 @@
 // open, 4 for a file to save, 5 whether the engine has taken the folder. A folder or
 // files chosen are handed to the engine (the folder as its SD card, the names into the
 // task's list); the folder is remembered for the next dialog.
-#include "AppDebugLog.h"
-#include "CpxMessageBox.h"
+#include "app/AppDebugLog.h"
+#include "messages/CpxMessageBox.h"
 #include "FileDialogs.h"
-#include "JRAITask.h"
-#include "LangManager.h"
+#include "enginehost/JRAITask.h"
+#include "dataexchange/LangManager.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
-#include "RZ608_Params.h"
+#include "app/RZ608App.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"

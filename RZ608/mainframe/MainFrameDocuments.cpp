@@ -2,12 +2,12 @@
 // application opens them), the File menu's recent-file entries, the insert/overwrite
 // pane and the edit bar's notices, which follow the key-log view.
 #include "CommandIds.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "ShellTexts.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/DocFrame.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogView.h"

@@ -6,18 +6,18 @@
 // confirmation asks for the next key; every key the engine reports done moves the play
 // position on and arms the interval (Play) or waits for the next Step (Step); past the
 // last key timer 4 brings Stop. Everything runs on the user-interface thread.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "CommandIds.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
-#include "RZ608_Params.h"
+#include "app/RZ608App.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/DocFrame.h"
 #include "keylog/CKeyTop.h"

@@ -1,14 +1,14 @@
 // The main menu and the commands the main window handles itself: the two modes, the
 // key-pad and screen sizes, and Exit. Every other command of the menu is there from the
 // start and stays disabled until the part of the program that handles it arrives.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "CommandIds.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
 #include "ShellTexts.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogView.h"
 

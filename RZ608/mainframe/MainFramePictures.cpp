@@ -3,8 +3,8 @@
 // of it as its host.
 #include "CommandIds.h"
 #include "MainFrame.h"
-#include "RZ608App.h"
-#include "RZ608_Params.h"
+#include "app/RZ608App.h"
+#include "settings/RZ608_Params.h"
 
 bool CMainFrame::IsPictureCommand(uint32_t id)
 {

@@ -2,12 +2,12 @@
 // auto-release countdown, the key buttons' look, the end of a play in the key-log view
 // and the view's background colour.
 #include "AppMessage.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "keylog/CTestKeyLogView.h"
 

@@ -5,17 +5,17 @@
 // was rebuilt): the task is looked up by address, never dereferenced blindly, and a
 // stale one is dropped with a log line. A live one is signalled on every way out of its
 // handler, since its engine thread may be waiting for that signal.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "EnglishTexts.h"
-#include "JRAITask.h"
+#include "messages/EnglishTexts.h"
+#include "enginehost/JRAITask.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZDevice.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"

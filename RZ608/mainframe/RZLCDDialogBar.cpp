@@ -1,6 +1,6 @@
 #include "RZLCDDialogBar.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "BarContextMenu.h"

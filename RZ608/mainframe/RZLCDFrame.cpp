@@ -1,6 +1,6 @@
 #include "RZLCDFrame.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "HandleTable.h"
 #include "ShellTexts.h"
 

@@ -1,7 +1,7 @@
 #include "OptionPageBitmap.h"
 
 #include "ControlId.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 
 #include <QCheckBox>
 #include <QComboBox>

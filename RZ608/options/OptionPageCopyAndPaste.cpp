@@ -1,8 +1,8 @@
 #include "OptionPageCopyAndPaste.h"
 
-#include "CpxMessageBox.h"
-#include "LangManager.h"
-#include "RZ608_Params.h"
+#include "messages/CpxMessageBox.h"
+#include "dataexchange/LangManager.h"
+#include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "OptionPageKeylog.h"
 
 #include "ControlId.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "BmpLoader.h"
 #include "CTestBitmapView.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "Dib.h"
 #include "HandleTable.h"
 #include "JpegWriter.h"

@@ -1,6 +1,6 @@
 #include "CTestBitmapView.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "CTestBitmapDoc.h"
 #include "Clipboard.h"
 #include "PictureFrameRules.h"

@@ -2,7 +2,7 @@
 
 #include "AppMessage.h"
 #include "RZMessages.h"
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 CAppUpdateManager::CAppUpdateManager(const QString& serviceAddress) : m_strBaseURL(serviceAddress)
 {

@@ -1,11 +1,11 @@
 #include "AutoUpdateDlg.h"
 
 #include "ControlId.h"
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "DialogRunner.h"
 #include "ResourceModule.h"
-#include "SettingsFile.h"
-#include "UrlLinkedStaticText.h"
+#include "settings/SettingsFile.h"
+#include "about/UrlLinkedStaticText.h"
 #include "WinTypes.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "PHttpRequest.h"
 
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>

@@ -11,7 +11,7 @@
 #include "ClipText.h"
 #include "DecimalPoints.h"
 #include "FakeClipboard.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "ProgramFolder.h"
 #include "RZDevice1.h"
 

@@ -3,11 +3,11 @@
 // machine, and the start of the emulator with a 100 ms boot of the stand-in.
 #include "AppMessage.h"
 #include "HandleTable.h"
-#include "JRAITask.h"
-#include "JRAIWrapper.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/JRAIWrapper.h"
 #include "JornControl.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,11 +9,11 @@
 // - one answer match against 10,000 expected lines, the id's line last: goal median at
 //   most 200 us.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
-#include "AppDebugLog.h"
-#include "EnglishTexts.h"
+#include "app/AppDebugLog.h"
+#include "messages/EnglishTexts.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/TestHarnessFiles.h"

@@ -5,13 +5,13 @@
 //  - the options sheet built, shown and every page opened, with 20 language files
 //    (150 ms);
 //  - the about box from construction to its first paint (50 ms).
-#include "AboutDlg.h"
-#include "EnglishTexts.h"
-#include "LangManager.h"
+#include "about/AboutDlg.h"
+#include "messages/EnglishTexts.h"
+#include "dataexchange/LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 #include "WinTypes.h"
 #include "mainframe/MainFrame.h"

@@ -4,7 +4,7 @@
 // Lumbra device, a key-log document with its view at a fixed size, and key logs of a
 // given size written straight into the view's text.
 #include "CommandRouter.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "RZDevice1.h"

@@ -1,8 +1,8 @@
 // Model list and plug-in: reading a list of 100 models (the aim: under 5 ms), and
 // finding, loading and creating the real device as the main window does (under 200 ms).
-#include "DeviceFactory.h"
+#include "app/DeviceFactory.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZDevice.h"
 
 #include <QFile>

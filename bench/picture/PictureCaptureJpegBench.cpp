@@ -7,16 +7,16 @@
 // Goal: ratio_to_cjpeg (our median / cjpeg's median) at most 1.2. The figure includes
 // cjpeg's process start, as a user running it would see it; encode_ms is our JPEG
 // encoding alone (the block into memory).
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "mainframe/MainFrame.h"
 #include "picture/CTestBitmapDoc.h"
 #include "picture/JpegWriter.h"

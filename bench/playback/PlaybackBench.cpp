@@ -6,17 +6,17 @@
 //
 // Goal: at least 2,000 keys/s at 10,000 keys; the cost per key at 10,000 keys at most
 // 1.3 times that at 1,000 keys; no memory growth per key.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"

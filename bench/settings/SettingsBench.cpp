@@ -1,6 +1,6 @@
 // The user settings' round trip at exit and start: Load plus Save of the model profile,
 // and the installation values read at start-up. Target: Load plus Save within 20 ms.
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "SettingsStores.h"
 
 #include <QSettings>

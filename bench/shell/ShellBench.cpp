@@ -5,13 +5,13 @@
 //  - key-button press to the completed paint that shows it (median, 95th percentile);
 //  - CPU used over an idle spell, engine threads included;
 //  - resident memory after many key presses against before them.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZKey.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"

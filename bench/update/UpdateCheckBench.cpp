@@ -3,7 +3,7 @@
 //    5 ms timer going: the longest gap between its ticks (target: none over 20 ms);
 //  - a whole check over loopback, from Start to the completion message, each on a new
 //    connection with its TLS handshake (target: median <= 50 ms).
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"

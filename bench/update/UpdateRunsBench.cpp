@@ -5,15 +5,15 @@
 //  - run 1, from InitInstance to the destruction of its hidden window (target <= 3 s);
 //  - the three runs, the third up to its first painted screen (target <= 10 s).
 // TAVRIN_BENCH_UPDATE_RUNS=1 measures the first run only.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProcessLauncher.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "mainframe/MainFrame.h"
 
 #include <QApplication>

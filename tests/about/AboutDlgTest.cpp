@@ -1,7 +1,7 @@
 // The about box: what it shows with and without a device, installation values and an
 // engine, and where its link goes.
-#include "AboutDlg.h"
-#include "EnglishTexts.h"
+#include "about/AboutDlg.h"
+#include "messages/EnglishTexts.h"
 #include "FakeShellOpener.h"
 #include "StubDevice.h"
 #include "TempSettings.h"

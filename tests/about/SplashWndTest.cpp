@@ -1,6 +1,6 @@
 // The splash window: shown once, for at least its second and until start-up is complete.
-#include "SplashWnd.h"
-#include "EnglishTexts.h"
+#include "about/SplashWnd.h"
+#include "messages/EnglishTexts.h"
 #include "FakeTimerHost.h"
 #include "StubDevice.h"
 

@@ -1,5 +1,5 @@
 // The link control: what it opens, where, and the cursor it shows.
-#include "UrlLinkedStaticText.h"
+#include "about/UrlLinkedStaticText.h"
 #include "FakeShellOpener.h"
 
 #include <QApplication>

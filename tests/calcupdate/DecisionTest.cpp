@@ -1,6 +1,6 @@
 // The update decision from the recorded and installed ROM versions, and the add-ins
 // found beside the program.
-#include "CalculatorUpdate.h"
+#include "calcupdate/CalculatorUpdate.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // engine's request was answered.
 #include "AppMessage.h"
 #include "ExchangeFixture.h"
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 #include "RZMessages.h"
 #include "mainframe/MainFrame.h"
 

@@ -7,10 +7,10 @@
 #include "FakeClipboard.h"
 #include "InfoRam.h"
 #include "JornControl.h"
-#include "LangManager.h"
-#include "RZ608_Params.h"
+#include "dataexchange/LangManager.h"
+#include "settings/RZ608_Params.h"
 #include "ShellTestSupport.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <QString>
 #include <initializer_list>

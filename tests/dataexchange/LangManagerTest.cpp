@@ -1,4 +1,4 @@
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 #include "ExcelString.h"
 #include "ExcelStringEnglish.h"
 #include "IniFile.h"

@@ -4,7 +4,7 @@
 #include "ExchangeFixture.h"
 #include "FakeFileDialogs.h"
 #include "InfoRam.h"
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 
 #include <QDir>
 #include <QFileInfo>

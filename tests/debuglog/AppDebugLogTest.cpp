@@ -1,4 +1,4 @@
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "DebugLogFixture.h"
 
 namespace {

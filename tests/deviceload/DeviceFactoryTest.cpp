@@ -1,8 +1,8 @@
-#include "DeviceFactory.h"
-#include "AppDebugLog.h"
+#include "app/DeviceFactory.h"
+#include "app/AppDebugLog.h"
 #include "FakeRecord.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZDevice.h"
 #include "TempSettings.h"
 

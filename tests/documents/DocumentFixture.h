@@ -4,7 +4,7 @@
 // manager with both templates (the picture template holding a stand-in picture
 // document), the recent-file list, scripted message boxes and file dialogs, private
 // settings and a folder for files.
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeFileDialogs.h"
 #include "FakeKeyLogHost.h"
 #include "FakeMessageBoxes.h"

@@ -2,7 +2,7 @@
 // question with its answer from the engine thread.
 #include "EngineHostSupport.h"
 
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "FakeMessageBoxes.h"
 
 #include <cstring>

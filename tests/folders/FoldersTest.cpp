@@ -1,4 +1,4 @@
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "TempSettings.h"
 
 #include <QDir>

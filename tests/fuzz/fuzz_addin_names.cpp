@@ -3,7 +3,7 @@
 // existing file of the folder with the exact extension ".v1a" and at most twelve bytes,
 // in byte order; the names it passed over that would have come before the last one found
 // are not add-ins or too long.
-#include "CalculatorUpdate.h"
+#include "calcupdate/CalculatorUpdate.h"
 
 #include <QDir>
 #include <QFile>

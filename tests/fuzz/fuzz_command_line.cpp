@@ -1,7 +1,7 @@
 // Any bytes split into arguments at zero bytes, as a command line: the n text keeps to
 // its limit, the argument after waitterminate is never a file, switches are never files,
 // and a restart needs its switch.
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cstdint>
 #include <cstdlib>

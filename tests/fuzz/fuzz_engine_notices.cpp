@@ -6,10 +6,10 @@
 // Input: notice (4 bytes), notice block (256), then the engine-written fields in the
 // order read below; missing bytes count as zero.
 #include "InfoRam.h"
-#include "JRAITask.h"
-#include "JRAIWrapper.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/JRAIWrapper.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // crashes, nothing is allocated from a size the file declares, a broken file ends in
 // an exception the document reports; a file that loads saves and loads again with the
 // same names, count and current record.
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "documents/Archive.h"

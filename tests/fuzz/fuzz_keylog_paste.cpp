@@ -4,7 +4,7 @@
 // envelope whose numbers point at their places, and its rich text reads back to the
 // view's text.
 #include "Clipboard.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeClipboard.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"

@@ -3,7 +3,7 @@
 // bytes of UTF-8.
 #include "ExcelString.h"
 #include "IniFile.h"
-#include "LangManager.h"
+#include "dataexchange/LangManager.h"
 
 #include <QByteArray>
 #include <cstdint>

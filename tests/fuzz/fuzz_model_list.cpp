@@ -1,7 +1,7 @@
 // Any bytes as the model list of a program folder: reading it either fails or gives
 // entries that name a plug-in inside the program folder, and the three readers agree.
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 
 #include <QDir>
 #include <QFile>

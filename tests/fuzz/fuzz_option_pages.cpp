@@ -2,11 +2,11 @@
 // file with any font code, and a script of page actions (pages opened, entries picked,
 // boxes clicked, minutes chosen), then OK: nothing crashes and every setting the sheet
 // writes obeys its rule; the language is one the files offer or stays as it was.
-#include "EnglishTexts.h"
-#include "LangManager.h"
+#include "messages/EnglishTexts.h"
+#include "dataexchange/LangManager.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "SettingsStores.h"
 #include "WinTypes.h"
 #include "options/Option.h"

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the model profile file, then the settings load: nothing crashes,
 // every value read obeys its rule, the program-folder values stay untouched, and what
 // was read survives a save and a second load unchanged.
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "SettingsStores.h"
 
 #include <QCoreApplication>

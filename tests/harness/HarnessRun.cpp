@@ -21,17 +21,17 @@
 // expected files in DIR (the list's own folder): LOG_replay.ans becomes LOG.ans and
 // LOG_replay_<id>.bmp becomes LOG_<id>.bmp; expected screens of ids no longer in the log
 // go, files already equal stay untouched, nothing else is written.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "KeyFontEntry.h"
 #include "MessageBoxes.h"
 #include "PrivateHome.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZDevice.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "TempSettings.h"
 #include "TimerHost.h"
 #include "mainframe/CommandIds.h"

@@ -3,7 +3,7 @@
 // count; the input timing file.
 #include "HarnessFixture.h"
 
-#include "JRAITask.h"
+#include "enginehost/JRAITask.h"
 #include "RZDevice.h"
 #include "RichEdit.h"
 

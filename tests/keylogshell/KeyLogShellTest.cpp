@@ -10,7 +10,7 @@
 #include "RichEdit.h"
 #include "ScreenMetrics.h"
 #include "ShellTestSupport.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/RecentFileList.h"

@@ -1,7 +1,7 @@
 // Copy and paste in the key-log view: the texts and the HTML envelope a copy makes, what
 // reaches the clipboard, and what a paste of rich text or text puts into the key log.
 #include "Clipboard.h"
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "FakeClipboard.h"
 #include "KeyLogViewFixture.h"
 #include "PumpUntil.h"

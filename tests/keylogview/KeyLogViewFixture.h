@@ -4,9 +4,9 @@
 // Lumbra device (its key-font tables decide what a key is).
 #include "CommandRouter.h"
 #include "DocumentFixture.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeTimerHost.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "RZDevice1.h"
 #include "RZMessages.h"
 #include "keylog/CKeyLogBar.h"

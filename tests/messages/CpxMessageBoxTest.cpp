@@ -1,4 +1,4 @@
-#include "CpxMessageBox.h"
+#include "messages/CpxMessageBox.h"
 #include "MessageTestFixture.h"
 #include "WinTypes.h"
 

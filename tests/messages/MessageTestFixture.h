@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "ResourceModule.h"
 

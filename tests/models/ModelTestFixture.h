@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CalcModelDlg.h"
-#include "EnglishTexts.h"
+#include "models/CalcModelDlg.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "TempSettings.h"
 #include "UserLocale.h"
 

@@ -1,10 +1,10 @@
 // The options sheet on the user settings: what each page shows, what OK writes back and
 // that Cancel and unopened pages write nothing.
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
-#include "LangManager.h"
-#include "RZ608_Params.h"
+#include "dataexchange/LangManager.h"
+#include "settings/RZ608_Params.h"
 #include "TempSettings.h"
 #include "options/Option.h"
 #include "options/OptionPageBitmap.h"

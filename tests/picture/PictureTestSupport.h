@@ -4,7 +4,7 @@
 // test sets, the program's document manager with both templates (the real picture
 // template), the recent-file list, scripted boxes, file and print dialogs, private
 // settings and a folder for files; and a look into JPEG files with libjpeg.
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeClipboard.h"
 #include "FakeFileDialogs.h"
 #include "FakeKeyLogHost.h"

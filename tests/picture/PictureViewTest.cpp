@@ -1,7 +1,7 @@
 // The picture view and frame on a stand-in main window: the fit of the window to the
 // zoom, the zoom commands and menu, maximise, restore, tile and cascade, edge drags and
 // moves, Copy and printing.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "PictureTestSupport.h"
 #include "mainframe/CommandIds.h"
 #include "picture/PictureFrameRules.h"

@@ -9,7 +9,7 @@
 #include "JornControl.h"
 #include "RZMessages.h"
 #include "ShellTestSupport.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/DocTemplate.h"

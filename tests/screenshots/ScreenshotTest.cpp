@@ -1,15 +1,15 @@
 // The French interface on a real X server: start-up as the program runs it, then each
 // top-level menu, View > Toolbars, the about box and the options, each grabbed from the
 // screen into <build>/screenshots/ and checked against what the window draws itself.
-#include "AboutDlg.h"
+#include "about/AboutDlg.h"
 #include "CopyTree.h"
 #include "DialogRunnerGuard.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeMessageBoxes.h"
 #include "PumpUntil.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "ResourceModule.h"
-#include "SplashWnd.h"
+#include "about/SplashWnd.h"
 #include "TempSettings.h"
 #include "UserLocale.h"
 #include "mainframe/MainFrame.h"

@@ -1,4 +1,4 @@
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "SettingsStores.h"
 #include "TempSettings.h"
 

@@ -1,5 +1,5 @@
 // The command line as start-up reads it.
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The main window's own menu commands: tool bars, about box, model change, manuals and
 // licence, window arrangement and list, and the texts every command shows.
-#include "AboutDlg.h"
-#include "CalcModelDlg.h"
+#include "about/AboutDlg.h"
+#include "models/CalcModelDlg.h"
 #include "DialogRunnerGuard.h"
 #include "FakeShellOpener.h"
 #include "ShellTestSupport.h"

@@ -1,10 +1,10 @@
 // Every text the user sees comes from the language tables: with the English rows marked
 // as pseudo-texts, every menu entry, tip, label, button, tab, list entry and title shows
 // the marks; in French, access keys are unique in each menu and no text is cut.
-#include "AboutDlg.h"
-#include "CalcModelDlg.h"
+#include "about/AboutDlg.h"
+#include "models/CalcModelDlg.h"
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "MessageBoxes.h"
 #include "QtTranslation.h"
 #include "ResourceModule.h"

@@ -5,7 +5,7 @@
 #include "RZKey.h"
 #include "RZMessages.h"
 #include "ShellTestSupport.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "VirtualKeys.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/KeyData.h"

@@ -1,8 +1,8 @@
 // The main window: title, sizes of the screen and the key pad, the screen rectangle, the
 // start placement, the bar columns, task messages, closing and the add-in wait.
 #include "AppMessage.h"
-#include "JRAITask.h"
-#include "JRAIWrapper.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/JRAIWrapper.h"
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "RZMessages.h"

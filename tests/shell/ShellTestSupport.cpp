@@ -1,7 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "ControlId.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "Glyphs.h"
 #include "RZKey.h"
 #include "RZMessages.h"

@@ -4,14 +4,14 @@
 // program's texts, faked message boxes, the debug log caught in memory, the application
 // object, a main window with the real device plug-in and a fake timer host, and the
 // stand-in engine started for that window.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessageCounter.h"
 #include "CopyTree.h"
 #include "FakeMessageBoxes.h"
 #include "FakeTimerHost.h"
 #include "JornControl.h"
 #include "PumpUntil.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "TempSettings.h"
 #include "mainframe/MainFrame.h"
 

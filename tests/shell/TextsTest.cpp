@@ -1,6 +1,6 @@
 // The program's one English table: the main window's rows joined the others, so no id
 // may stand in it twice (the French module's side is checked with the module).
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "ResourceModule.h"
 
 #include <gtest/gtest.h>

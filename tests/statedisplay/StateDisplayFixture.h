@@ -4,7 +4,7 @@
 // among the key buttons, and states set straight on the state machine: what the display
 // shows and the filter decides depends on the state alone, not on how it was reached.
 #include "ShellTestSupport.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/CRZDocManager.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // view's colour over state and mode.
 #include "StateDisplayFixture.h"
 
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "ResourceModule.h"
 #include "RichEdit.h"
 #include "keylog/CTestKeyLogView.h"

@@ -1,7 +1,7 @@
 // The settings-file objects: where the file is, what a value reads, the profile's
 // stand-in value while the import switch is on, and what a value object writes back.
-#include "SettingsFile.h"
-#include "EnglishTexts.h"
+#include "settings/SettingsFile.h"
+#include "messages/EnglishTexts.h"
 #include "SettingsStores.h"
 #include "TempSettings.h"
 

@@ -1,7 +1,7 @@
 // The configured update host: what counts as one, the addresses formed from it, and
 // where it is read.
 #include "update/UpdateAddress.h"
-#include "RZ608_Params.h"
+#include "settings/RZ608_Params.h"
 #include "TempSettings.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // the main window's poll, the dialog, the checking tool and the command that switches
 // the check.
 #include "DialogRunnerGuard.h"
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "FakeShellOpener.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "SettingsStores.h"
 #include "ShellTestSupport.h"
-#include "UrlLinkedStaticText.h"
+#include "about/UrlLinkedStaticText.h"
 #include "UserLocale.h"
 #include "instance/HandOverReader.h"
 #include "mainframe/CommandIds.h"

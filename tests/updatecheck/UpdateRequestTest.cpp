@@ -1,6 +1,6 @@
 // The request against the local HTTPS server: what each answer gives, and that every
 // failure of the transfer gives -1 with one completion and one debug line.
-#include "AppDebugLog.h"
+#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "LocalHttpsServer.h"
 #include "PumpUntil.h"

@@ -6,15 +6,15 @@
 // calculator's folder request while recording (MEMORY's backup and load) is cancelled.
 //   BKUPSAV1.v1k  MENU, 3, F1  (the MEMORY application's backup)
 //   BKUPLOD1.v1k  MENU, 3, F2  (its load)
-#include "AppDebugLog.h"
-#include "EnglishTexts.h"
+#include "app/AppDebugLog.h"
+#include "messages/EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "RZ608App.h"
+#include "app/RZ608App.h"
 #include "RZMessages.h"
-#include "StateDiagram.h"
+#include "enginehost/StateDiagram.h"
 #include "documents/CRZDocManager.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/CommandIds.h"

@@ -2,7 +2,7 @@
 // with and without the outline at zoom 1 and 3, colour pictures at 4, 8 and 24 bits, JPEG
 // at quality 81 (.jpg and .jpeg) and 50, and the zoom-5 capture both as our JPEG and as
 // a PPM of the same pixels for cjpeg. Exit code 0 when every file was written.
-#include "EnglishTexts.h"
+#include "messages/EnglishTexts.h"
 #include "MessageBoxes.h"
 #include "picture/CTestBitmapDoc.h"
 #include "picture/JpegWriter.h"

@@ -1,0 +1,179 @@
+// The calculator update and the add-ins at start-up: the decision at step 15, the
+// add-ins offered at step 16, the backup key log at step 21, the end of the update at
+// step 24 and the hidden playback with the next run's start at step 25.
+#include "app/AppDebugLog.h"
+#include "calcupdate/CalculatorUpdate.h"
+#include "messages/CpxMessageBox.h"
+#include "OsVersion.h"
+#include "ProcessLauncher.h"
+#include "ProgramFolder.h"
+#include "app/RZ608App.h"
+#include "documents/RecentFileList.h"
+#include "mainframe/MainFrame.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMessageUpdateFailed = 63;
+constexpr int kMessageUpdateStarts = 69;
+constexpr int kMessageUpdateComplete = 70;
+constexpr int kMessageInstallAddin = 77;
+constexpr int kMessageAddinFailed = 78;
+constexpr char kBackupFile[] = "BACKUP.v2m";
+constexpr char kBackupSaveLog[] = "BKUPSAV1.v1k";
+constexpr char kBackupLoadLog[] = "BKUPLOD1.v1k";
+
+void Log(const char* format, const QString& text = {})
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
+    AppDebugLog().Log(format, text.toUtf8().constData());
+}
+
+bool IsNtPlatform()
+{
+    const auto version = OsVersionSource::Current().Version();
+    return version && version->platformId == VER_PLATFORM_WIN32_NT;
+}
+
+} // namespace
+
+bool CRZ608App::DecideCalculatorUpdate(bool restarted)
+{
+    CRZ608_SaveParams& saved = m_Params.m_SaveParams;
+    QString backupFolder;
+    const bool backupFolderFormed = GetBackupFolder(backupFolder);
+    const bool backupExists = backupFolderFormed && QFileInfo(backupFolder + kBackupFile).isFile();
+    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted,
+                                    backupExists, IsNtPlatform());
+    const UpdateDecision& decision = m_UpdateDecision;
+    m_bBackupMissing = !backupExists;
+    if (decision.updateFailed) {
+        Log("Calculator update: no backup from the run before; the update stops here\n");
+        CpxMessageBox::ShowMessage(kMessageUpdateFailed);
+    }
+    if (decision.updateMode) {
+        if (decision.message69)
+            CpxMessageBox::ShowMessage(kMessageUpdateStarts);
+        QString userData;
+        if (GetUserEmulatorDataFolder(userData))
+            CopyUserROMImage(userData);
+        if (decision.copyPredecessor && !CopyPredecessorData())
+            return false;
+        if (!backupFolderFormed)
+            return false;
+    }
+    if (decision.removeBackup) {
+        if (!backupFolderFormed)
+            return false;
+        // Only the backup and then the folder if it is empty: nothing else of the user's.
+        QFile::remove(backupFolder + kBackupFile);
+        QDir().rmdir(backupFolder);
+    }
+    if (CMainFrame* frame = GetMainFrame())
+        frame->m_bUpdateMode = decision.updateMode;
+    return true;
+}
+
+bool CRZ608App::IsRunAfterUpdate() const
+{
+    return m_nRestartProcessId != 0 && !m_UpdateDecision.updateMode && !m_UpdateDecision.updateFailed;
+}
+
+void CRZ608App::OfferAddins()
+{
+    m_AddinNames.clear();
+    m_AddinsCreated.clear();
+    m_nAddinsFound = 0;
+    if (!IsRunAfterUpdate() || m_nUserROM != 1)
+        return;
+    QString programFolder, userData;
+    if (!GetProgramDirectory(programFolder) || !GetUserEmulatorDataFolder(userData))
+        return;
+    QStringList rejected;
+    const QStringList found = FindAddins(programFolder, &rejected);
+    for (const QString& name : rejected)
+        Log("Add-in not offered, its name is longer than the calculator takes: %s\n", name);
+    m_nAddinsFound = int(found.size());
+    for (const QString& name : found) {
+        const QByteArray prompt = AddinPrompt(name).toUtf8();
+        if (CpxMessageBox::ShowMessage(kMessageInstallAddin, prompt.constData()) != IDYES)
+            continue;
+        // Never over a file of the user's; the calculator still gets the name and loads
+        // the user's file.
+        const QString target = userData + QLatin1Char('/') + name;
+        if (QFile::copy(programFolder + name, target))
+            m_AddinsCreated.append(name);
+        else
+            Log("Add-in not copied: %s\n", target);
+        m_AddinNames.append(name);
+    }
+}
+
+bool CRZ608App::AddinsCopied() const
+{
+    return m_nUserROM == 1 && !m_AddinNames.isEmpty();
+}
+
+bool CRZ608App::OpenUpdateKeyLog()
+{
+    QString path;
+    if (!GetInstalledModelFilePath(m_strModelFolder,
+                                   QLatin1String(m_bBackupMissing ? kBackupSaveLog : kBackupLoadLog), path))
+        return false;
+    OpenDocumentFile(path);
+    return true;
+}
+
+void CRZ608App::FinishUpdate()
+{
+    if (!IsRunAfterUpdate())
+        return;
+    CMainFrame* frame = GetMainFrame();
+    // 1.
+    if (AddinsCopied() && frame) {
+        const bool loaded = frame->WaitForAddinLoad();
+        if (!loaded || m_StateDiagram.GetAddinResult() == 2)
+            CpxMessageBox::ShowMessage(kMessageAddinFailed);
+    }
+    // 2.
+    CpxMessageBox::ShowMessage(kMessageUpdateComplete);
+    // 3. Only the copies this run made: a file the user had already stays.
+    QString userData;
+    if (AddinsCopied() && m_nAddinsFound > 0 && GetUserEmulatorDataFolder(userData)) {
+        for (const QString& name : m_AddinsCreated)
+            QFile::remove(userData + QLatin1Char('/') + name);
+    }
+    // 4.
+    if (m_pRecentFileList)
+        m_pRecentFileList->Clear();
+    if (frame)
+        frame->UpdateRecentFileMenu();
+}
+
+void CRZ608App::StartHiddenPlayback()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->m_bUpdateMode)
+        return;
+    // 1. The next run reads UseRomVer from here.
+    m_Params.Save();
+    // 2. The next run waits for this one's end. An argument list: the application name
+    // is one argument, whatever it holds.
+    const QStringList arguments = {QStringLiteral("/waitterminate"),
+                                   QString::number(QCoreApplication::applicationPid()),
+                                   QStringLiteral("-n") + m_szAppName};
+    const bool started =
+        ProcessLauncher::Current().StartDetached(ProgramFilePath(), arguments, QDir::currentPath());
+    Log("Calculator update: next run %s\n",
+        started ? QStringLiteral("started") : QStringLiteral("not started"));
+    // 3. Full speed; the window puts the user's interval back when the playback ends.
+    CRZ608_SaveParams& saved = m_Params.m_SaveParams;
+    frame->m_nSavedPlayingInterval = saved.m_nPlayingInterval;
+    saved.m_nPlayingInterval = 0;
+    // 4. Straight to the window: a play that cannot start still ends the run.
+    frame->OnFunction47();
+}

@@ -1,0 +1,372 @@
+// Start-up and shutdown of the application: one fixed order of steps from the command
+// line to the shown window, and the way back at exit. What each step does inside lives
+// with its part (folders, model list, settings, state machine, main window).
+#include "app/AppDebugLog.h"
+#include "AppMessage.h"
+#include "messages/CpxMessageBox.h"
+#include "MessageBoxes.h"
+#include "PrintDialogs.h"
+#include "ProcessProbe.h"
+#include "ProgramFolder.h"
+#include "QtTranslation.h"
+#include "app/RZ608App.h"
+#include "RZMessages.h"
+#include "ResourceModule.h"
+#include "SettingsStores.h"
+#include "about/SplashWnd.h"
+#include "UserLocale.h"
+#include "documents/CRZDocManager.h"
+#include "documents/RecentFileList.h"
+#include "instance/HandOverClient.h"
+#include "instance/HandOverReader.h"
+#include "instance/HandOverServer.h"
+#include "mainframe/MainFrame.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kMessageNoAppName = 20;
+constexpr int kMessageEngineStart = 19;
+constexpr int kMessageAlreadyRunning = 27;
+constexpr int kMessageStopFailed = 64;
+constexpr int kMessageEngineError = 65;
+// The calculator's inner code that makes it load the add-ins from its SD card.
+constexpr uint16_t kAddinLoadKey = 48;
+
+constexpr char kLaunchLockName[] = "RZ608_launch_exclusive";
+constexpr char kLanguageModule[] = "libVessil.so";
+
+void Log(const char* format, const char* text = "")
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
+    AppDebugLog().Log(format, text);
+}
+
+} // namespace
+
+int CRZ608App::AdjustShowCommand(int showCommand, bool maximizeNeeded)
+{
+    constexpr int kForceMinimize = 11;
+    if (!maximizeNeeded || (showCommand & 2) || showCommand == SW_SHOWDEFAULT ||
+        showCommand == kForceMinimize)
+        return showCommand;
+    return SW_SHOWMAXIMIZED;
+}
+
+bool CRZ608App::WaitForPredecessor(uint32_t processId) const
+{
+    // The predecessor saves the calculator and lets the lock go as it ends; a run that
+    // cannot wait for that must not start.
+    const ProcessProbe& probe = ProcessProbe::Current();
+    QDeadlineTimer deadline(m_nPredecessorWaitMs);
+    while (probe.IsProcessAlive(processId)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(
+            uint32_t(std::min<qint64>(m_nPredecessorPollMs, std::max<qint64>(1, deadline.remainingTime()))));
+    }
+    return true;
+}
+
+bool CRZ608App::TakeLaunchLock()
+{
+    m_hLaunchMutex = get_exclusive_launch_handle(kLaunchLockName, true);
+    return m_hLaunchMutex != nullptr;
+}
+
+bool CRZ608App::FindRunningMainWindow(HandOverClient& client)
+{
+    return client.Connect(HandOverServer::SocketPath());
+}
+
+bool CRZ608App::SendFilesToRunningInstance(HandOverClient& client, const QStringList& files)
+{
+    int32_t answer = 0;
+    if (!client.Send(HandOver::ActivateRecord(), &answer))
+        return false;
+    for (const QString& file : files) {
+        QByteArray record;
+        if (!HandOver::OpenFileRecord(file, record)) {
+            Log("SendFilesToRunningInstance: path skipped, too long: %s\n", file.toUtf8().constData());
+            continue;
+        }
+        if (!client.Send(record, &answer))
+            return false;
+    }
+    return true;
+}
+
+void CRZ608App::LoadSettings(int modelChoiceMode)
+{
+    CRZ608_ConstParams& installed = m_Params.m_ConstParams;
+    CRZ608_SaveParams& saved = m_Params.m_SaveParams;
+    // 10. A first run or an upgrade records the installed version.
+    if (modelChoiceMode == 1 || modelChoiceMode == 2) {
+        saved.m_nMajor = installed.m_nMajor;
+        saved.m_nMinor = installed.m_nMinor;
+        saved.SaveAppProfile(m_strProgramFolder);
+    }
+    // 11. The model's folder names the profile from now on.
+    SetCurrentProfileName(m_szAppName);
+    installed.ReadRomVersion(m_strProgramFolder, m_strModelFolder);
+    m_pRecentFileList = std::make_unique<RecentFileList>();
+    m_pRecentFileList->ReadList();
+    installed.ReadRegistry(m_strProgramFolder);
+    saved.Load();
+    m_bSettingsLoaded = true;
+    AppDebugLog().SetWriteFlag(uint32_t(installed.m_nLogFlagWrite));
+    AppDebugLog().SetReadFlag(uint32_t(installed.m_nLogFlagRead));
+    AppDebugLog().SetTarget(uint32_t(installed.m_nLogFlagTarget));
+}
+
+bool CRZ608App::CreateMainWindow()
+{
+    m_pMainWnd = std::make_unique<CMainFrame>(&m_StateDiagram, &m_Params);
+    if (m_pMainWnd->OnCreate() != 0) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    return true;
+}
+
+void CRZ608App::CloseMainWindowAfterFailure()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->OnDestroy();
+}
+
+bool CRZ608App::StartEmulator(bool firstStart)
+{
+    QString userData;
+    if (!GetUserEmulatorDataFolder(userData))
+        return false;
+    const QString projectFile = userData + QLatin1Char('/') + m_Params.m_SaveParams.m_strProjectFileName;
+    const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
+        m_pMainWnd->WindowId(),     WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
+        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
+        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
+        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
+        WM_APP_TASK_GETSDCARDPATH};
+    for (;;) {
+        m_StateDiagram.SetFirstStart(firstStart ? 1 : 0);
+        m_StateDiagram.SetABSMark(m_nABSMark);
+        if (AddinsCopied()) {
+            m_StateDiagram.SetAddinLoad(true);
+            m_StateDiagram.SetAddinNames(m_AddinNames);
+        }
+        QElapsedTimer started;
+        started.start();
+        const uint32_t result = m_StateDiagram.Start(ids, projectFile);
+        m_nEngineStartMs = started.elapsed();
+        if (result == 0)
+            return true;
+        if (CpxMessageBox::ShowMessage(kMessageEngineStart) != IDRETRY)
+            return false;
+    }
+}
+
+bool CRZ608App::InitInstance(const QStringList& arguments)
+{
+    m_bHandedOver = false;
+    m_szAppName.clear();
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    SetAppName(commandLine.appName);
+    m_nRestartProcessId = commandLine.restartProcessId;
+    const bool restarted = commandLine.IsRestarted();
+
+    // 1. The n switch is required.
+    if (m_szAppName.isEmpty()) {
+        CpxMessageBox::ShowMessage(kMessageNoAppName);
+        return false;
+    }
+    // 2. A restarted run waits for the run before it.
+    if (restarted && !WaitForPredecessor(m_nRestartProcessId))
+        return false;
+    // 3.
+    m_bInitialized = false;
+    m_pFileNames = commandLine.files;
+    m_nFileCount = int(m_pFileNames.size());
+    CSplashWnd::EnableSplashScreen(!restarted);
+    // 4. The program folder's name.
+    QString programDirectory;
+    if (!GetProgramDirectory(programDirectory))
+        return false;
+    const QString folderName = QDir(programDirectory).dirName();
+    if (folderName.size() <= 1)
+        return false;
+    m_strProgramFolder = folderName;
+    SetAppName(folderName);
+    // 5. The French interface when its module is there and the user's language is
+    // French; otherwise English, silently. Qt's own texts follow the module.
+    if (PRIMARYLANGID(UserInterfaceLangId()) == PRIMARYLANGID(kLangIdFrench) &&
+        ResourceModule::LoadLanguageModule(ProgramFolder() + QLatin1String(kLanguageModule))) {
+        m_hLangResource = true;
+        InstallQtTranslation(QStringLiteral("fr"));
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("Resource language is changed.\n");
+    }
+    // 6. Nothing to initialise here.
+    // 7. One instance per machine; a second start hands its files over.
+    if (!TakeLaunchLock()) {
+        HandOverClient client;
+        if (!FindRunningMainWindow(client)) {
+            CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
+            return false;
+        }
+        if (!SendFilesToRunningInstance(client, m_pFileNames)) {
+            CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
+            return false;
+        }
+        m_bHandedOver = true;
+        return false;
+    }
+    // 8. Installation values and the program-folder profile.
+    m_Params.m_ConstParams.ReadRegistry(m_strProgramFolder);
+    m_Params.m_SaveParams.LoadAppProfile(m_strProgramFolder);
+    // 9. The model.
+    QString currentModel;
+    const int modelChoiceMode = CheckModelChoiceMode(currentModel);
+    if (!ChooseModelAtStartUp())
+        return false;
+    // 10, 11.
+    LoadSettings(modelChoiceMode);
+    // 12.
+    RegisterDocumentTemplates();
+    // 13. The main window, hidden.
+    if (!CreateMainWindow())
+        return false;
+    // 14. Folders.
+    QString folder;
+    if (!GetUserEmulatorDataFolder(folder) || !GetSDCardFolder(folder) || !GetInstalledSDCardFolder(folder) ||
+        !SelectInstalledDataModel()) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    // 15. The calculator update.
+    if (!DecideCalculatorUpdate(restarted)) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    const bool firstStart = m_UpdateDecision.firstStart;
+    // 16.
+    OfferAddins();
+    // 17. The user's copies.
+    if (!FillUserFolders(m_UpdateDecision.keep)) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    // 18. The engine.
+    if (!StartEmulator(firstStart)) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    CMainFrame& frame = *m_pMainWnd;
+    // 19. Add-ins load from the user's emulator data, which the calculator gets as its
+    // SD card for this run.
+    frame.AttachLCDFrame();
+    QString sdCard;
+    if (AddinsCopied()) {
+        m_StateDiagram.DirectKey(kAddinLoadKey);
+        if (GetUserEmulatorDataFolder(sdCard))
+            m_StateDiagram.SetSDCardPath(sdCard);
+    } else if (GetSDCardFolder(sdCard)) {
+        m_StateDiagram.SetSDCardPath(sdCard);
+    }
+    // 20.
+    if (!restarted)
+        CSplashWnd::StartupComplete();
+    frame.PlaceWindow();
+    // 21.
+    if (!OpenInitialDocument()) {
+        CloseMainWindowAfterFailure();
+        return false;
+    }
+    // 22, 23.
+    const int show = AdjustShowCommand(SW_SHOWNORMAL, frame.IsMaximizeNeeded());
+    if (frame.m_bUpdateMode)
+        frame.hide();
+    else if (show == SW_SHOWMAXIMIZED)
+        frame.showMaximized();
+    else
+        frame.show();
+    m_bInitialized = true;
+    // 24.
+    FinishUpdate();
+    // 25.
+    StartHiddenPlayback();
+    // 26.
+    m_StateDiagram.SetFirstStart(0);
+    m_StateDiagram.SetAddinLoad(false);
+    // 27.
+    if (!restarted && m_Params.m_SaveParams.m_nUpdateCheck != 0)
+        PostAppMessage(&frame, WM_USER_UPDATE_START, 0, 0);
+    return true;
+}
+
+int CRZ608App::DoMessageBox(const QString& text, uint32_t type)
+{
+    return AppMessageBox(text, type);
+}
+
+int CRZ608App::ExitInstance()
+{
+    if (m_bExited)
+        return 0;
+    m_bExited = true;
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
+    // 1. Task messages still queued are handled (or only signalled, once the window is
+    // gone) before the engine ends: no engine thread may be left waiting for one.
+    const bool valid = m_StateDiagram.IsValid();
+    QCoreApplication::sendPostedEvents(nullptr, AppMessageEvent::EventType());
+    const uint32_t result = m_StateDiagram.Stop();
+    AppDebugLog().Log("m_StateDiagram.Stop()<-> %d\n", int(result));
+    // 2.
+    if (result == STATE_E_STOP)
+        CpxMessageBox::ShowMessage(kMessageStopFailed);
+    else if (!valid)
+        CpxMessageBox::ShowMessage(kMessageEngineError);
+    // 3, 4. Only settings that start-up loaded are written back: an early exit must not
+    // put the defaults over the user's.
+    CRZ608_SaveParams& saved = m_Params.m_SaveParams;
+    if (!m_strNextModel.isEmpty() && saved.IsAppProfileLoaded()) {
+        saved.m_strModelName = m_strNextModel;
+        saved.SaveAppProfile(m_strProgramFolder);
+    }
+    if (m_bSettingsLoaded)
+        m_Params.Save();
+    // 5.
+    if (m_hLaunchMutex) {
+        release_exclusive_launch_handle(m_hLaunchMutex);
+        m_hLaunchMutex = nullptr;
+    }
+    // 6.
+    if (m_hLangResource) {
+        RemoveQtTranslation();
+        ResourceModule::UnloadLanguageModule();
+        m_hLangResource = false;
+    }
+    // 7.
+    m_pFileNames.clear();
+    m_nFileCount = 0;
+    ReleaseApplicationPrinter();
+    // 8.
+    if (m_bSettingsLoaded && m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+    return 0;
+}
+
+void CRZ608App::DeleteMainWindow()
+{
+    // Documents still open lose their windows with the main window; they close first.
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments();
+    m_pMainWnd.reset();
+}

@@ -1,0 +1,168 @@
+// The update check from the application's side: the manager made and configured at the
+// first start message, the result taken from its completion message, the dialog shown
+// when the main window's poll finds the calculator idle, and the command that switches
+// the check on and off.
+#include "app/AppDebugLog.h"
+#include "AppMainWindow.h"
+#include "AppMessage.h"
+#include "CommandRouter.h"
+#include "app/RZ608App.h"
+#include "RZMessages.h"
+#include "ResourceModule.h"
+#include "mainframe/MainFrame.h"
+#include "update/AppUpdateManager.h"
+#include "update/AutoUpdateDlg.h"
+#include "update/OSInfo.h"
+#include "update/UpdateAddress.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr char kApplicationId[] = "ZeduvararOrovedavider";
+constexpr uint32_t kProgramVersionText = 61446;
+constexpr int kOSKind = 1;
+
+void Log(const char* format, const QString& text = {})
+{
+    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
+    AppDebugLog().Log(format, text.toUtf8().constData());
+}
+
+CMainFrame* MainFrame()
+{
+    return qobject_cast<CMainFrame*>(AppMainWindow());
+}
+
+} // namespace
+
+std::optional<UpdateHost> CRZ608App::ConfiguredUpdateHost() const
+{
+    const QString& text = m_Params.m_ConstParams.m_strUpdateHost;
+    const auto host = ParseUpdateHost(text);
+    if (!host && !text.isEmpty())
+        Log("Update host not usable, no update check: \"%s\"\n", text);
+    return host;
+}
+
+void CRZ608App::CreateUpdateManager()
+{
+    if (m_pUpdateManager)
+        return;
+    const QString serviceAddress = UpdateServiceAddress(ConfiguredUpdateHost());
+    // 1.
+    m_pUpdateManager = std::make_unique<CAppUpdateManager>(serviceAddress);
+    CAppUpdateManager& manager = *m_pUpdateManager;
+    {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
+        AppDebugLog().Log("new CAppUpdateManager(%x)\n", uint32_t(reinterpret_cast<uintptr_t>(&manager)));
+    }
+    // 2. The completion message comes to this object through the application's queue.
+    manager.m_pReceiver = QCoreApplication::instance();
+    // 3. The configured service, whatever the settings file said.
+    manager.m_strBaseURL = serviceAddress;
+    // 4 to 8.
+    m_Params.m_ConstParams.GetVersionText(manager.m_strVersion);
+    manager.m_strApplication = QLatin1String(kApplicationId);
+    manager.m_strLanguage = COSInfo::GetLanguageCode();
+    manager.m_strOSKind = QString::asprintf("%02d", kOSKind);
+    manager.m_strUserAgent =
+        QStringLiteral("%1/%2; %3")
+            .arg(QLatin1String(kApplicationId), ResourceModule::LoadString(kProgramVersionText),
+                 TheOSInfo().GetOSText(2));
+    manager.SetTimeouts(m_nUpdateConnectTimeoutMs, m_nUpdateTransferTimeoutMs);
+}
+
+bool CRZ608App::StartUpdateCheck()
+{
+    if (!m_pUpdateManager)
+        return false;
+    m_pUpdateManager->m_strAppSub = UpdateAppSubValue(m_Params.m_SaveParams.m_strModelName);
+    return m_pUpdateManager->Start();
+}
+
+QString CRZ608App::GetUpdateRequestURL() const
+{
+    return m_pUpdateManager ? m_pUpdateManager->GetRequestURL() : QString();
+}
+
+void CRZ608App::ShowUpdateDialog()
+{
+    const std::optional<UpdateHost> host = ConfiguredUpdateHost();
+    CAutoUpdateDlg dialog(UpdatePageAddress(host), host ? host->Authority() : QString(),
+                          qobject_cast<QWidget*>(AppMainWindow()));
+    m_bUpdateDialogOpen = true;
+    const int answer = dialog.DoModal();
+    m_bUpdateDialogOpen = false;
+    if (answer != IDOK)
+        return;
+    CRZ608_SaveParams& saved = m_Params.m_SaveParams;
+    saved.m_nUpdateCheck = dialog.m_nNotification;
+    saved.SaveAppProfile(m_strProgramFolder);
+}
+
+bool CRZ608App::PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
+{
+    switch (id) {
+    case WM_USER_UPDATE_START:
+        // One check per run, whatever asks for it again.
+        if (!m_pUpdateManager) {
+            CreateUpdateManager();
+            StartUpdateCheck();
+        }
+        if (CMainFrame* frame = MainFrame())
+            PostAppMessage(frame, WM_USER_UPDATE_TIMER_ON, 0, 0);
+        return true;
+    case WM_USER_UPDATE_CHECKED:
+        if (m_pUpdateManager) {
+            const int result = m_pUpdateManager->GetResult();
+            {
+                CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
+                AppDebugLog().Log("IsAppUpdate:(%d)\n", result);
+            }
+            if (result == 1)
+                m_bUpdateAvailable = true;
+        }
+        return true;
+    case WM_USER_UPDATE_SHOW: {
+        // A hidden run of the calculator update must end by itself, and one dialog is
+        // enough.
+        CMainFrame* frame = MainFrame();
+        if ((frame && frame->m_bUpdateMode) || m_bUpdateDialogOpen) {
+            Log("WM_USER_UPDATE_SHOW dropped: %s\n",
+                m_bUpdateDialogOpen ? QStringLiteral("dialog open") : QStringLiteral("update mode"));
+            return true;
+        }
+        m_bUpdateAvailable = false;
+        ShowUpdateDialog();
+        if (CMainFrame* after = MainFrame())
+            PostAppMessage(after, WM_USER_UPDATE_TIMER_OFF, 0, 0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CRZ608App::OnAutoUpdateNotification()
+{
+    CRZ608_SaveParams& saved = m_Params.m_SaveParams;
+    saved.m_nUpdateCheck = saved.m_nUpdateCheck == 0 ? 1 : 0;
+    saved.SaveAppProfile(m_strProgramFolder);
+}
+
+void CRZ608App::OnUpdateAutoUpdateNotification(CommandUi& ui) const
+{
+    ui.enabled = true;
+    ui.checked = m_Params.m_SaveParams.m_nUpdateCheck != 0;
+}
+
+bool CRZ608App::eventFilter(QObject* watched, QEvent* event)
+{
+    // Messages posted to the application object itself; every other event passes.
+    if (watched != QCoreApplication::instance() || event->type() != AppMessageEvent::EventType() ||
+        Instance() != this)
+        return QObject::eventFilter(watched, event);
+    AppMessageEvent* message = AppMessageEvent::From(event);
+    return message && PreTranslateMessage(message->Id(), message->WParam(), message->LParam());
+}

@@ -1,0 +1,129 @@
+#include "app/DeviceFactory.h"
+
+#include "app/AppDebugLog.h"
+#include "ProgramFolder.h"
+#include "RZDevice.h"
+#include "WildcardMatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kAcceptedMajorVersion = 1;
+
+using VersionFunction = int (*)();
+
+// Inside the program folder: relative and never climbing out.
+bool StaysInside(const QString& relative)
+{
+    if (QDir::isAbsolutePath(relative))
+        return false;
+    return !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
+
+// The names of the searched folder's files that match the pattern, in name order.
+std::vector<std::string> Candidates(const QString& folder, const char* pattern)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder.toUtf8().constData()), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && WildcardMatch(pattern, name.c_str()))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+CDeviceFactory::CDeviceFactory() = default;
+
+CDeviceFactory::~CDeviceFactory()
+{
+    Unload();
+}
+
+void CDeviceFactory::Unload()
+{
+    m_pfnCreateCRZDevice = nullptr;
+    m_pfnDeleteCRZDevice = nullptr;
+    if (m_hModule) {
+        m_hModule->unload();
+        m_hModule.reset();
+    }
+}
+
+QString CDeviceFactory::GetPluginFolder() const
+{
+    return m_hModule ? QFileInfo(m_hModule->fileName()).absolutePath() : QString();
+}
+
+bool CDeviceFactory::FindDevice(const QString& modelFolder)
+{
+    const QString programFolder = ProgramFolder();
+    if (programFolder.isEmpty() || !StaysInside(modelFolder))
+        return false;
+    const QString prefix = modelFolder.isEmpty() ? QString() : modelFolder + QLatin1Char('/');
+    for (const std::string& name : Candidates(programFolder + prefix, "*.so")) {
+        const QByteArray relative = (prefix + QString::fromStdString(name)).toUtf8();
+        if (LoadDevice(relative.constData())) {
+            CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+            AppDebugLog().Log("Skin dll [%s]\n", relative.constData());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDeviceFactory::LoadDevice(const char* relativePath)
+{
+    Unload();
+    const QString relative = QString::fromUtf8(relativePath ? relativePath : "");
+    const QString programFolder = ProgramFolder();
+    if (relative.isEmpty() || programFolder.isEmpty() || !StaysInside(relative))
+        return false;
+
+    auto library = std::make_unique<QLibrary>(programFolder + relative);
+    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!library->load())
+        return false;
+
+    const auto major = reinterpret_cast<VersionFunction>(library->resolve("GetMajorVersion"));
+    const auto minor = reinterpret_cast<VersionFunction>(library->resolve("GetMinorVersion"));
+    const auto create = reinterpret_cast<CreateFunction>(library->resolve("CreateCRZDevice"));
+    const auto remove = reinterpret_cast<DeleteFunction>(library->resolve("DeleteCRZDevice"));
+    if (!major || !minor || major() != kAcceptedMajorVersion || !create || !remove) {
+        library->unload();
+        return false;
+    }
+    m_hModule = std::move(library);
+    m_pfnCreateCRZDevice = create;
+    m_pfnDeleteCRZDevice = remove;
+    return true;
+}
+
+CRZDevice* CDeviceFactory::CreateDevice(uint32_t writeFlags, uint32_t readFlags, uint32_t targets)
+{
+    if (!m_pfnCreateCRZDevice)
+        return nullptr;
+    CRZDevice* device = m_pfnCreateCRZDevice();
+    if (device)
+        device->SetDebugLog(writeFlags, readFlags, targets);
+    return device;
+}
+
+void CDeviceFactory::DeleteDevice(CRZDevice* device)
+{
+    if (m_pfnDeleteCRZDevice && device)
+        m_pfnDeleteCRZDevice(device);
+}

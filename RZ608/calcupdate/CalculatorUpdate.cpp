@@ -1,0 +1,60 @@
+#include "calcupdate/CalculatorUpdate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, bool backupExists,
+                            bool ntPlatform)
+{
+    UpdateDecision decision;
+    decision.firstStart = useRomVer == 0;
+    const bool needed = uint32_t(useRomVer) < uint32_t(rom);
+    if (needed && useRomVer != 0) {
+        if (restarted && !backupExists) {
+            decision.updateFailed = true;
+            return decision;
+        }
+        decision.message69 = !restarted;
+        decision.copyPredecessor = ntPlatform && uint32_t(useRomVer) < uint32_t(kOwnDataRomVersion);
+        decision.updateMode = true;
+        decision.keep = !backupExists;
+    } else if (needed) {
+        decision.keep = false;
+    } else {
+        decision.removeBackup = restarted;
+    }
+    return decision;
+}
+
+QStringList FindAddins(const QString& programFolder, QStringList* rejected)
+{
+    // Byte order of the UTF-8 names, as the file system's listing would give them.
+    QStringList files =
+        QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QStringList found;
+    for (const QString& name : files) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || QStringView(name).sliced(dot) != QLatin1String(".v1a"))
+            continue;
+        if (!QFileInfo(QDir(programFolder).filePath(name)).isFile())
+            continue;
+        if (name.toUtf8().size() > kAddinNameBytes) {
+            if (rejected)
+                rejected->append(name);
+            continue;
+        }
+        if (found.size() == kMaxAddins)
+            break;
+        found.append(name);
+    }
+    return found;
+}
+
+QString AddinPrompt(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return QLatin1Char('(') + (dot < 0 ? fileName : fileName.first(dot)) + QLatin1Char(')');
+}

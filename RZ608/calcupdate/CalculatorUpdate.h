@@ -1,0 +1,45 @@
+// calcupdate/: the calculator update's decisions and the add-ins beside the program, as pure functions of
+// what start-up knows. It uses Qt only, no other folder; the application object carries them out.
+
+#pragma once
+
+// The calculator update's decisions, as pure functions of what start-up knows: the
+// recorded and the installed ROM versions, whether this run was started by the one
+// before, whether that run's backup exists; and the add-ins beside the program.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+struct UpdateDecision {
+    bool firstStart = false;      // no ROM version recorded yet: the installed data overwrites
+    bool updateMode = false;      // this run is one of the two hidden ones
+    bool keep = true;             // the copies keep the user's files
+    bool message69 = false;       // the update starts at the user's start
+    bool copyPredecessor = false; // the earlier generation's data comes in first
+    bool removeBackup = false;    // the run after the update removes the backup
+    // A restarted run that still needs the update but finds no backup: the run before
+    // could not make one. It shows message 63 and runs as a normal start, so the runs
+    // never chain on without end; the user's next start tries again from the first run.
+    bool updateFailed = false;
+
+    bool operator==(const UpdateDecision&) const = default;
+};
+
+// An update is needed when the recorded version is below the installed one, compared
+// unsigned, and one was recorded. The earlier generation's data is taken on NT platforms
+// for a recorded version below 520.
+UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, bool backupExists,
+                            bool ntPlatform);
+
+// The version from which the user data lives in this product's own folders.
+inline constexpr int32_t kOwnDataRomVersion = 520;
+
+// The add-ins beside the program: the names of the folder's files whose extension, from
+// the last ".", is exactly ".v1a", in byte order, at most ten. A name longer than the
+// engine's 12-byte entry can never load; it is left out (rejected gets those names).
+inline constexpr int kMaxAddins = 10;
+inline constexpr int kAddinNameBytes = 12;
+QStringList FindAddins(const QString& programFolder, QStringList* rejected = nullptr);
+
+// The message's insert for an add-in: "(name without extension)".
+QString AddinPrompt(const QString& fileName);
