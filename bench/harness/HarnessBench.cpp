@@ -9,14 +9,15 @@
 // - one answer match against 10,000 expected lines, the id's line last: goal median at
 //   most 200 us.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
-#include "app/AppDebugLog.h"
-#include "messages/EnglishTexts.h"
+#include "../BenchMainWindow.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "app/AppDebugLog.h"
 #include "app/RZ608App.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/TestHarnessFiles.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,29 +35,13 @@
 
 namespace {
 
-// No box may wait for a person here.
-class Boxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "message box %d\n", request.code);
-        return MessageBoxDefaultAnswer(request.style);
-    }
-};
-
 // The main window in test mode with the program's document templates, in a private home.
 // The import needs no calculator, so the engine is not started.
 class Bench {
 public:
     Bench()
     {
-        for (const char* name : {"data", "config", "user", "system", "logs"})
-            QDir().mkpath(m_home.path() + '/' + name);
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + "/user");
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_home.path() + "/system");
-        SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
+        bench::UsePrivateHome(m_home.path(), {"logs"});
         SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         m_app = std::make_unique<CRZ608App>();
@@ -93,7 +78,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    Boxes m_boxes;
+    bench::PrintingBoxes m_boxes;
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_ok = false;

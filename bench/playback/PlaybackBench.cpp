@@ -6,26 +6,27 @@
 //
 // Goal: at least 2,000 keys/s at 10,000 keys; the cost per key at 10,000 keys at most
 // 1.3 times that at 1,000 keys; no memory growth per key.
-#include "app/AppDebugLog.h"
+#include "../BenchMainWindow.h"
 #include "CopyTree.h"
-#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
-#include "app/RZ608App.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
+#include "app/AppDebugLog.h"
+#include "app/RZ608App.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"
 #include "documents/DocumentTemplates.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CKeyTop.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -45,27 +46,6 @@
 
 namespace {
 
-// No box may wait for a person here.
-class Boxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "message box %d\n", request.code);
-        return MessageBoxDefaultAnswer(request.style);
-    }
-};
-
-bool WriteProject(const QString& path)
-{
-    const QByteArray text =
-        "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-        "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-        "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
-        "LockWatchdogMs=0\n[Faults]\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
 long ResidentKiB()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -80,13 +60,7 @@ class Bench {
 public:
     Bench()
     {
-        for (const char* name : {"data", "config", "tmp", "user", "system"})
-            QDir().mkpath(m_home.path() + '/' + name);
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + "/user");
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_home.path() + "/system");
-        SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
+        bench::UsePrivateHome(m_home.path(), {"tmp"});
         SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         jorn::control::Reset();
@@ -101,27 +75,8 @@ public:
         saved.m_nDisplayNextKey = 1;
         saved.m_crCurrentKey = 0x0000FF;
         saved.m_crNextKey = 0x00FF00;
-        const QString data = m_home.path() + QStringLiteral("/EmulatorData");
-        if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"),
-                      data) ||
-            !WriteProject(data + QStringLiteral("/TM214.dlp")))
+        if (!bench::StartOnStandInEngine(*m_app, m_frame, m_home.path()))
             return;
-
-        m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
-        m_frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
-        if (m_frame->OnCreate() != 0)
-            return;
-        m_frame->resize(900, 700);
-        m_frame->show();
-        const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
-            m_frame->WindowId(),        WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
-            WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
-            WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
-            WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
-            WM_APP_TASK_GETSDCARDPATH};
-        if (m_app->m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
-            return;
-        m_frame->AttachLCDFrame();
         RegisterDocTemplates(m_docs, {});
         m_document = dynamic_cast<CTestKeyLogDoc*>(m_docs.Templates()[0]->OpenDocumentFile({}, true));
         Pump([] { return jorn::control::WaitIdle(0); }, 5000);
@@ -186,7 +141,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    Boxes m_boxes;
+    bench::PrintingBoxes m_boxes;
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     CRZDocManager m_docs;

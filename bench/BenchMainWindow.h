@@ -1,0 +1,88 @@
+#pragma once
+// What the benchmarks that run the real main window share: a private home, message boxes
+// that answer at once, and the main window started on the stand-in engine.
+#include "CopyTree.h"
+#include "MessageBoxes.h"
+#include "NextTurnTimerHost.h"
+#include "ProgramFolder.h"
+#include "RZMessages.h"
+#include "app/RZ608App.h"
+#include "enginehost/StateDiagram.h"
+#include "mainframe/MainFrame.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QString>
+#include <array>
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+
+namespace bench {
+
+// No box may wait for a person in a benchmark: any box is answered at once and printed.
+class PrintingBoxes final : public MessageBoxPresenter {
+public:
+    int Show(const MessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "message box %d\n", request.code);
+        return MessageBoxDefaultAnswer(request.style);
+    }
+};
+
+// Points user data, configuration and both settings scopes into `home`, and the program
+// folder at the build's; `extra` names further folders to make there.
+inline void UsePrivateHome(const QString& home, std::initializer_list<const char*> extra = {})
+{
+    for (const char* name : {"data", "config", "user", "system"})
+        QDir().mkpath(home + '/' + name);
+    for (const char* name : extra)
+        QDir().mkpath(home + '/' + name);
+    qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + "/user");
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home + "/system");
+    SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
+}
+
+// The stand-in engine's project file, without boot or compute delays.
+inline bool WriteStandInProject(const QString& path)
+{
+    const QByteArray text =
+        "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
+        "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
+        "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
+        "LockWatchdogMs=0\n[Faults]\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Copies the installed emulator data into `home`, makes `app`'s main window (900 x 700,
+// shown) and starts the engine on it. False at the first step that fails.
+inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& frame, const QString& home)
+{
+    const QString data = home + QStringLiteral("/EmulatorData");
+    if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data) ||
+        !WriteStandInProject(data + QStringLiteral("/TM214.dlp")))
+        return false;
+    frame = std::make_unique<CMainFrame>(&app.m_StateDiagram, &app.m_Params);
+    frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
+    if (frame->OnCreate() != 0)
+        return false;
+    frame->resize(900, 700);
+    frame->show();
+    const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
+        frame->WindowId(),          WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
+        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
+        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
+        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
+        WM_APP_TASK_GETSDCARDPATH};
+    if (app.m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
+        return false;
+    frame->AttachLCDFrame();
+    return true;
+}
+
+} // namespace bench
