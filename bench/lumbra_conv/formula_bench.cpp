@@ -8,6 +8,10 @@
 // Length benchmarks: flat shapes (long sums, GCD lists) and nested shapes (1+(...),
 // SQRT(...)) at 16, 64, 128 and 250 bytes; time_per_byte should grow at most twofold from
 // 64 to 250 bytes.
+//
+// Nesting-pass benchmarks: the depth count each conversion runs first on a formula longer
+// than the nesting limit, alone, on the same shapes at 250 bytes; set against the Length
+// benchmarks at 250 bytes it gives the pass's share of a conversion (goal: within 3 %).
 #include "ConvStatus.h"
 #include "ExcelStringEnglish.h"
 #include "FormulaConversion.h"
@@ -211,6 +215,39 @@ void LengthArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ToSheet_Length)->Apply(LengthArgs);
 BENCHMARK(BM_ToCalc_Length)->Apply(LengthArgs);
+
+void BM_ToSheet_NestingPass(benchmark::State& state)
+{
+    const int shape = int(state.range(0));
+    const std::string tokens = Build(kCalcShapes[shape], size_t(state.range(1)));
+    for (auto _ : state) {
+        if (TokenNestingDepth(tokens) > kMaxFormulaNesting)
+            state.SkipWithError("the shape is deeper than the limit");
+        benchmark::ClobberMemory();
+    }
+    SetPerByte(state, tokens.size(), kCalcShapes[shape].name);
+}
+
+void BM_ToCalc_NestingPass(benchmark::State& state)
+{
+    const int shape = int(state.range(0));
+    const std::string formula = Build(kSheetShapes[shape], size_t(state.range(1)));
+    for (auto _ : state) {
+        if (FormulaBracketDepth(formula) > kMaxFormulaNesting)
+            state.SkipWithError("the shape is deeper than the limit");
+        benchmark::ClobberMemory();
+    }
+    SetPerByte(state, formula.size(), kSheetShapes[shape].name);
+}
+
+void LongShapeArgs(benchmark::internal::Benchmark* b)
+{
+    for (int shape = 0; shape < 4; ++shape)
+        b->Args({shape, 250});
+}
+
+BENCHMARK(BM_ToSheet_NestingPass)->Apply(LongShapeArgs);
+BENCHMARK(BM_ToCalc_NestingPass)->Apply(LongShapeArgs);
 
 } // namespace
 
