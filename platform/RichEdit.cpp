@@ -4,6 +4,7 @@
 #include "RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -45,6 +46,63 @@ QTextCharFormat ToQt(const CharFormat& format)
     ApplyCharFormatToQt(all, result);
     return result;
 }
+
+// An edit that shows its vertical scroll bar only when the text needs it lays the text
+// out at the full width first; when an insertion makes the text taller than the view,
+// the bar appears, the text gets narrower and everything is laid out once more. For an
+// insertion that surely needs the bar, the bar is shown before it, for its time, so the
+// text is laid out once, at the width it keeps. A wrong guess only costs that second
+// layout again: the bar follows the text as soon as the edit's own policy is back.
+class ScrollBarForInsertion {
+public:
+    ScrollBarForInsertion(QTextEdit* edit, const RtfContent& content)
+    {
+        if (!edit || !edit->isVisible() || edit->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
+            edit->verticalScrollBar()->isVisible())
+            return;
+        if (LeastHeight(edit, content) <= edit->viewport()->height())
+            return;
+        m_edit = edit;
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    ~ScrollBarForInsertion()
+    {
+        if (m_edit)
+            m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    ScrollBarForInsertion(const ScrollBarForInsertion&) = delete;
+    ScrollBarForInsertion& operator=(const ScrollBarForInsertion&) = delete;
+
+private:
+    // Each paragraph takes a line at least, as tall as the smallest font in the content
+    // (margins and line spacing only add to it). Content in many formats is not measured.
+    static qreal LeastHeight(const QTextEdit* edit, const RtfContent& content)
+    {
+        const QFont base = edit->document()->defaultFont();
+        std::vector<CharFormat> formats;
+        const auto add = [&formats](const CharFormat& format) {
+            if (std::find(formats.begin(), formats.end(), format) == formats.end())
+                formats.push_back(format);
+            return formats.size() <= 16;
+        };
+        for (const RtfParagraph& paragraph : content.paragraphs) {
+            if (!add(paragraph.markFormat))
+                return 0;
+            for (const RtfRun& run : paragraph.runs) {
+                if (!add(run.format))
+                    return 0;
+            }
+        }
+        qreal smallest = -1;
+        for (const CharFormat& format : formats) {
+            const qreal height = QFontMetricsF(ToQt(format).font().resolve(base)).height();
+            smallest = smallest < 0 ? height : std::min(smallest, height);
+        }
+        return smallest <= 0 ? 0 : smallest * qreal(content.paragraphs.size());
+    }
+
+    QPointer<QTextEdit> m_edit;
+};
 
 // The index of the line holding a position inside a laid-out block.
 int LineInLayout(const QTextLayout& layout, int offset)
@@ -522,12 +580,29 @@ QByteArray RichEdit::StreamOut(StreamMode mode, QString* text) const
     return WriteRtf(content, options);
 }
 
-RichEdit::StreamInResult RichEdit::StreamIn(QByteArrayView rtf, StreamMode mode)
+namespace {
+
+RtfReadResult Read(QByteArrayView rtf, const ByteFacePredicate& isByteFace, const CharFormat& defaults)
 {
     RtfReadOptions options;
-    options.isByteFace = m_isByteFace;
-    options.defaultFormat = m_default;
-    RtfReadResult read = ReadRtf(rtf, options);
+    options.isByteFace = isByteFace;
+    options.defaultFormat = defaults;
+    return ReadRtf(rtf, options);
+}
+
+} // namespace
+
+std::optional<RtfContent> RichEdit::ReadContent(QByteArrayView rtf) const
+{
+    RtfReadResult read = Read(rtf, m_isByteFace, m_default);
+    if (!read.ok)
+        return std::nullopt;
+    return std::move(read.content);
+}
+
+RichEdit::StreamInResult RichEdit::StreamIn(QByteArrayView rtf, StreamMode mode)
+{
+    RtfReadResult read = Read(rtf, m_isByteFace, m_default);
     StreamInResult result;
     if (!read.ok)
         return result;
@@ -557,6 +632,7 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
     if (whole)
         lastEnded = false;
 
+    const ScrollBarForInsertion scrollBar(whole ? nullptr : m_edit.data(), source);
     QTextCursor cursor = whole ? QTextCursor(m_document) : Cursor();
     if (whole)
         m_document->setUndoRedoEnabled(false);

@@ -23,6 +23,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
     // selection as one undo step; text after the stream's last paragraph end joins the
     // paragraph that follows. Unreadable input changes nothing.
     StreamInResult StreamIn(QByteArrayView rtf, StreamMode mode);
+    // What StreamIn would insert; none for unreadable input.
+    std::optional<RtfContent> ReadContent(QByteArrayView rtf) const;
     void InsertContent(const RtfContent& content, StreamMode mode);
 
     // Faces whose characters are bytes (besides character set 2).

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CChars;
@@ -87,6 +88,9 @@ public:
     // Text into the hidden control in the format typing would take at the selection,
     // at the selection's size; paragraphs end at CR LF, LF and CR; NULs are dropped.
     void PasteTextWithCaretFormat(const QString& text, RichEdit& hidden);
+    // What that text becomes after the scratch control's rich text is read back, made
+    // without the round trip; none when the text or the formats need it.
+    std::optional<RtfContent> PlainTextAsRead(const QString& text, RichEdit& hidden);
     // What Qt drags or offers as the X11 selection: the selection's rich text and text;
     // the clipboard and the kept rich text stay as they are.
     QMimeData* createMimeDataFromSelection() const override;

@@ -454,6 +454,11 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
         CSubFile filtered;
         CRtfClip::FilterRtf(filtered, source);
         pasted = filtered.Data();
+    } else if (std::optional<RtfContent> lines = PlainTextAsRead(*text, hidden)) {
+        edit.InsertContent(*lines, RichEdit::StreamMode::Selection);
+        FlushInput();
+        m_bRedoAllowed = false;
+        return;
     } else {
         PasteTextWithCaretFormat(*text, hidden);
         hidden.SetSel(0, hidden.GetTextLength());
@@ -462,6 +467,72 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
     CRtfClip::StreamIn(edit, pasted, false);
     FlushInput();
     m_bRedoAllowed = false;
+}
+
+// Text of printable ASCII characters, tabs and line ends goes through the scratch
+// control and the rich text unchanged: the writer puts each character as itself, an
+// escape or \tab, and the reader gives it back as it was; every paragraph holds one
+// run in the one format the text took, and all have the paragraph format of the
+// scratch's first paragraph. So a sample of two lines around an empty one shows what
+// that round trip makes of the formats (and of empty paragraphs), and the lines of the
+// text are put into that form directly. Any other text, or a sample that reads back
+// otherwise, takes the round trip itself.
+std::optional<RtfContent> CTestKeyLogView::PlainTextAsRead(const QString& pastedText, RichEdit& hidden)
+{
+    QString text = pastedText;
+    text.remove(QChar(u'\0'));
+    // Text that starts with a line end would leave the first paragraph empty, with a
+    // format of its own (the scratch's first paragraph mark).
+    if (text.isEmpty() || text.front() == u'\r' || text.front() == u'\n')
+        return std::nullopt;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= 0x20 && u < 0x7F) || u == u'\t' || u == u'\r' || u == u'\n'))
+            return std::nullopt;
+    }
+    PasteTextWithCaretFormat(QStringLiteral("x\r\rx"), hidden);
+    hidden.SetSel(0, hidden.GetTextLength());
+    const std::optional<RtfContent> sample = GetRichEditCtrl().ReadContent(CRtfClip::StreamOut(hidden, true));
+    // Emptied, the control is as it was (its first paragraph's formats stay): the round
+    // trip may still follow.
+    hidden.SelectAll();
+    hidden.Clear();
+    if (!sample || sample->paragraphs.size() != 3)
+        return std::nullopt;
+    const RtfParagraph& first = sample->paragraphs[0];
+    const RtfParagraph& empty = sample->paragraphs[1];
+    const RtfParagraph& last = sample->paragraphs[2];
+    if (first.runs.size() != 1 || !empty.runs.empty() || last.runs.size() != 1 || !first.ended ||
+        !empty.ended || last.ended || first.runs[0].text != u"x" || last.runs[0].text != u"x")
+        return std::nullopt;
+    const CharFormat& format = first.runs[0].format;
+    for (const RtfParagraph& paragraph : sample->paragraphs) {
+        if (!(paragraph.format == first.format) || !(paragraph.markFormat == format))
+            return std::nullopt;
+    }
+    if (!(last.runs[0].format == format))
+        return std::nullopt;
+
+    // The lines as the scratch control makes paragraphs of them: CR LF, LF and CR end one.
+    RtfContent content;
+    qsizetype start = 0;
+    for (qsizetype i = 0;; ++i) {
+        const bool end = i == text.size();
+        if (!end && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        RtfParagraph& paragraph = content.paragraphs.emplace_back();
+        paragraph.format = first.format;
+        paragraph.markFormat = format;
+        paragraph.ended = !end;
+        if (i > start)
+            paragraph.runs.push_back({format, text.mid(start, i - start)});
+        if (end)
+            break;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return content;
 }
 
 void CTestKeyLogView::PasteTextWithCaretFormat(const QString& text, RichEdit& hidden)

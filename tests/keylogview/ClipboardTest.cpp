@@ -1,12 +1,13 @@
 // Copy and paste in the key-log view: the texts and the HTML envelope a copy makes, what
 // reaches the clipboard, and what a paste of rich text or text puts into the key log.
 #include "Clipboard.h"
-#include "app/AppDebugLog.h"
 #include "FakeClipboard.h"
 #include "KeyLogViewFixture.h"
 #include "PumpUntil.h"
 #include "RtfReader.h"
+#include "app/AppDebugLog.h"
 #include "keylog/CChars.h"
+#include "keylog/CRtfClip.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -405,6 +406,96 @@ TEST_F(KeyLogClipboard, PastedTextTakesTheTypingFormatNeverAKeyFace)
     clipboard.Offer(kUtf8Text, "plain");
     view->OnEditPaste();
     EXPECT_EQ(Edit().GetText(), "Otxlplain");
+}
+
+// Plain text that skips the scratch control's rich text must come out as that round
+// trip makes it: same characters, Qt formats of every run and paragraph, selection and
+// undo, at carets in several formats, after a scratch control left centred and bold.
+TEST_F(KeyLogClipboard, PastedTextEqualsItsRichTextRoundTrip)
+{
+    struct Piece {
+        QString text;
+        QMap<int, QVariant> format;
+        bool operator==(const Piece&) const = default;
+    };
+    const auto snapshot = [this] {
+        std::vector<Piece> pieces;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            pieces.push_back({QStringLiteral("<p>"), block.blockFormat().properties()});
+            pieces.push_back({QStringLiteral("<mark>"), block.charFormat().properties()});
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                pieces.push_back({it.fragment().text(), it.fragment().charFormat().properties()});
+        }
+        int start = 0, end = 0;
+        Edit().GetSel(start, end);
+        pieces.push_back({QStringLiteral("%1-%2 %3").arg(start).arg(end).arg(Edit().CanUndo()), {}});
+        return pieces;
+    };
+    auto& clip = dynamic_cast<CTestKeyLogFrame*>(view->GetParentFrame())->m_RtfClip;
+
+    struct Context {
+        QByteArray rtf;
+        int start, end;
+    };
+    std::vector<Context> contexts = {{Edit().StreamOut(RichEdit::StreamMode::Whole), 0, 0}};
+    AppendSized("DZW01", "Ol", 30);
+    contexts.push_back({Edit().StreamOut(RichEdit::StreamMode::Whole), 1, 1});
+    Append("Arial", "\rbold red\rnext");
+    CharFormat bold;
+    bold.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE;
+    bold.dwEffects = CFE_BOLD;
+    bold.crTextColor = RGB(200, 0, 0);
+    bold.yHeight = 300;
+    Edit().SetCharFormat(3, 11, bold);
+    Edit().SetSel(5, 5);
+    Edit().SetParaFormat(ParaFormat{ParaAlignment::Center, 200, 100, -50});
+    contexts.push_back({Edit().StreamOut(RichEdit::StreamMode::Whole), 6, 6});
+    contexts.push_back({contexts.back().rtf, 4, 14});
+
+    const QByteArray texts[] = {"one",
+                                "a\r\nb\nc\rd",
+                                "line\n\n\nafter",
+                                "ends\n",
+                                "ends\r\n\r\n",
+                                "\ttab {brace} \\back\\slash\\par 12",
+                                "  leading\r\r",
+                                QByteArray("nu\0l\n\0x", 7),
+                                "\nleading line end",
+                                "caf\xC3\xA9"};
+    for (size_t c = 0; c < contexts.size(); ++c) {
+        for (const QByteArray& text : texts) {
+            SCOPED_TRACE(testing::Message() << "context " << c << ": " << text.toStdString());
+            const auto prepare = [&] {
+                Edit().StreamIn(contexts[c].rtf, RichEdit::StreamMode::Whole);
+                Edit().SetSel(contexts[c].start, contexts[c].end);
+                clip.m_wndEdit.reset();
+                clip.Create(nullptr);
+                // As a rich text paste at a centred caret leaves it.
+                CRtfClip::StreamIn(*clip.m_wndEdit, "{\\rtf1\\b\\fs40 x\\par}", false);
+                clip.m_wndEdit->SelectAll();
+                clip.m_wndEdit->SetParaFormat(ParaFormat{ParaAlignment::Center, 200, 100, -50});
+            };
+            // The text, then one that shows what the first left in the scratch control.
+            const QByteArray next = "\r\nnext";
+            prepare();
+            Paste(kUtf8Text, text);
+            Paste(kUtf8Text, next);
+            const std::vector<Piece> pasted = snapshot();
+
+            prepare();
+            RichEdit& hidden = *clip.m_wndEdit;
+            for (const QByteArray& piece : {text, next}) {
+                hidden.SetByteFacePredicate(Edit().ByteFaces());
+                hidden.SetDefaultCharFormat(Edit().GetDefaultCharFormat());
+                hidden.SelectAll();
+                hidden.Clear();
+                view->PasteTextWithCaretFormat(QString::fromUtf8(piece), hidden);
+                hidden.SetSel(0, hidden.GetTextLength());
+                CRtfClip::StreamIn(Edit(), CRtfClip::StreamOut(hidden, true), false);
+            }
+            EXPECT_TRUE(pasted == snapshot());
+        }
+    }
 }
 
 TEST_F(KeyLogClipboard, OnlyRichTextOrTextIsAccepted)

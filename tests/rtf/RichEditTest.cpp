@@ -1,6 +1,7 @@
 #include "RtfTestSupport.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -276,4 +277,32 @@ TEST(RichEditWidget, ScrollsByVisualLinesAndShowsItsColours)
     EXPECT_GT(view.cursorWidth(), 0);
     edit.SetOverwriteMode(true);
     EXPECT_TRUE(view.overwriteMode());
+}
+
+TEST(RichEditWidget, ScrollBarFollowsTheTextAfterLongAndShortInsertions)
+{
+    QTextEdit view;
+    view.resize(300, 200);
+    view.show();
+    RichEdit edit(&view);
+    const auto insert = [&edit](const QString& text) {
+        RichEdit source;
+        source.ReplaceSel(text);
+        edit.SelectAll();
+        ASSERT_TRUE(
+            edit.StreamIn(source.StreamOut(RichEdit::StreamMode::Whole), RichEdit::StreamMode::Selection).ok);
+    };
+    struct Case {
+        QString text;
+        bool bar;
+    };
+    for (const Case& c : {Case{QString("line\r").repeated(500) + "end", true}, Case{"short", false},
+                          Case{QString("line\r").repeated(500), true}}) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        insert(c.text);
+        EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(view.verticalScrollBar()->isVisible(), c.bar);
+        EXPECT_EQ(view.document()->textWidth(), view.viewport()->width());
+        EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect()));
+    }
 }
