@@ -288,8 +288,10 @@ void CRZDialogBar::PaintContent(QPainter& painter)
 
 void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
 {
-    // Docked in too little room the content is clipped: the bar's size stays.
-    if (!IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent)
+    // Docked in too little room the content is clipped: the bar's size stays. The layout
+    // may clip it and give it back at any time; the bar reports its size once for each
+    // size applied, as a docked bar sees one size change, not one per layout pass.
+    if (!IsFloatingBar() && !m_applyingSize && (newSize != m_sizeCurrent || m_sizeReported))
         return;
     if (IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent) {
         // The user drags the floating bar: the dragged length is the new width, or the
@@ -299,6 +301,7 @@ void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
         CalcDynamicLayout(heightOnly ? newSize.height() : newSize.width(), heightOnly ? LM_LENGTHY : 0);
         ApplyCurrentSize();
     }
+    m_sizeReported = newSize == m_sizeCurrent;
     OnSize();
 }
 
@@ -323,6 +326,7 @@ void CRZDialogBar::ApplyCurrentSize()
     if (!m_content || m_sizeCurrent.isEmpty())
         return;
     m_applyingSize = true;
+    m_sizeReported = false;
     if (IsFloatingBar()) {
         m_content->setMinimumSize(1, 1);
         m_content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -335,9 +339,11 @@ void CRZDialogBar::ApplyCurrentSize()
         m_content->resize(m_sizeCurrent);
     } else {
         // Docked, a bar larger than the room left is clipped (the dock may give it less
-        // than its size) rather than holding the main window larger than the screen.
+        // than its size) rather than holding the main window larger than the screen. Nor
+        // does it cap its dock column's width: a wider bar in the same column widens it,
+        // and this one paints its skin at its own size with the dock's background beside.
         m_content->setMinimumSize(1, 1);
-        m_content->setMaximumSize(m_sizeCurrent);
+        m_content->setMaximumSize(QWIDGETSIZE_MAX, m_sizeCurrent.height());
         m_content->resize(m_sizeCurrent);
         m_content->updateGeometry();
     }

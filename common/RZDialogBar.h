@@ -117,4 +117,6 @@ private:
     Content* m_content = nullptr;
     TitleStrip* m_title = nullptr;
     bool m_applyingSize = false;
+    // The content has shown the size last applied (OnSize ran for it).
+    bool m_sizeReported = false;
 };
