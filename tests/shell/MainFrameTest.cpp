@@ -347,7 +347,8 @@ TEST_F(shell_MainFrame, ClippingTheKeyPadKeepsItsKeys)
 
     frame.resize(600, 400);
     ASSERT_TRUE(Settle());
-    ASSERT_LT(frame.KeyBar()->GetContent()->height(), frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true));
+    ASSERT_LT(frame.KeyBar()->GetContent()->height(),
+              frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true));
     frame.resize(placed);
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(key) << "the keys were made again";
