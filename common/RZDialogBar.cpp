@@ -83,6 +83,10 @@ CRZDialogBar::CRZDialogBar(QWidget* parent) : QDockWidget(parent)
     m_title = new TitleStrip(this);
     setTitleBarWidget(m_title);
     connect(this, &QDockWidget::topLevelChanged, this, &CRZDialogBar::OnTopLevelChanged);
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+        if (m_content && !m_sizeCurrent.isEmpty() && !IsFloatingBar())
+            m_content->setMaximumSize(DockedMaximumSize());
+    });
 }
 
 // The background is a value member; Qt frees the content and the title with the bar.
@@ -293,6 +297,10 @@ void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
     // size applied, as a docked bar sees one size change, not one per layout pass.
     if (!IsFloatingBar() && !m_applyingSize && (newSize != m_sizeCurrent || m_sizeReported))
         return;
+    // Just taken out of its dock, the bar first shows the dock's size (a column may be
+    // wider than the bar); its own size comes when it takes the floating state.
+    if (IsFloatingBar() && !m_applyingSize && !m_floatingSizeApplied)
+        return;
     if (IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent) {
         // The user drags the floating bar: the dragged length is the new width, or the
         // new height when only the height changed.
@@ -327,6 +335,7 @@ void CRZDialogBar::ApplyCurrentSize()
         return;
     m_applyingSize = true;
     m_sizeReported = false;
+    m_floatingSizeApplied = IsFloatingBar();
     if (IsFloatingBar()) {
         m_content->setMinimumSize(1, 1);
         m_content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -339,15 +348,27 @@ void CRZDialogBar::ApplyCurrentSize()
         m_content->resize(m_sizeCurrent);
     } else {
         // Docked, a bar larger than the room left is clipped (the dock may give it less
-        // than its size) rather than holding the main window larger than the screen. Nor
-        // does it cap its dock column's width: a wider bar in the same column widens it,
-        // and this one paints its skin at its own size with the dock's background beside.
+        // than its size) rather than holding the main window larger than the screen.
         m_content->setMinimumSize(1, 1);
-        m_content->setMaximumSize(QWIDGETSIZE_MAX, m_sizeCurrent.height());
+        m_content->setMaximumSize(DockedMaximumSize());
         m_content->resize(m_sizeCurrent);
         m_content->updateGeometry();
     }
     m_applyingSize = false;
+}
+
+QSize CRZDialogBar::DockedMaximumSize() const
+{
+    // In a side dock it does not cap its column's width either: a wider bar in the same
+    // column widens it, and this one paints its skin at its own size with the dock's
+    // background beside it. (At the top or bottom the rows keep the bars' heights.)
+    QSize maximum = m_sizeCurrent;
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(parentWidget());
+    const Qt::DockWidgetArea area =
+        mainWindow ? mainWindow->dockWidgetArea(const_cast<CRZDialogBar*>(this)) : Qt::NoDockWidgetArea;
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+        maximum.setWidth(QWIDGETSIZE_MAX);
+    return maximum;
 }
 
 void CRZDialogBar::OnTopLevelChanged(bool)

@@ -359,6 +359,34 @@ TEST_F(shell_MainFrame, ClippingTheKeyPadKeepsItsKeys)
     EXPECT_TRUE(FindChildByControlId(frame.KeyBar(), 10115));
 }
 
+// The screen bar stands in a column widened by a larger key pad; taken out of it, it
+// floats at its own size, not at the column's width.
+TEST_F(shell_MainFrame, ABarFloatedOutOfAWideColumnKeepsItsSize)
+{
+    FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    frame.PlaceWindow();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
+    ASSERT_TRUE(Settle());
+    frame.DockBars();
+    CRZDialogBar* lcd = frame.LCDBar();
+    const int index = lcd->GetSizeIndex();
+    const QSize own = lcd->GetCurrentSize();
+    ASSERT_GT(lcd->GetContent()->width(), own.width()) << "the column is not wider than the screen bar";
+
+    lcd->setFloating(true);
+    ASSERT_TRUE(PumpUntil([&] { return lcd->isVisible() && lcd->isFloating(); }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(lcd->GetSizeIndex(), index);
+    EXPECT_FALSE(lcd->IsFreeSize());
+    EXPECT_EQ(lcd->GetContent()->size(), own);
+}
+
 TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
 {
     FixedScreenMetrics screen(1920, 1200, QRect(0, 0, 1920, 1160));
