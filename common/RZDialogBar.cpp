@@ -83,6 +83,10 @@ CRZDialogBar::CRZDialogBar(QWidget* parent) : QDockWidget(parent)
     m_title = new TitleStrip(this);
     setTitleBarWidget(m_title);
     connect(this, &QDockWidget::topLevelChanged, this, &CRZDialogBar::OnTopLevelChanged);
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+        if (m_content && !m_sizeCurrent.isEmpty() && !IsFloatingBar())
+            m_content->setMaximumSize(DockedMaximumSize());
+    });
 }
 
 // The background is a value member; Qt frees the content and the title with the bar.
@@ -288,8 +292,14 @@ void CRZDialogBar::PaintContent(QPainter& painter)
 
 void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
 {
-    // Docked in too little room the content is clipped: the bar's size stays.
-    if (!IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent)
+    // Docked in too little room the content is clipped: the bar's size stays. The layout
+    // may clip it and give it back at any time; the bar reports its size once for each
+    // size applied, as a docked bar sees one size change, not one per layout pass.
+    if (!IsFloatingBar() && !m_applyingSize && (newSize != m_sizeCurrent || m_sizeReported))
+        return;
+    // Just taken out of its dock, the bar first shows the dock's size (a column may be
+    // wider than the bar); its own size comes when it takes the floating state.
+    if (IsFloatingBar() && !m_applyingSize && !m_floatingSizeApplied)
         return;
     if (IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent) {
         // The user drags the floating bar: the dragged length is the new width, or the
@@ -299,6 +309,7 @@ void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
         CalcDynamicLayout(heightOnly ? newSize.height() : newSize.width(), heightOnly ? LM_LENGTHY : 0);
         ApplyCurrentSize();
     }
+    m_sizeReported = newSize == m_sizeCurrent;
     OnSize();
 }
 
@@ -323,6 +334,8 @@ void CRZDialogBar::ApplyCurrentSize()
     if (!m_content || m_sizeCurrent.isEmpty())
         return;
     m_applyingSize = true;
+    m_sizeReported = false;
+    m_floatingSizeApplied = IsFloatingBar();
     if (IsFloatingBar()) {
         m_content->setMinimumSize(1, 1);
         m_content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -337,11 +350,25 @@ void CRZDialogBar::ApplyCurrentSize()
         // Docked, a bar larger than the room left is clipped (the dock may give it less
         // than its size) rather than holding the main window larger than the screen.
         m_content->setMinimumSize(1, 1);
-        m_content->setMaximumSize(m_sizeCurrent);
+        m_content->setMaximumSize(DockedMaximumSize());
         m_content->resize(m_sizeCurrent);
         m_content->updateGeometry();
     }
     m_applyingSize = false;
+}
+
+QSize CRZDialogBar::DockedMaximumSize() const
+{
+    // In a side dock it does not cap its column's width either: a wider bar in the same
+    // column widens it, and this one paints its skin at its own size with the dock's
+    // background beside it. (At the top or bottom the rows keep the bars' heights.)
+    QSize maximum = m_sizeCurrent;
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(parentWidget());
+    const Qt::DockWidgetArea area =
+        mainWindow ? mainWindow->dockWidgetArea(const_cast<CRZDialogBar*>(this)) : Qt::NoDockWidgetArea;
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+        maximum.setWidth(QWIDGETSIZE_MAX);
+    return maximum;
 }
 
 void CRZDialogBar::OnTopLevelChanged(bool)

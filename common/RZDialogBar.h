@@ -104,6 +104,8 @@ private:
     void ApplyCurrentSize();
     void OnTopLevelChanged(bool floating);
     bool IsFloatingBar() const;
+    // The docked content's largest size: its own, its width free in a side dock.
+    QSize DockedMaximumSize() const;
     QColor EdgeColor() const;
 
     QPixmap m_background;
@@ -117,4 +119,8 @@ private:
     Content* m_content = nullptr;
     TitleStrip* m_title = nullptr;
     bool m_applyingSize = false;
+    // The content has shown the size last applied (OnSize ran for it).
+    bool m_sizeReported = false;
+    // The bar took its size as a floating window (drags count from then on).
+    bool m_floatingSizeApplied = false;
 };

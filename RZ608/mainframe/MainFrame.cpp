@@ -85,7 +85,9 @@ CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidg
         return route;
     });
     setAcceptDrops(true);
-    setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks);
+    // Bars take their places at once: a size command or a re-docking shows its result
+    // in the same pass, with no animated moves in between.
+    setDockOptions((dockOptions() | QMainWindow::AllowNestedDocks) & ~QMainWindow::AnimatedDocks);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, &CMainFrame::OnQueryEndSession);
 }
@@ -125,6 +127,9 @@ int CMainFrame::OnCreate()
     // A document window lying partly outside the area stays reachable.
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The docked bars take their sizes first and the document area what is left, so a
+    // key pad beside the screen is not cut while the area keeps room of its own.
+    m_pMdiArea->setMinimumSize(1, 1);
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     BuildMenus();

@@ -430,6 +430,7 @@ private:
     void ScheduleDockBars();
     int DockAreaHeight() const;
     void SetSideBySide(bool sideBySide);
+    void FitDockWidths();
 
     // Task messages, timers (MainFrameTasks.cpp).
     void OnTaskMessageArrived(uint32_t id, WPARAM notice, LPARAM lParam);

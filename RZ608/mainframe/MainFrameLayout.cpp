@@ -295,7 +295,23 @@ void CMainFrame::DockBars()
     const bool fits =
         ColumnFits(m_wndLCDBar->sizeHint().height(), m_wndKeyBar->sizeHint().height(), DockAreaHeight());
     SetSideBySide(!fits);
+    FitDockWidths();
     m_bDocking = false;
+}
+
+void CMainFrame::FitDockWidths()
+{
+    // Docked bars keep their own widths: one column is as wide as its wider bar, side by
+    // side each bar takes its own. The window keeps its size, so what does not fit beside
+    // the document area is clipped.
+    int lcdWidth = m_wndLCDBar->sizeHint().width();
+    int keyWidth = m_wndKeyBar->sizeHint().width();
+    if (!m_bBarsSideBySide)
+        lcdWidth = keyWidth = std::max(lcdWidth, keyWidth);
+    // Every resize of the window comes here: lay out again only for a change.
+    if (m_wndLCDBar->width() == lcdWidth && m_wndKeyBar->width() == keyWidth)
+        return;
+    resizeDocks({m_wndLCDBar, m_wndKeyBar}, {lcdWidth, keyWidth}, Qt::Horizontal);
 }
 
 void CMainFrame::ScheduleDockBars()

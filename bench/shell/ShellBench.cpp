@@ -282,11 +282,11 @@ void MemoryAfterKeys(benchmark::State& state)
     if (!Started(run, state))
         return;
     CMainFrame* frame = run.app->GetMainFrame();
-    QWidget* digit = FindChildByControlId(frame->KeyBar(), 10115);
-    QWidget* clear = FindChildByControlId(frame->KeyBar(), 10017);
     const auto press = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            QWidget* key = (i % 8 == 7) ? clear : digit;
+            // Looked up at each press: the key pad makes its keys again when it first
+            // shows at its full size, which a short screen may delay past the first frame.
+            QWidget* key = FindChildByControlId(frame->KeyBar(), (i % 8 == 7) ? 10017 : 10115);
             Click(key, QEvent::MouseButtonPress);
             Click(key, QEvent::MouseButtonRelease);
             QCoreApplication::processEvents(QEventLoop::AllEvents);

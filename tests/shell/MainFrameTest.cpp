@@ -1,6 +1,7 @@
 // The main window: title, sizes of the screen and the key pad, the screen rectangle, the
 // start placement, the bar columns, task messages, closing and the add-in wait.
 #include "AppMessage.h"
+#include "ControlId.h"
 #include "enginehost/JRAITask.h"
 #include "enginehost/JRAIWrapper.h"
 #include "RZDevice.h"
@@ -14,6 +15,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -246,6 +248,10 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     const auto fullHeight = [](CRZDialogBar* bar) {
         return bar->GetContent()->height() == bar->GetBitmapSize(bar->GetSizeIndex(), true);
     };
+    // Whole in width: a narrower bar in the same column must not cut a wider one.
+    const auto fullWidth = [](CRZDialogBar* bar) {
+        return bar->GetContent()->width() >= bar->GetBitmapSize(bar->GetSizeIndex(), false);
+    };
     const auto oneColumn = [&](const char* what) {
         ASSERT_TRUE(Settle());
         frame.DockBars();
@@ -256,6 +262,13 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
             << what << ": key pad " << frame.KeyBar()->GetContent()->height() << " of "
             << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true) << " in a window "
             << frame.height() << " high";
+        EXPECT_TRUE(fullWidth(frame.LCDBar())) << what;
+        EXPECT_TRUE(fullWidth(frame.KeyBar()))
+            << what << ": key pad " << frame.KeyBar()->GetContent()->width() << " of "
+            << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), false) << " wide";
+        // Nor wider than its wider bar: coming back down gives the document area its room.
+        const int column = std::max(frame.LCDBar()->sizeHint().width(), frame.KeyBar()->sizeHint().width());
+        EXPECT_EQ(frame.KeyBar()->width(), column) << what;
         EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry())) << what;
     };
     oneColumn("start");
@@ -273,6 +286,24 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     EXPECT_TRUE(frame.AreBarsSideBySide());
     EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry()));
     EXPECT_EQ(frame.frameGeometry().height(), 700);
+    // Side by side in a window wide and high enough for both, each keeps its own size.
+    EXPECT_TRUE(fullWidth(frame.LCDBar()));
+    EXPECT_TRUE(fullWidth(frame.KeyBar()));
+    EXPECT_TRUE(fullHeight(frame.LCDBar()));
+    EXPECT_TRUE(fullHeight(frame.KeyBar()))
+        << "key pad " << frame.KeyBar()->GetContent()->height() << " of "
+        << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true);
+    // A wider key pad beside the screen still fits the 1024 columns: the document area
+    // gives way, not the key pad.
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
+    ASSERT_TRUE(Settle());
+    frame.DockBars();
+    EXPECT_TRUE(frame.AreBarsSideBySide());
+    EXPECT_TRUE(fullWidth(frame.KeyBar()))
+        << "key pad " << frame.KeyBar()->GetContent()->width() << " of "
+        << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), false) << " in a window "
+        << frame.width() << " wide";
+    EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry()));
 }
 
 TEST_F(shell_MainFrame, SmallScreensStartMaximised)
@@ -295,6 +326,65 @@ TEST_F(shell_MainFrame, SmallScreensStartMaximised)
     }
     EXPECT_EQ(CRZ608App::AdjustShowCommand(CRZ608App::SW_SHOWMINIMIZED, true), CRZ608App::SW_SHOWMINIMIZED);
     EXPECT_EQ(CRZ608App::AdjustShowCommand(CRZ608App::SW_SHOWDEFAULT, true), CRZ608App::SW_SHOWDEFAULT);
+}
+
+// A docked key pad clipped by a small window and given its room back is the same key
+// pad: its keys are made again only when its size changes.
+TEST_F(shell_MainFrame, ClippingTheKeyPadKeepsItsKeys)
+{
+    FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    frame.PlaceWindow();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(Settle());
+    const QSize placed = frame.size();
+    const QPointer<QWidget> key = FindChildByControlId(frame.KeyBar(), 10115);
+    ASSERT_TRUE(key);
+
+    frame.resize(600, 400);
+    ASSERT_TRUE(Settle());
+    ASSERT_LT(frame.KeyBar()->GetContent()->height(),
+              frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true));
+    frame.resize(placed);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(key) << "the keys were made again";
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(key) << "a new size makes new keys";
+    EXPECT_TRUE(FindChildByControlId(frame.KeyBar(), 10115));
+}
+
+// The screen bar stands in a column widened by a larger key pad; taken out of it, it
+// floats at its own size, not at the column's width.
+TEST_F(shell_MainFrame, ABarFloatedOutOfAWideColumnKeepsItsSize)
+{
+    FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = MakeFrame();
+    ASSERT_EQ(StartEngine(), 0u);
+    frame.AttachLCDFrame();
+    frame.PlaceWindow();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
+    ASSERT_TRUE(Settle());
+    frame.DockBars();
+    CRZDialogBar* lcd = frame.LCDBar();
+    const int index = lcd->GetSizeIndex();
+    const QSize own = lcd->GetCurrentSize();
+    ASSERT_GT(lcd->GetContent()->width(), own.width()) << "the column is not wider than the screen bar";
+
+    lcd->setFloating(true);
+    ASSERT_TRUE(PumpUntil([&] { return lcd->isVisible() && lcd->isFloating(); }));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(lcd->GetSizeIndex(), index);
+    EXPECT_FALSE(lcd->IsFreeSize());
+    EXPECT_EQ(lcd->GetContent()->size(), own);
 }
 
 TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
