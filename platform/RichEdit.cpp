@@ -278,13 +278,15 @@ void RichEdit::ReplaceSel(const QString& text, bool canUndo)
     QTextCursor cursor = Cursor();
     const int room = m_limit - (GetTextLength() - (cursor.selectionEnd() - cursor.selectionStart()));
     const QString allowed = text.left(std::max(0, room));
+    // A document that keeps no undo (the clipboard's scratch text) goes on keeping none.
+    const bool undoWasOn = m_document->isUndoRedoEnabled();
     if (!canUndo)
         m_document->setUndoRedoEnabled(false);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     InsertText(cursor, allowed);
     cursor.endEditBlock();
-    if (!canUndo)
+    if (!canUndo && undoWasOn)
         m_document->setUndoRedoEnabled(true);
     SetCursor(cursor);
 }
@@ -634,6 +636,7 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
 
     const ScrollBarForInsertion scrollBar(whole ? nullptr : m_edit.data(), source);
     QTextCursor cursor = whole ? QTextCursor(m_document) : Cursor();
+    const bool undoWasOn = m_document->isUndoRedoEnabled();
     if (whole)
         m_document->setUndoRedoEnabled(false);
     cursor.beginEditBlock();
@@ -658,6 +661,24 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
         converted.emplace_back(format, ToQt(format));
         return converted.back().second;
     };
+    // A paragraph that ends (or any, into a whole text) takes the stream's paragraph
+    // format over the format it began with. The paragraphs made here begin with the
+    // following one's: they are made with the result at once, each result made once.
+    const auto takesFormat = [&](size_t i) { return whole || i + 1 < paragraphs.size() || lastEnded; };
+    QTextBlockFormat made = following;
+    ParaFormat madeFor;
+    bool madeValid = false;
+    const auto formatOfNew = [&](size_t i) -> const QTextBlockFormat& {
+        if (i >= paragraphs.size() || !takesFormat(i))
+            return following;
+        if (!madeValid || !(madeFor == paragraphs[i]->format)) {
+            made = following;
+            ApplyParaFormatToQt(paragraphs[i]->format, made);
+            madeFor = paragraphs[i]->format;
+            madeValid = true;
+        }
+        return made;
+    };
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         const RtfParagraph& paragraph = *paragraphs[i];
         const bool last = i + 1 == paragraphs.size();
@@ -670,19 +691,21 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
             if (!text.isEmpty())
                 cursor.insertText(text, toQt(run.format));
         }
-        if (ends || whole) {
-            QTextBlockFormat format = cursor.blockFormat();
-            ApplyParaFormatToQt(paragraph.format, format);
-            cursor.setBlockFormat(format);
+        if (takesFormat(i)) {
+            if (i == 0) {
+                QTextBlockFormat format = cursor.blockFormat();
+                ApplyParaFormatToQt(paragraph.format, format);
+                cursor.setBlockFormat(format);
+            }
             if (paragraph.IsEmpty())
-                cursor.setBlockCharFormat(ToQt(paragraph.markFormat));
+                cursor.setBlockCharFormat(toQt(paragraph.markFormat));
         }
         if (ends)
-            cursor.insertBlock(following, ToQt(paragraph.markFormat));
+            cursor.insertBlock(formatOfNew(i + 1), toQt(paragraph.markFormat));
     }
     cursor.endEditBlock();
     if (whole) {
-        m_document->setUndoRedoEnabled(true);
+        m_document->setUndoRedoEnabled(undoWasOn);
         cursor.setPosition(0);
     }
     SetCursor(cursor);

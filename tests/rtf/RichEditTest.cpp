@@ -212,6 +212,12 @@ TEST(RichEdit, WholeStreamInCannotBeUndoneSelectionStreamInIsOneStep)
     edit.Undo();
     EXPECT_EQ(edit.GetText(), "abc");
     EXPECT_FALSE(edit.CanUndo());
+
+    // A document that keeps no undo keeps none after changes that empty the buffer.
+    edit.Document()->setUndoRedoEnabled(false);
+    edit.ReplaceSel("x", false);
+    ASSERT_TRUE(edit.StreamIn("{\\rtf1 abc\\par}", RichEdit::StreamMode::Whole).ok);
+    EXPECT_FALSE(edit.Document()->isUndoRedoEnabled());
 }
 
 TEST(RichEdit, SelectionHelpersUseParagraphMarksAsCarriageReturns)
