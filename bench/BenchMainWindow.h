@@ -73,12 +73,7 @@ inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& fr
         return false;
     frame->resize(900, 700);
     frame->show();
-    const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
-        frame->WindowId(),          WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
-        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
-        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
-        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
-        WM_APP_TASK_GETSDCARDPATH};
+    const auto ids = CStateDiagram::TaskIds(frame->WindowId());
     if (app.m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
         return false;
     frame->AttachLCDFrame();

@@ -149,12 +149,7 @@ bool CRZ608App::StartEmulator(bool firstStart)
     if (!GetUserEmulatorDataFolder(userData))
         return false;
     const QString projectFile = userData + QLatin1Char('/') + m_Params.m_SaveParams.m_strProjectFileName;
-    const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
-        m_pMainWnd->WindowId(),     WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
-        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
-        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
-        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
-        WM_APP_TASK_GETSDCARDPATH};
+    const auto ids = CStateDiagram::TaskIds(m_pMainWnd->WindowId());
     for (;;) {
         m_StateDiagram.SetFirstStart(firstStart ? 1 : 0);
         m_StateDiagram.SetABSMark(m_nABSMark);

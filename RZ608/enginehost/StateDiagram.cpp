@@ -4,6 +4,7 @@
 #include "InfoRam.h"
 #include "enginehost/JRAITask.h"
 #include "ProgramFolder.h"
+#include "RZMessages.h"
 #include "enginehost/States.h"
 
 #include <chrono>
@@ -109,6 +110,23 @@ void CStateDiagram::SetStartTiming(const StartTiming& timing, StartWaitFunction 
 }
 
 // ---------------------------------------------------------------- emulator
+
+std::array<uint32_t, CStateDiagram::kIdCount> CStateDiagram::TaskIds(uint32_t windowId)
+{
+    return {windowId,
+            WM_APP_TASK_BASE,
+            WM_APP_TASK_KEYLOGSETUP,
+            WM_APP_TASK_KEYLOGDATAOUT,
+            WM_APP_TASK_KEYLOGDATAIN,
+            WM_APP_TASK_GETCOPYDATA,
+            WM_APP_TASK_SETCOPYDATA,
+            WM_APP_TASK_DISPLAYCAPTURE,
+            WM_APP_TASK_DIRECTKEY,
+            WM_APP_TASK_GETSPREADSDATA,
+            WM_APP_TASK_SETSPREADSDATA,
+            WM_APP_TASK_CHECK,
+            WM_APP_TASK_GETSDCARDPATH};
+}
 
 uint32_t CStateDiagram::Start(std::span<const uint32_t, kIdCount> ids, const QString& projectFile)
 {

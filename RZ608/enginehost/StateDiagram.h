@@ -135,6 +135,8 @@ public:
     // ids: the main window's id, then the message ids WM_APP_TASK_BASE to
     // WM_APP_TASK_GETSDCARDPATH. Blocks without handling messages while it waits.
     uint32_t Start(std::span<const uint32_t, kIdCount> ids, const QString& projectFile);
+    // Those ids for the main window windowId, in the order Start takes them.
+    static std::array<uint32_t, kIdCount> TaskIds(uint32_t windowId);
     uint32_t Stop();
     bool IsValid();
     bool ConfirmStop();

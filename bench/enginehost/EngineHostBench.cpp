@@ -89,23 +89,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-std::array<uint32_t, CStateDiagram::kIdCount> Ids(uint32_t window)
-{
-    return {window,
-            WM_APP_TASK_BASE,
-            WM_APP_TASK_KEYLOGSETUP,
-            WM_APP_TASK_KEYLOGDATAOUT,
-            WM_APP_TASK_KEYLOGDATAIN,
-            WM_APP_TASK_GETCOPYDATA,
-            WM_APP_TASK_SETCOPYDATA,
-            WM_APP_TASK_DISPLAYCAPTURE,
-            WM_APP_TASK_DIRECTKEY,
-            WM_APP_TASK_GETSPREADSDATA,
-            WM_APP_TASK_SETSPREADSDATA,
-            WM_APP_TASK_CHECK,
-            WM_APP_TASK_GETSDCARDPATH};
-}
-
 template <class Predicate> bool PumpUntil(Predicate predicate, int boundMs = 10000)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
@@ -202,7 +185,7 @@ void RecordEchoes(benchmark::State& state)
     Receiver receiver;
     CStateDiagram diagram;
     receiver.diagram = &diagram;
-    const auto ids = Ids(receiver.Id());
+    const auto ids = CStateDiagram::TaskIds(receiver.Id());
     if (diagram.Start(ids, data.ProjectFile()) != 0 || diagram.DoAction(STATE_RECORD) != 1 ||
         !PumpUntil([&] { return diagram.GetStateID() == STATE_RECORD; })) {
         state.SkipWithError("no recording");
@@ -234,7 +217,7 @@ void StartWithBoot(benchmark::State& state)
     std::vector<double> samples;
     for (auto _ : state) {
         CStateDiagram diagram;
-        const auto ids = Ids(receiver.Id());
+        const auto ids = CStateDiagram::TaskIds(receiver.Id());
         const auto start = Clock::now();
         const uint32_t result = diagram.Start(ids, data.ProjectFile());
         const auto elapsed = Clock::now() - start;

@@ -5,6 +5,7 @@
 //  - key-button press to the completed paint that shows it (median, 95th percentile);
 //  - CPU used over an idle spell, engine threads included;
 //  - resident memory after many key presses against before them.
+#include "../BenchMainWindow.h"
 #include "app/AppDebugLog.h"
 #include "ControlId.h"
 #include "messages/EnglishTexts.h"
@@ -75,14 +76,8 @@ class Home {
 public:
     Home()
     {
-        for (const char* name : {"data", "config", "tmp", "user", "system"})
-            QDir().mkpath(m_dir.path() + '/' + name);
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        bench::UsePrivateHome(m_dir.path(), {"tmp"});
         qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/user");
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir.path() + "/system");
-        SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
     }
 
 private:

@@ -5,6 +5,7 @@
 //  - run 1, from InitInstance to the destruction of its hidden window (target <= 3 s);
 //  - the three runs, the third up to its first painted screen (target <= 10 s).
 // TAVRIN_BENCH_UPDATE_RUNS=1 measures the first run only.
+#include "../BenchMainWindow.h"
 #include "app/AppDebugLog.h"
 #include "CopyTree.h"
 #include "messages/EnglishTexts.h"
@@ -66,14 +67,8 @@ class Home {
 public:
     Home()
     {
-        for (const char* name : {"data", "config", "tmp", "user", "system"})
-            QDir().mkpath(m_dir.path() + '/' + name);
-        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        bench::UsePrivateHome(m_dir.path(), {"tmp"});
         qputenv("TMPDIR", (m_dir.path() + "/tmp").toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + "/user");
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir.path() + "/system");
-        SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
         // As texts, as the files hold them: this process's settings cache keeps what it is
         // given, and the stores read numbers from texts.
         QSettings(QSettings::IniFormat, QSettings::SystemScope, "QELVO", "Tavrin")

@@ -108,12 +108,7 @@ struct Environment {
         if (frame->OnCreate() != 0)
             Fail("no main window");
         frame->show();
-        const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
-            frame->WindowId(),          WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
-            WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
-            WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
-            WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
-            WM_APP_TASK_GETSDCARDPATH};
+        const auto ids = CStateDiagram::TaskIds(frame->WindowId());
         if (app->m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
             Fail("the engine did not start");
         RegisterDocTemplates(docs, {});

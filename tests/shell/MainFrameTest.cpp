@@ -23,7 +23,20 @@ namespace {
 
 using namespace shell;
 
-class shell_MainFrame : public ShellTest {};
+class shell_MainFrame : public ShellTest {
+protected:
+    // The frame on the stand-in engine, placed as at the start before it shows.
+    CMainFrame& ShowPlacedFrame()
+    {
+        CMainFrame& frame = MakeFrame();
+        EXPECT_EQ(StartEngine(), 0u);
+        frame.AttachLCDFrame();
+        frame.PlaceWindow();
+        frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        return frame;
+    }
+};
 
 TEST_F(shell_MainFrame, TitleFollowsModeAndDocumentWindow)
 {
@@ -238,13 +251,7 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
 {
     FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
     ScopedScreenMetrics scoped(metrics);
-    CMainFrame& frame = MakeFrame();
-    ASSERT_EQ(StartEngine(), 0u);
-    frame.AttachLCDFrame();
-    // As at the start: placed before it shows.
-    frame.PlaceWindow();
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CMainFrame& frame = ShowPlacedFrame();
     const auto fullHeight = [](CRZDialogBar* bar) {
         return bar->GetContent()->height() == bar->GetBitmapSize(bar->GetSizeIndex(), true);
     };
@@ -334,12 +341,7 @@ TEST_F(shell_MainFrame, ClippingTheKeyPadKeepsItsKeys)
 {
     FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
     ScopedScreenMetrics scoped(metrics);
-    CMainFrame& frame = MakeFrame();
-    ASSERT_EQ(StartEngine(), 0u);
-    frame.AttachLCDFrame();
-    frame.PlaceWindow();
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CMainFrame& frame = ShowPlacedFrame();
     ASSERT_TRUE(Settle());
     const QSize placed = frame.size();
     const QPointer<QWidget> key = FindChildByControlId(frame.KeyBar(), 10115);
@@ -365,12 +367,7 @@ TEST_F(shell_MainFrame, ABarFloatedOutOfAWideColumnKeepsItsSize)
 {
     FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
     ScopedScreenMetrics scoped(metrics);
-    CMainFrame& frame = MakeFrame();
-    ASSERT_EQ(StartEngine(), 0u);
-    frame.AttachLCDFrame();
-    frame.PlaceWindow();
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CMainFrame& frame = ShowPlacedFrame();
     ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
     ASSERT_TRUE(Settle());
     frame.DockBars();

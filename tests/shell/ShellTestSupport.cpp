@@ -189,12 +189,7 @@ uint32_t ShellTest::StartEngine(const std::string& faults)
 {
     if (!faults.empty())
         WriteProject(m_data + QStringLiteral("/TM214.dlp"), {}, faults);
-    const std::array<uint32_t, CStateDiagram::kIdCount> ids = {
-        m_frame->WindowId(),        WM_APP_TASK_BASE,           WM_APP_TASK_KEYLOGSETUP,
-        WM_APP_TASK_KEYLOGDATAOUT,  WM_APP_TASK_KEYLOGDATAIN,   WM_APP_TASK_GETCOPYDATA,
-        WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
-        WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
-        WM_APP_TASK_GETSDCARDPATH};
+    const auto ids = CStateDiagram::TaskIds(m_frame->WindowId());
     const uint32_t result = m_app->m_StateDiagram.Start(ids, m_data + QStringLiteral("/TM214.dlp"));
     EXPECT_TRUE(Settle()) << "the engine's start did not settle within the bound";
     return result;
