@@ -59,6 +59,16 @@ inline bool WriteStandInProject(const QString& path)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
+// The application as start-up leaves it for the Lumbra model, before its main window.
+inline std::unique_ptr<CRZ608App> MakeLumbraApp()
+{
+    auto app = std::make_unique<CRZ608App>();
+    app->m_strModelName = QStringLiteral("Lumbra");
+    app->m_strModelFolder = QStringLiteral("Lumbra");
+    app->m_bInitialized = true;
+    return app;
+}
+
 // Copies the installed emulator data into `home`, makes `app`'s main window (900 x 700,
 // shown) and starts the engine on it. False at the first step that fails.
 inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& frame, const QString& home)

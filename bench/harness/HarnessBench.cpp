@@ -44,10 +44,7 @@ public:
         bench::UsePrivateHome(m_home.path(), {"logs"});
         SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
-        m_app = std::make_unique<CRZ608App>();
-        m_app->m_strModelName = QStringLiteral("Lumbra");
-        m_app->m_strModelFolder = QStringLiteral("Lumbra");
-        m_app->m_bInitialized = true;
+        m_app = bench::MakeLumbraApp();
         m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
         m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
         if (m_frame->OnCreate() != 0)

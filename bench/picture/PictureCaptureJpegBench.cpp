@@ -52,10 +52,7 @@ public:
         InstallEnglishTexts();
         jorn::control::Reset();
 
-        m_app = std::make_unique<CRZ608App>();
-        m_app->m_strModelName = QStringLiteral("Lumbra");
-        m_app->m_strModelFolder = QStringLiteral("Lumbra");
-        m_app->m_bInitialized = true;
+        m_app = bench::MakeLumbraApp();
         CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
         saved.m_nCaptureLCDOutsideLine = 1;
         saved.m_nCaptureLCDBitmapSize = 5;
