@@ -292,22 +292,25 @@ void CRZDialogBar::PaintContent(QPainter& painter)
 
 void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
 {
-    // Docked in too little room the content is clipped: the bar's size stays. The layout
-    // may clip it and give it back at any time; the bar reports its size once for each
-    // size applied, as a docked bar sees one size change, not one per layout pass.
-    if (!IsFloatingBar() && !m_applyingSize && (newSize != m_sizeCurrent || m_sizeReported))
-        return;
-    // Just taken out of its dock, the bar first shows the dock's size (a column may be
-    // wider than the bar); its own size comes when it takes the floating state.
-    if (IsFloatingBar() && !m_applyingSize && !m_floatingSizeApplied)
-        return;
-    if (IsFloatingBar() && !m_applyingSize && newSize != m_sizeCurrent) {
-        // The user drags the floating bar: the dragged length is the new width, or the
-        // new height when only the height changed.
-        const bool heightOnly =
-            oldSize.isValid() && oldSize.width() == newSize.width() && oldSize.height() != newSize.height();
-        CalcDynamicLayout(heightOnly ? newSize.height() : newSize.width(), heightOnly ? LM_LENGTHY : 0);
-        ApplyCurrentSize();
+    if (!m_applyingSize && !IsFloatingBar()) {
+        // Docked in too little room the content is clipped: the bar's size stays. The
+        // layout may clip it and give it back at any time; the bar reports its size once
+        // for each size applied, as a docked bar sees one size change, not one per pass.
+        if (newSize != m_sizeCurrent || m_sizeReported)
+            return;
+    } else if (!m_applyingSize) {
+        // Just taken out of its dock, the bar first shows the dock's size (a column may
+        // be wider than the bar); its own size comes when it takes the floating state.
+        if (!m_floatingSizeApplied)
+            return;
+        if (newSize != m_sizeCurrent) {
+            // The user drags the floating bar: the dragged length is the new width, or
+            // the new height when only the height changed.
+            const bool heightOnly = oldSize.isValid() && oldSize.width() == newSize.width() &&
+                                    oldSize.height() != newSize.height();
+            CalcDynamicLayout(heightOnly ? newSize.height() : newSize.width(), heightOnly ? LM_LENGTHY : 0);
+            ApplyCurrentSize();
+        }
     }
     m_sizeReported = newSize == m_sizeCurrent;
     OnSize();
