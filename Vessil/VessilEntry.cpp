@@ -35,6 +35,13 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 61442, "Enregistrer sous"},
     {kStringTable, 61697, "Impossible d'ouvrir le document."},
     {kStringTable, 61698, "Impossible d'enregistrer le document."},
+    {kStringTable, 45040,
+     "Le dossier ou le fichier est en lecture seule, ou vous n'avez pas le droit d'y écrire."},
+    {kStringTable, 45041, "Le dossier n'existe pas."},
+    {kStringTable, 45042, "Le disque est plein."},
+    {kStringTable, 45043, "Un dossier porte déjà ce nom."},
+    {kStringTable, 45044, "Le système signale\u00a0: %1"},
+    {kStringTable, 45045, "La cause est inconnue."},
 
     // Update check.
     {kStringTable, 101, "Notification automatique des mises à jour"},
