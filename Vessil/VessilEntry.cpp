@@ -20,7 +20,7 @@ constexpr ResourceText kFrench[] = {
 
     // Documents.
     {kStringTable, 129,
-     "\nEnregistreur de frappes\nEnregistreur de frappes\nFichiers Enregistreur-Frappes "
+     "\nJournal de touches\nJournal de touches\nFichiers journal de touches "
      "(*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},
     {kStringTable, 130, "\nBitmap\nBitmap\nFichiers bitmap (*.bmp)\n.bmp\nRZ608.Document\nBitmap Document"},
     {kStringTable, 45001, "Nouveau sous-journal"},
@@ -35,6 +35,13 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 61442, "Enregistrer sous"},
     {kStringTable, 61697, "Impossible d'ouvrir le document."},
     {kStringTable, 61698, "Impossible d'enregistrer le document."},
+    {kStringTable, 45040,
+     "Le dossier ou le fichier est en lecture seule, ou vous n'avez pas le droit d'y écrire."},
+    {kStringTable, 45041, "Le dossier n'existe pas."},
+    {kStringTable, 45042, "Le disque est plein."},
+    {kStringTable, 45043, "Un dossier porte déjà ce nom."},
+    {kStringTable, 45044, "Le système signale\u00a0: %1"},
+    {kStringTable, 45045, "La cause est inconnue."},
 
     // Update check.
     {kStringTable, 101, "Notification automatique des mises à jour"},
@@ -88,10 +95,10 @@ constexpr ResourceText kFrench[] = {
     {MenuResource(128), 35035, "Grand &3"},
     {MenuResource(128), 33, "&Barres d'outils"},
     {MenuResource(128), 59392, "&Standard"},
-    {MenuResource(128), 35064, "&Journal"},
+    {MenuResource(128), 35064, "&Journal de touches"},
     {MenuResource(128), 35065, "É&dition"},
     {MenuResource(128), 35079, "&Image"},
-    {MenuResource(128), 4, "&Journal"},
+    {MenuResource(128), 4, "&Journal de touches"},
     {MenuResource(128), 35024, "&Ajouter"},
     {MenuResource(128), 35025, "&Supprimer"},
     {MenuResource(128), 35059, "É&mulateur"},
@@ -143,7 +150,7 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 35059, "Envoyer le clavier du PC à la calculatrice\nÉmulateur"},
     {kStringTable, 35058, "Envoyer le clavier du PC au journal de touches\nÉditeur"},
     {kStringTable, 45101, "Standard"},
-    {kStringTable, 45102, "Journal"},
+    {kStringTable, 45102, "Journal de touches"},
     {kStringTable, 45103, "Édition"},
     {kStringTable, 45104, "Image"},
     {kStringTable, 45105, "Clavier"},
@@ -178,10 +185,10 @@ constexpr ResourceText kFrench[] = {
 
     // Tool tips of the key-log commands.
     {kStringTable, 35047, "Lit le journal de touches automatiquement.\nLecture auto"},
-    {kStringTable, 35048, "Lit le journal touche par touche.\nPas à pas"},
+    {kStringTable, 35048, "Lit le journal de touches une touche à la fois.\nPas à pas"},
     {kStringTable, 35049, "Arrête la lecture ou l'enregistrement.\nArrêt"},
     {kStringTable, 35050, "Met la lecture en pause.\nPause"},
-    {kStringTable, 35052, "Enregistre les touches pressées dans le journal.\nEnregistrer"},
+    {kStringTable, 35052, "Enregistre les touches pressées dans le journal de touches.\nEnregistrer"},
     // La barre d'édition.
     {kStringTable, 35024, "Ajoute un nouveau sous-journal.\nAjouter"},
     {kStringTable, 35025, "Supprime un sous-journal existant.\nSupprimer"},
@@ -312,7 +319,7 @@ constexpr ResourceText kFrench[] = {
     {DialogResource(100), 20003, "Copyright © QELVO. Logiciel libre sous licence MIT."},
     {DialogResource(100), 20004, "Cette application utilise des bibliothèques de l'Independent JPEG Group."},
     {kStringTable, 57664, "Affiche les informations sur le programme, sa version et son copyright\nÀ propos"},
-    {kStringTable, 35062, "Modifie les options de capture, de journal et de tableur\nOptions"},
+    {kStringTable, 35062, "Modifie les options de capture, de journal de touches et de tableur\nOptions"},
     {kStringTable, 50000,
      "Choisit le modèle de calculatrice du prochain démarrage et quitte\nChanger de modèle"},
     {kStringTable, 35057, "Ouvre le manuel de Tavrin\nManuel de Tavrin"},
@@ -321,7 +328,7 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 57650, "Dispose les fenêtres de sorte qu'elles se chevauchent\nMosaïque"},
     {kStringTable, 57651, "Dispose les fenêtres les unes au-dessus des autres\nHorizontal"},
     {kStringTable, 59392, "Affiche ou masque la barre d'outils standard\nBarre standard"},
-    {kStringTable, 35064, "Affiche ou masque la barre du journal de touches\nBarre du journal"},
+    {kStringTable, 35064, "Affiche ou masque la barre du journal de touches\nBarre du journal de touches"},
     {kStringTable, 35065, "Affiche ou masque la barre d'édition.\nAffiche ou masque la barre d'édition."},
     {kStringTable, 35079, "Affiche ou masque la barre d'image\nBarre d'image"},
 
@@ -334,8 +341,8 @@ constexpr ResourceText kFrench[] = {
     {DialogResource(129), ListItemId(1001, 1), "Normal"},
     {DialogResource(129), ListItemId(1001, 2), "x3"},
     {DialogResource(130), 0, "Journal de touches"},
-    {DialogResource(130), 1050, "Afficher la touche en cours pendant la lecture du journal."},
-    {DialogResource(130), 1051, "Afficher la touche suivante pendant la lecture du journal."},
+    {DialogResource(130), 1050, "Afficher la touche en cours pendant la lecture du journal de touches."},
+    {DialogResource(130), 1051, "Afficher la touche suivante pendant la lecture du journal de touches."},
     {DialogResource(130), 1052, "Après une pause, reprendre après "},
     {DialogResource(130), 30001, "minutes"},
     {DialogResource(130), 30002, "secondes écoulées."},

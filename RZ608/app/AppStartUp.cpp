@@ -121,6 +121,7 @@ void CRZ608App::LoadSettings(int modelChoiceMode)
     m_pRecentFileList->ReadList();
     installed.ReadRegistry(m_strProgramFolder);
     saved.Load();
+    m_Params.ApplyDefaultLanguage();
     m_bSettingsLoaded = true;
     AppDebugLog().SetWriteFlag(uint32_t(installed.m_nLogFlagWrite));
     AppDebugLog().SetReadFlag(uint32_t(installed.m_nLogFlagRead));

@@ -35,6 +35,8 @@ public:
     static constexpr int kDecimalNotLoaded = 5;
     // No language loaded.
     static constexpr int kNoLanguage = 0xFFFF;
+    // English, as the language files number it.
+    static constexpr int kEnglishLanguage = 9;
     // The highest id of the function-name table.
     static constexpr int kMaxNameId = 44;
     // A name's UTF-8 form, zero included, fits this many bytes.
@@ -45,6 +47,9 @@ public:
         int fontCode = 0;
         QString path;
     };
+
+    // The language a setting names: 0, none chosen and none installed, is English.
+    static constexpr int EffectiveLanguage(int setting) { return setting != 0 ? setting : kEnglishLanguage; }
 
     // Created on first use, deleted at process exit.
     static LangManager* GetInstance();

@@ -43,7 +43,7 @@ void AtomicSaveFile::Open(const QString& path)
     m_length = 0;
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
-        throw FileException(FileException::accessDenied, path);
+        throw FileException(FileException::accessDenied, path, target.isDir() ? EISDIR : 0);
     m_file = std::make_unique<QSaveFile>(path);
     errno = 0;
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -162,12 +162,13 @@ void Document::OnCloseDocument()
         delete this;
 }
 
-void Document::ReportSaveLoadException(const QString&, const std::exception* error, bool,
+void Document::ReportSaveLoadException(const QString& path, const std::exception* error, bool saving,
                                        uint32_t defaultMessageId)
 {
     if (dynamic_cast<const UserAbort*>(error))
         return;
-    AppMessageBox(ResourceModule::LoadString(defaultMessageId), MB_OK | MB_ICONEXCLAMATION);
+    const QString text = saving ? SaveFailureText(path, error) : ResourceModule::LoadString(defaultMessageId);
+    AppMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Document::ReportWriteFailure(const QString& path, const std::exception& error)

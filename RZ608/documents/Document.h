@@ -49,7 +49,8 @@ public:
     virtual void DeleteContents() {}
     virtual void Serialize(Archive& ar) {}
     // Reports a failed load or save. A UserAbort is never reported; the rest shows the
-    // platform's standard report (defaultMessageId, a string id).
+    // platform's standard report (defaultMessageId, a string id), for a save with the
+    // file and the reason.
     virtual void ReportSaveLoadException(const QString& path, const std::exception* error, bool saving,
                                          uint32_t defaultMessageId);
     // Reports a save that failed after the file was opened (the old file is untouched);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <span>
 
 namespace DocStringId {
@@ -27,7 +28,18 @@ constexpr uint32_t SaveFileCopyTitle = 61442;
 // The standard reports of a failed open or save.
 constexpr uint32_t FailedToOpenDocument = 61697;
 constexpr uint32_t FailedToSaveDocument = 61698;
+// Why a save failed.
+constexpr uint32_t ReasonNotWritable = 45040;
+constexpr uint32_t ReasonNoFolder = 45041;
+constexpr uint32_t ReasonDiskFull = 45042;
+constexpr uint32_t ReasonFolderInTheWay = 45043;
+constexpr uint32_t ReasonSystem = 45044; // %1: the system's own words
+constexpr uint32_t ReasonUnknown = 45045;
 } // namespace DocStringId
 
 // A string with "%d" replaced by the number (the record-name format).
 QString FormatNumber(const QString& format, int number);
+
+// The report of a failed save: the standard text, the file, and why it failed as far as
+// the error tells (a FileException names its cause and the system's error number).
+QString SaveFailureText(const QString& path, const std::exception* error);

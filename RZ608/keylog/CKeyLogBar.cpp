@@ -5,6 +5,7 @@
 #include "CTestKeyLogDoc.h"
 #include "CommandRouter.h"
 #include "ControlId.h"
+#include "DecimalText.h"
 #include "KeyLogHost.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
@@ -18,7 +19,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <string>
 
@@ -281,28 +281,9 @@ int CKeyLogBar::GetSizeTwips(QStringView text)
 
     const std::string number = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction) +
                                (exponent.empty() ? "" : "e" + exponent);
+    // A number beyond a double reads as infinity, the largest size, or as 0.
     double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        // Beyond a double: large when the first significant digit stands left of the
-        // point once the exponent is applied.
-        const size_t significant = whole.find_first_not_of('0');
-        long magnitude = significant != std::string::npos
-                             ? long(whole.size() - significant)
-                             : -long(fraction.find_first_not_of('0') == std::string::npos
-                                         ? fraction.size()
-                                         : fraction.find_first_not_of('0'));
-        if (!exponent.empty()) {
-            const bool down = exponent[0] == '-';
-            long e = 0;
-            for (char c : exponent)
-                if (c >= '0' && c <= '9')
-                    e = std::min(e * 10 + (c - '0'), 100000L);
-            magnitude += down ? -e : e;
-        }
-        return magnitude > 0 ? INT_MAX : 0;
-    }
-    if (error != std::errc() || end != number.data() + number.size())
+    if (!ReadDecimal(number, value))
         return -2;
     const double twips = value * 20.0;
     if (twips >= double(INT_MAX))

@@ -43,9 +43,6 @@ constexpr int kMessageNoLanguage = 63;
 constexpr int kMessageNotConverted = 74;
 constexpr int kMessageOutsideSheet = 75;
 constexpr int kMessageAreaTooSmall = 76;
-// The language used when none was chosen and none was installed: English, as the
-// language files number it.
-constexpr int kEnglishLanguage = 9;
 
 // Messages of the SD-card requests.
 constexpr int kMessageFolderRefused = 31;
@@ -106,7 +103,7 @@ char CMainFrame::ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown63) const
 int CMainFrame::ExchangeLanguage() const
 {
     const int language = m_pParams ? m_pParams->m_SaveParams.m_nExpressionConversionLanguage : 0;
-    return language != 0 ? language : kEnglishLanguage;
+    return LangManager::EffectiveLanguage(language);
 }
 
 bool CMainFrame::IsPasteSpecial() const

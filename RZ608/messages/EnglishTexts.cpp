@@ -32,6 +32,12 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 61442, "Save As"},
     {kStringTable, 61697, "Failed to open document."},
     {kStringTable, 61698, "Failed to save document."},
+    {kStringTable, 45040, "The folder or the file is read-only, or you may not write there."},
+    {kStringTable, 45041, "The folder does not exist."},
+    {kStringTable, 45042, "The disk is full."},
+    {kStringTable, 45043, "A folder of that name is in the way."},
+    {kStringTable, 45044, "The system reports: %1"},
+    {kStringTable, 45045, "The cause is unknown."},
 
     // Model dialog (template 153: the caption as item 0, controls by their ids).
     {kStringTable, 151, "Clicking OK launches an emulator for the selected calculator."},

@@ -40,7 +40,8 @@ void COptionPageCopyAndPaste::OnInitDialog()
     m_pLanguage->setFont(m_font);
     if (LangManager::GetInstance()->GetLanguageList(m_languages) != 0)
         CpxMessageBox::ShowMessage(kMessageNoLanguage);
-    const int current = m_pParams ? m_pParams->m_SaveParams.m_nExpressionConversionLanguage : 0;
+    const int setting = m_pParams ? m_pParams->m_SaveParams.m_nExpressionConversionLanguage : 0;
+    const int current = LangManager::EffectiveLanguage(setting);
     int selection = -1;
     for (const auto& [id, fontCode] : m_languages) {
         if (id == current)

@@ -2,7 +2,8 @@
 
 // The spreadsheet page: whether cells are pasted as formulas or as values, and the
 // spreadsheet language whose function names formulas are converted with. Each language
-// shows as its key-top glyph of the calculator face DZW03. Writes back in its OK.
+// shows as its key-top glyph of the calculator face DZW03; the setting 0 (none chosen,
+// none installed) shows English, as copy and paste take it. Writes back in its OK.
 #include "OptionPage.h"
 
 #include <QFont>

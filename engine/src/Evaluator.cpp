@@ -1,11 +1,10 @@
 #include "Evaluator.h"
 
+#include "DecimalText.h"
 #include "KeyCodes.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace jorn {
 
@@ -51,6 +50,17 @@ bool IsFunction(uint16_t c)
 struct Failure {
     EvalError error;
 };
+
+// A fraction without its trailing zeros, and without the point when nothing is left.
+std::string WithoutTrailingZeros(std::string digits)
+{
+    if (digits.find('.') == std::string::npos)
+        return digits;
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.')
+        digits.pop_back();
+    return digits;
+}
 
 class Parser {
 public:
@@ -336,7 +346,10 @@ private:
             if (digits == 0 || digits > 3)
                 throw Failure{EvalError::Syntax};
         }
-        return Check(std::strtod(text.c_str(), nullptr));
+        double value = 0;
+        if (!ReadDecimal(text, value))
+            throw Failure{EvalError::Syntax};
+        return Check(value);
     }
 
     std::pair<int, int> Reference()
@@ -409,40 +422,25 @@ double Evaluator::Normalise(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return value == 0 ? 0.0 : value; // also turns -0 into 0
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return std::strtod(buffer, nullptr);
+    double normal = value;
+    ReadDecimal(WriteDecimal(value, std::chars_format::general, 15), normal);
+    return normal;
 }
 
 std::string Evaluator::FormatNumber(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return "0";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.9e", value);
-    const char* e = std::strchr(buffer, 'e');
-    const int exponent = e ? std::atoi(e + 1) : 0;
-    std::string text;
-    if (exponent >= -2 && exponent < 10) {
-        std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, 9 - exponent), value);
-        text = buffer;
-        if (text.find('.') != std::string::npos) {
-            while (text.back() == '0')
-                text.pop_back();
-            if (text.back() == '.')
-                text.pop_back();
-        }
-        return text;
-    }
-    std::string mantissa(buffer, e ? size_t(e - buffer) : std::strlen(buffer));
-    if (mantissa.find('.') != std::string::npos) {
-        while (mantissa.back() == '0')
-            mantissa.pop_back();
-        if (mantissa.back() == '.')
-            mantissa.pop_back();
-    }
-    std::snprintf(buffer, sizeof buffer, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return mantissa + buffer;
+    const std::string scientific = WriteDecimal(value, std::chars_format::scientific, 9);
+    const size_t mark = scientific.find('e');
+    int exponent = 0;
+    std::from_chars(scientific.data() + mark + 2, scientific.data() + scientific.size(), exponent);
+    if (scientific[mark + 1] == '-')
+        exponent = -exponent;
+    if (exponent >= -2 && exponent < 10)
+        return WithoutTrailingZeros(WriteDecimal(value, std::chars_format::fixed, std::max(0, 9 - exponent)));
+    // The sign and at least two digits, as the calculator shows its exponent.
+    return WithoutTrailingZeros(scientific.substr(0, mark)) + 'E' + scientific.substr(mark + 1);
 }
 
 Codes Evaluator::NumberCodes(double value)
@@ -503,8 +501,8 @@ bool Evaluator::ParseNumber(std::span<const uint16_t> codes, double& value)
     }
     if (i != codes.size())
         return false;
-    const double v = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(v) || std::fabs(v) >= kLimit)
+    double v = 0;
+    if (!ReadDecimal(text, v) || !std::isfinite(v) || std::fabs(v) >= kLimit)
         return false;
     value = Normalise(negative ? -v : v);
     return true;

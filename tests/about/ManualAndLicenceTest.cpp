@@ -44,8 +44,8 @@ TEST(Manual, EachPdfHoldsItsChaptersAndMenus)
         {"Tavrin-fr.pdf",
          {"1. Démarrage", "2. La fenêtre de la calculatrice", "3. Journaux de touches", "4. Images",
           "5. Presse-papiers et tableurs", "6. Options", "7. Fichiers et réglages sous Linux",
-          "8. Interface en français", "9. Messages", "Fichier", "Édition", "Affichage", "Journal", "Fenêtre",
-          "Outils", "Aide"}},
+          "8. Interface en français", "9. Messages", "Fichier", "Édition", "Affichage", "Journal de touches",
+          "Fenêtre", "Outils", "Aide"}},
     };
     for (const auto& manual : manuals) {
         const QString text = PdfText(kProgram + manual.file);

@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 #include "SyncWatch.h"
+#include "WithoutDacOverride.h"
 #include "documents/AtomicSaveFile.h"
 
 #include <QDir>
@@ -154,13 +155,29 @@ TEST_F(KeyLogSave, SymbolicLinkStaysALinkAndPermissionsStay)
     EXPECT_EQ(FilesInFolder(), QStringList({"link.v1k", "log.v1k"}));
 }
 
-TEST_F(KeyLogSave, AFolderInTheWayGivesTheStandardReport)
+TEST_F(KeyLogSave, AFileThatCannotBeMadeIsNamedWithTheReason)
 {
     QDir(dir.path()).mkdir("folder.v1k");
-    EXPECT_FALSE(document->DoSave(Path("folder.v1k")));
-    ASSERT_EQ(boxes.Requests().size(), 1u);
-    EXPECT_EQ(boxes.Last().code, -1);
-    EXPECT_EQ(boxes.Last().text, "Failed to save document.");
+    QDir(dir.path()).mkdir("locked");
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"locked/log.v1k", "The folder or the file is read-only, or you may not write there."},
+        {"folder.v1k", "A folder of that name is in the way."},
+        {"none/log.v1k", "The folder does not exist."},
+    };
+    WithoutDacOverride asAnyUser;
+    for (const auto& c : cases) {
+        boxes.Clear();
+        EXPECT_FALSE(document->DoSave(Path(c.name))) << c.name;
+        ASSERT_EQ(boxes.Requests().size(), 1u) << c.name;
+        EXPECT_EQ(boxes.Last().code, -1);
+        EXPECT_EQ(boxes.Last().text, "Failed to save document.\n" + Path(c.name) + "\n" + c.reason);
+        EXPECT_TRUE(document->IsModified());
+    }
+    EXPECT_TRUE(QDir(Path("locked")).isEmpty());
 }
 
 TEST_F(KeyLogSave, UnsavedChangesQuestion)

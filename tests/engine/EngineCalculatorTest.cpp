@@ -1,6 +1,7 @@
 // The calculator itself: evaluation, editing keys, the sheet.
 #include "EngineTestSupport.h"
 
+#include "CommaLocale.h"
 #include "Evaluator.h"
 #include "Sheet.h"
 
@@ -76,6 +77,39 @@ TEST(engine_Evaluator, NumbersReadRightOnThePcAndBack)
         EXPECT_DOUBLE_EQ(back, jorn::Evaluator::Normalise(std::stod(Evaluator::FormatNumber(v))));
     }
     EXPECT_EQ(Evaluator::NumberCodes(-4), (Codes{c::Negative, '4'}));
+}
+
+// Qt sets the process locale from the environment at start-up; a French one reads and
+// writes numbers with a decimal comma, which the calculator never sees.
+TEST(engine_Evaluator, NumbersReadAndWriteWithAPointUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << CommaLocale::SkipReason();
+    const struct {
+        const char* name;
+        Codes codes;
+        const char* shown;
+    } cases[] = {
+        {"1.5+1", {'1', '.', '5', c::Plus, '1'}, "2.5"},
+        {"1/4", {'1', c::Divide, '4'}, "0.25"},
+        {"1+2", {'1', c::Plus, '2'}, "3"},
+        {"2^40", {'2', c::Power, '4', '0'}, "1.099511628E+12"},
+        {"1.5 EXP (-)3", {'1', '.', '5', c::Exp, c::Negative, '3'}, "1.5E-03"},
+        {"pasted E", {'1', '.', '5', 'E', c::Plus, '2'}, "150"},
+        {".5E-999", {'.', '5', c::Exp, c::Negative, '9', '9', '9'}, "0"},
+    };
+    for (const auto& t : cases) {
+        const auto r = Evaluator::Evaluate(t.codes, {});
+        EXPECT_EQ(r.error, EvalError::None) << t.name;
+        EXPECT_EQ(Evaluator::FormatNumber(r.value), t.shown) << t.name;
+    }
+    EXPECT_EQ(Evaluator::Evaluate(Codes{'9', c::Exp, '9', '9', '9'}, {}).error, EvalError::Math);
+    double read = 0;
+    ASSERT_TRUE(Evaluator::ParseNumber(Ascii("-2.75"), read));
+    EXPECT_EQ(read, -2.75);
+    EXPECT_EQ(Evaluator::Normalise(0.1 + 0.2), 0.3);
+    EXPECT_EQ(Evaluator::NumberCodes(0.5), Ascii("0.5"));
 }
 
 TEST(engine_Sheet, FormulasSumsReferencesAndCircles)
@@ -155,6 +189,23 @@ TEST_F(engine_Calculator, MenuOpensEachApplicationAndTheMenuLineShowsItsBoxes)
     EXPECT_TRUE(Screen().contains("8"));
     EXPECT_EQ(m_recorder.NoticesOf(JRAI_TASK_CHECK), (std::vector<uint32_t>{10, 11, 10, 11, 10, 11}))
         << "every sheet change recalculates as a computation";
+}
+
+TEST_F(engine_Calculator, ResultsAndCellsKeepTheirPointUnderADecimalCommaLocale)
+{
+    CommaLocale comma;
+    if (!comma.IsActive())
+        GTEST_SKIP() << CommaLocale::SkipReason();
+    Start();
+    Keys({k::D1, k::Point, k::D5, k::Plus, k::D1, k::Exe});
+    EXPECT_EQ(jorn::control::AnsText(), "2.5");
+    EXPECT_TRUE(Screen().contains("2.5")) << Screen().toStdString();
+    Keys({k::D1, k::Divide, k::D4, k::Exe});
+    EXPECT_EQ(jorn::control::AnsText(), "0.25");
+    // 1.5 EXE into A1 of the sheet.
+    Keys({k::Menu, k::D2, k::D1, k::Point, k::D5, k::Exe});
+    EXPECT_TRUE(Screen().contains("1.5")) << Screen().toStdString();
+    EXPECT_FALSE(Screen().contains(",")) << Screen().toStdString();
 }
 
 TEST_F(engine_Calculator, UnarmedDataTasksShowLinkError)

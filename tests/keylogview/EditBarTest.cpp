@@ -25,7 +25,7 @@ TEST(EditBarSizes, TextToTwipsInAnyLocale)
         {"inf", -2},   {"nan", -2},    {"0x10", -2},    {"10,5", -2},   {"", -1},          {" \t", -1},
     };
     // Number formats of the user's locale never count: a German one writes "10,5".
-    for (const char* locale : {"C", "de_DE.UTF-8", "de_DE"}) {
+    for (const char* locale : {"C", "de_DE.UTF-8", "de_DE", "fr_FR.UTF-8"}) {
         if (!std::setlocale(LC_NUMERIC, locale))
             continue;
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));

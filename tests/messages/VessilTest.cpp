@@ -109,4 +109,22 @@ TEST_F(VessilTest, KeepsFileNamesAddressesAndFixedTextsAsTheyAre)
     }
 }
 
+// The key log has one French name wherever the interface names it: its documents, its
+// menu, its bar and its options page.
+TEST_F(VessilTest, NamesTheKeyLogOneWay)
+{
+    const QStringList document = m_french.at({kStringTable, 129}).split(u'\n');
+    QStringList names = {document.at(1),
+                         document.at(2),
+                         m_french.at({kStringTable, 45102}),
+                         m_french.at({MenuResource(128), 4}),
+                         m_french.at({MenuResource(128), 35064}),
+                         m_french.at({DialogResource(130), 0})};
+    names.replaceInStrings(QStringLiteral("&"), QString());
+    for (const QString& name : names)
+        EXPECT_EQ(name, QStringLiteral("Journal de touches"));
+    for (const auto& [key, text] : m_french)
+        EXPECT_FALSE(text.contains(QStringLiteral("frappe"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
 } // namespace

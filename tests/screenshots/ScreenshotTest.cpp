@@ -140,8 +140,8 @@ TEST_F(FrenchScreens, MenusAboutBoxAndOptionsShowInFrench)
     QStringList titles;
     for (QAction* action : bar->actions())
         titles << action->text();
-    EXPECT_EQ(titles, QStringList({"&Fichier", "É&dition", "&Affichage", "&Journal", "Fe&nêtre", "&Outils",
-                                   "Aid&e"}));
+    EXPECT_EQ(titles, QStringList({"&Fichier", "É&dition", "&Affichage", "&Journal de touches", "Fe&nêtre",
+                                   "&Outils", "Aid&e"}));
 
     int index = 0;
     for (QAction* action : bar->actions()) {
@@ -164,7 +164,7 @@ TEST_F(FrenchScreens, MenusAboutBoxAndOptionsShowInFrench)
             QStringList entries;
             for (QAction* entry : sub->actions())
                 entries << entry->text();
-            EXPECT_EQ(entries, QStringList({"&Standard", "&Journal", "É&dition", "&Image"}));
+            EXPECT_EQ(entries, QStringList({"&Standard", "&Journal de touches", "É&dition", "&Image"}));
             const Comparison subSeen = Compare(sub, QStringLiteral("menu-toolbars"));
             EXPECT_LE(subSeen.differing, 0.01);
             EXPECT_FALSE(subSeen.blank);

@@ -1,16 +1,24 @@
 // Start-up and shutdown of the application: every way start-up ends, each followed by
 // the shutdown, and what the shutdown reports and saves.
+#include "ControlId.h"
+#include "DialogRunnerGuard.h"
 #include "Parvel.h"
 #include "ProcessProbe.h"
 #include "ShellTestSupport.h"
 #include "documents/CRZDocManager.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/CommandIds.h"
+#include "options/Option.h"
+#include "options/OptionPageCopyAndPaste.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <iterator>
 
 namespace {
 
@@ -74,6 +82,26 @@ protected:
     {
         ASSERT_TRUE(
             m_settings.WriteProfile("Lumbra", "[Params]\nLCDSkinSize=3\nKeySkinSize=0\nUseRomVer=1\n"));
+    }
+
+    // Tools > Options, its spreadsheet page closed with OK: the language it showed
+    // selected (0 for none).
+    int LanguageShownInOptions()
+    {
+        int shown = 0;
+        FakeDialogRunner runner([&](QDialog& dialog) {
+            auto& sheet = dynamic_cast<COption&>(dialog);
+            sheet.SetActivePage(2);
+            auto* page = static_cast<COptionPageCopyAndPaste*>(sheet.Page(2));
+            const auto* list =
+                qobject_cast<QComboBox*>(FindChildByControlId(page, COptionPageCopyAndPaste::IDC_LANGUAGE));
+            if (list && list->currentIndex() >= 0)
+                shown = std::next(page->Languages().begin(), list->currentIndex())->first;
+            sheet.Buttons()->button(QDialogButtonBox::Ok)->click();
+            return IDOK;
+        });
+        EXPECT_TRUE(m_app->GetMainFrame()->Router().Execute(Cmd::Options));
+        return shown;
     }
 
     // Ends the run as main() does, and checks what every failed start leaves behind.
@@ -245,6 +273,34 @@ TEST_F(shell_StartUp, EngineStartFailureOffersRetryOrCancel)
     EXPECT_EQ(Codes(), std::vector<int>{19});
     m_app->ExitInstance();
     EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(shell_StartUp, TheInstalledSpreadsheetLanguageStandsInForNoneAndEnglishWithoutOne)
+{
+    UseBuiltProgram();
+    const struct {
+        const char* install;
+        int started; // the setting after start-up
+        int shown;   // and on the options page, also what its OK writes
+    } cases[] = {
+        {"", 0, 9},
+        {"[Version]\nExpressionConversionLanguage=7\n", 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.install);
+        Restart();
+        m_boxes.Clear();
+        SeedUserSettings();
+        ASSERT_TRUE(m_settings.WriteInstall("Tavrin", c.install));
+        ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
+        EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nExpressionConversionLanguage, c.started);
+        EXPECT_EQ(LanguageShownInOptions(), c.shown);
+        EXPECT_TRUE(Codes().empty()) << Codes().front();
+        m_app->GetMainFrame()->close();
+        m_app->ExitInstance();
+        EXPECT_TRUE(m_settings.ReadProfile("Lumbra").contains(QByteArray("ExpressionConversionLanguage=") +
+                                                              QByteArray::number(c.shown)));
+    }
 }
 
 // ---------------------------------------------------------------- shutdown

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Root writes into read-only folders; without CAP_DAC_OVERRIDE it meets the folder's mode
+// like anyone else. Threads started meanwhile (the engine worker) inherit the drop.
+class WithoutDacOverride {
+public:
+    WithoutDacOverride()
+    {
+        if (geteuid() != 0)
+            return;
+        m_header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutDacOverride()
+    {
+        if (m_dropped)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
