@@ -176,9 +176,9 @@ public:
     bool OnUpdateFrameCommand(uint32_t id, CommandUi& ui);
     // The tool bar that the command shows and hides; nullptr without one.
     QToolBar* ToolBarOfCommand(uint32_t id) const;
-    // Opens a file of the program folder named by the string with the desktop; a missing
-    // file gets our box and true; else whether the desktop took it.
-    bool LaunchProgramFile(uint32_t stringId);
+    // Hands a file of the program folder named by the string to the desktop without
+    // waiting for it: a missing file gets our box, one the desktop cannot open message 41.
+    void LaunchProgramFile(uint32_t stringId);
     // The Window menu's list of document windows, made when the menu opens.
     void UpdateWindowMenu(QMenu* menu);
     // No context menu of its own on the bars and the dock area.
