@@ -14,6 +14,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 // The content widget: paints the skin and reports its resizes to the bar, which snaps
 // floating sizes there. Derived bars see its events first through OnContentEvent.
@@ -76,16 +77,42 @@ private:
     CRZDialogBar* m_bar;
 };
 
+// Holds the content. Docked in less room than the bar's size it shows scroll bars, so
+// every key stays within reach; floating, the content follows the window (which snaps
+// it) and no scroll bar shows.
+class CRZDialogBar::Scroller : public QScrollArea {
+public:
+    explicit Scroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // The keyboard stays with the calculator and the documents.
+        setFocusPolicy(Qt::NoFocus);
+        // The dock's background beside a content narrower than its column.
+        viewport()->setAutoFillBackground(false);
+    }
+    // The content's own size: a scroll area would cap it at a few hundred pixels.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    void SetScrolling(bool scrolling)
+    {
+        const Qt::ScrollBarPolicy policy = scrolling ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        setHorizontalScrollBarPolicy(policy);
+        setVerticalScrollBarPolicy(policy);
+    }
+};
+
 CRZDialogBar::CRZDialogBar(QWidget* parent) : QDockWidget(parent)
 {
     // Never closable: a bar the user closed could not be brought back.
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     m_title = new TitleStrip(this);
     setTitleBarWidget(m_title);
+    m_scroller = new Scroller(this);
+    setWidget(m_scroller);
     connect(this, &QDockWidget::topLevelChanged, this, &CRZDialogBar::OnTopLevelChanged);
     connect(this, &QDockWidget::dockLocationChanged, this, [this] {
         if (m_content && !m_sizeCurrent.isEmpty() && !IsFloatingBar())
-            m_content->setMaximumSize(DockedMaximumSize());
+            LimitDockedSize();
     });
 }
 
@@ -123,10 +150,10 @@ bool CRZDialogBar::CreateWithBitmaps(QWidget* parent, uint32_t templateId, uint3
     m_background = QPixmap();
     m_backgroundTried = false;
 
-    if (QWidget* old = widget())
+    if (QWidget* old = m_scroller->takeWidget())
         old->deleteLater();
     m_content = content;
-    setWidget(m_content);
+    m_scroller->setWidget(m_content);
     SetControlId(this, int(ctrlId));
 
     if (auto* mainWindow = qobject_cast<QMainWindow*>(parent)) {
@@ -216,6 +243,15 @@ QWidget* CRZDialogBar::GetContent() const
     return m_content;
 }
 
+QRect CRZDialogBar::VisibleContentRect() const
+{
+    if (!m_content)
+        return {};
+    const QRect view(m_content->mapFrom(m_scroller->viewport(), QPoint(0, 0)),
+                     m_scroller->viewport()->size());
+    return view.intersected(m_content->rect());
+}
+
 QWidget* CRZDialogBar::GetDlgItem(int id) const
 {
     return FindChildByControlId(m_content, id);
@@ -293,9 +329,9 @@ void CRZDialogBar::PaintContent(QPainter& painter)
 void CRZDialogBar::ContentResized(const QSize& oldSize, const QSize& newSize)
 {
     if (!m_applyingSize && !IsFloatingBar()) {
-        // Docked in too little room the content is clipped: the bar's size stays. The
-        // layout may clip it and give it back at any time; the bar reports its size once
-        // for each size applied, as a docked bar sees one size change, not one per pass.
+        // Docked, the content keeps the bar's size (in too little room it scrolls); a
+        // wider column may widen it. The bar reports its size once for each size applied,
+        // as a docked bar sees one size change, not one per layout pass.
         if (newSize != m_sizeCurrent || m_sizeReported)
             return;
     } else if (!m_applyingSize) {
@@ -339,25 +375,38 @@ void CRZDialogBar::ApplyCurrentSize()
     m_applyingSize = true;
     m_sizeReported = false;
     m_floatingSizeApplied = IsFloatingBar();
+    m_scroller->SetScrolling(!IsFloatingBar());
     if (IsFloatingBar()) {
         m_content->setMinimumSize(1, 1);
         m_content->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_scroller->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // The window's own limits follow the content's only when the layout runs, which
         // Qt defers; the resize below (and a drag right after) need them now.
         if (layout())
             layout()->activate();
-        const QSize frame = size() - m_content->size();
+        const QSize frame = size() - m_scroller->size();
         resize(m_sizeCurrent + frame);
         m_content->resize(m_sizeCurrent);
     } else {
-        // Docked, a bar larger than the room left is clipped (the dock may give it less
-        // than its size) rather than holding the main window larger than the screen.
-        m_content->setMinimumSize(1, 1);
-        m_content->setMaximumSize(DockedMaximumSize());
+        // Docked, a bar larger than the room left is clipped and scrolls (the dock may give
+        // it less than its size) rather than holding the main window larger than the
+        // screen.
+        m_content->setMinimumSize(m_sizeCurrent);
+        LimitDockedSize();
         m_content->resize(m_sizeCurrent);
         m_content->updateGeometry();
+        // The dock asks the scroller, whose size is the content's.
+        m_scroller->updateGeometry();
     }
     m_applyingSize = false;
+}
+
+void CRZDialogBar::LimitDockedSize()
+{
+    // The scroller too: the dock shares its room out within the bars' limits, and a bar
+    // that may grow would take room the other needs.
+    m_content->setMaximumSize(DockedMaximumSize());
+    m_scroller->setMaximumSize(DockedMaximumSize());
 }
 
 QSize CRZDialogBar::DockedMaximumSize() const

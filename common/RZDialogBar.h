@@ -4,7 +4,8 @@
 // (one per size) and which, floating, snaps its size to them or to a free size beyond
 // the largest. The device builds the window (CreateWithBitmaps); the program owns the
 // object and derives its key-pad and screen bars from it. Sizes are content sizes; the
-// title area is a slim drag strip in the skin's edge colour. The bar cannot be closed.
+// title area is a slim drag strip in the skin's edge colour. Docked in less room than its
+// size, the content keeps its size and scrolls. The bar cannot be closed.
 #include <QDockWidget>
 #include <QPixmap>
 #include <array>
@@ -70,6 +71,9 @@ public:
 
     // The widget that holds the bar's controls and paints its skin.
     QWidget* GetContent() const;
+    // The part of the content in view, in content coordinates: all of it unless the bar
+    // is docked in less room than its size.
+    QRect VisibleContentRect() const;
     // The direct child of the content with that control id, or nullptr.
     QWidget* GetDlgItem(int id) const;
     // Sends a message to every direct child of the content (the key buttons).
@@ -94,6 +98,7 @@ protected:
 private:
     class Content;
     class TitleStrip;
+    class Scroller;
     friend class Content;
     friend class TitleStrip;
 
@@ -106,6 +111,8 @@ private:
     bool IsFloatingBar() const;
     // The docked content's largest size: its own, its width free in a side dock.
     QSize DockedMaximumSize() const;
+    // Holds the docked content and its scroller to that size.
+    void LimitDockedSize();
     QColor EdgeColor() const;
 
     QPixmap m_background;
@@ -118,6 +125,7 @@ private:
     QSize m_sizeCurrent;
     Content* m_content = nullptr;
     TitleStrip* m_title = nullptr;
+    Scroller* m_scroller = nullptr;
     bool m_applyingSize = false;
     // The content has shown the size last applied (OnSize ran for it).
     bool m_sizeReported = false;

@@ -1,6 +1,7 @@
 #include "ControlId.h"
 
 #include <QDockWidget>
+#include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ QWidget* FindChildByControlId(QWidget* widget, int id)
     QWidget* content = widget;
     if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
         content = dock->widget();
+        // A skinned bar holds its content in a scroll area.
+        if (auto* scroller = qobject_cast<QScrollArea*>(content))
+            content = scroller->widget();
         if (!content)
             return nullptr;
     }

@@ -2,15 +2,36 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
+
+// How a request handed to the desktop ended: true when its opener reported success,
+// false when no opener could be started or it reported a failure (no program for the
+// file's type, say). Called once, on the user-interface thread, always after the call
+// that made the request has returned: the desktop's opener may take its time.
+using OpenDone = std::function<void(bool opened)>;
 
 // The seam through which the program hands an address or a file to the desktop (the
 // browser, the PDF viewer, the word processor). Runs on the user-interface thread.
 class ShellOpener {
 public:
     virtual ~ShellOpener() = default;
-    // true when the desktop took the request.
-    virtual bool OpenUrl(const QUrl& url) = 0;
-    virtual bool OpenFile(const QString& path) = 0;
+    // Hands the request over without waiting for its end; done (when set) hears it.
+    virtual void OpenUrl(const QUrl& url, OpenDone done) = 0;
+    virtual void OpenFile(const QString& path, OpenDone done) = 0;
+};
+
+// The desktop's opener: a program (xdg-open) run with the address or path as its one
+// argument, whose exit status tells whether the desktop could open it. Nothing waits for
+// it; a run still going when the application ends is not reported.
+class ProcessShellOpener final : public ShellOpener {
+public:
+    explicit ProcessShellOpener(QString program);
+    void OpenUrl(const QUrl& url, OpenDone done) override;
+    void OpenFile(const QString& path, OpenDone done) override;
+
+private:
+    void Run(const QString& argument, OpenDone done);
+    QString m_program;
 };
 
 // Replaces the opener and returns the one it replaces; nullptr restores the desktop's.
@@ -19,5 +40,6 @@ ShellOpener* SetShellOpener(ShellOpener* opener);
 
 // Only http and https addresses go out; anything else is refused with a line on
 // standard error, so an address read from a file or a setting cannot start a program.
-bool OpenUrl(const QUrl& url);
-bool OpenFile(const QString& path);
+// false when refused (an empty path likewise): done is then never called.
+bool OpenUrl(const QUrl& url, OpenDone done = {});
+bool OpenFile(const QString& path, OpenDone done = {});

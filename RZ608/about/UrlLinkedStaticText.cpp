@@ -1,6 +1,7 @@
 #include "about/UrlLinkedStaticText.h"
 
 #include "ShellOpener.h"
+#include "messages/ViewerFailure.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -89,7 +90,7 @@ void CUrlLinkedStaticText::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         MeasureText();
         if (m_bTextMeasured && IsOnText(event->position().toPoint()))
-            OpenUrl(QUrl(m_strAddress));
+            OpenUrl(QUrl(m_strAddress), ReportViewerFailure(kMessageNoAddressViewer, m_strAddress));
     }
     QLabel::mousePressEvent(event);
 }

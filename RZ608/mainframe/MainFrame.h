@@ -26,6 +26,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QStringList>
 #include <chrono>
@@ -107,9 +108,9 @@ public:
     void PlaceWindow();
     // Moves and, where it must, shrinks a normal window back inside the work area.
     void KeepInsideWorkArea();
-    // After a size command: a normal window's height becomes what the bars need in one
-    // column, at most the work area's, and the window stays inside it (queued).
-    void FitHeightToBars();
+    // After a size command: a normal window takes the size that shows the bars whole
+    // (ComputeFitSize), and stays inside the work area (queued).
+    void FitWindowToBars();
     bool IsMaximizeNeeded() const;
     // Waits, handling events, until the engine reports the add-in result, the ten minutes
     // of timer 6 pass or the window closes. False for the last two and when re-entered.
@@ -176,9 +177,9 @@ public:
     bool OnUpdateFrameCommand(uint32_t id, CommandUi& ui);
     // The tool bar that the command shows and hides; nullptr without one.
     QToolBar* ToolBarOfCommand(uint32_t id) const;
-    // Opens a file of the program folder named by the string with the desktop; a missing
-    // file gets our box and true; else whether the desktop took it.
-    bool LaunchProgramFile(uint32_t stringId);
+    // Hands a file of the program folder named by the string to the desktop without
+    // waiting for it: a missing file gets our box, one the desktop cannot open message 41.
+    void LaunchProgramFile(uint32_t stringId);
     // The Window menu's list of document windows, made when the menu opens.
     void UpdateWindowMenu(QMenu* menu);
     // No context menu of its own on the bars and the dock area.
@@ -246,12 +247,25 @@ public:
         int lcdBarHeight = 0;      // docked, with its title strip
         int separatorHeight = 0;   // between the two docked bars
         int keyBarHeight = 0;
+        // For the size after a size command (ComputeFitSize).
+        int frameWidth = 0; // outside the client area (borders)
+        int lcdBarWidth = 0;
+        int keyBarWidth = 0;
+        int separatorWidth = 0; // between the bars side by side, and beside the documents
+        int documentMinWidth = 0;
+        int scrollBarExtent = 0; // beside a bar taller than the room left
     };
     struct Placement {
         QRect rect;
         bool tooTall = false;
     };
     static Placement ComputePlacement(const PlacementInput& input);
+    // The window's frame size after a size command: as high as the start placement's (at
+    // most the work area), as wide as the bars need in one column (or side by side when
+    // the column is too high) beside the document area's least width. A narrower window
+    // grows to that, a window wider than the start width comes back down to it (never
+    // below the need); at most the work area's width.
+    static QSize ComputeFitSize(const PlacementInput& input, int currentWidth);
     // The parts of this window as its layout places them now.
     PlacementInput MeasurePlacement();
     // The bit WM_APP_KEY_STATE carries for a state id.
@@ -394,6 +408,9 @@ protected:
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Watches the window's exposures for the window manager's frame.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -431,6 +448,10 @@ private:
     int DockAreaHeight() const;
     void SetSideBySide(bool sideBySide);
     void FitDockWidths();
+    // Brings the frame inside the work area when its margins change (MainFrameLayout.cpp).
+    void WatchFrameMargins();
+    // The window manager's frame around the client area as the platform knows it now.
+    QMargins FrameMargins() const;
 
     // Task messages, timers (MainFrameTasks.cpp).
     void OnTaskMessageArrived(uint32_t id, WPARAM notice, LPARAM lParam);
@@ -536,5 +557,7 @@ private:
     bool m_bDockQueued = false;
     bool m_bDocking = false;
     bool m_bBarsSideBySide = false;
+    // The window manager's frame around the client area, as last seen.
+    QMargins m_frameMargins;
     bool m_bUserFontsChecked = false;
 };

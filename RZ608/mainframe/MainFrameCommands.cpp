@@ -6,6 +6,7 @@
 #include "models/CalcModelDlg.h"
 #include "CommandIds.h"
 #include "messages/CpxMessageBox.h"
+#include "messages/ViewerFailure.h"
 #include "DialogRunner.h"
 #include "MainFrame.h"
 #include "ProgramFolder.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int kMessageModelList = 20;
-constexpr int kMessageNoViewer = 41;
 constexpr uint32_t kStringProgramManual = 132;
 constexpr uint32_t kStringLicense = 133;
 constexpr uint32_t kStringCalculatorManual = 154;
@@ -91,16 +91,16 @@ bool CMainFrame::OnFrameCommand(uint32_t id)
         OnChangeModel();
         return true;
     case Cmd::ManualProgram:
-        if (!LaunchProgramFile(kStringProgramManual))
-            CpxMessageBox::ShowMessage(kMessageNoViewer,
-                                       ResourceModule::LoadString(kStringProgramManual).toUtf8().constData());
+        LaunchProgramFile(kStringProgramManual);
         return true;
     case Cmd::License:
         LaunchProgramFile(kStringLicense);
         return true;
-    case Cmd::ManualCalculator:
-        OpenUrl(QUrl(ResourceModule::LoadString(kStringCalculatorManual)));
+    case Cmd::ManualCalculator: {
+        const QString address = ResourceModule::LoadString(kStringCalculatorManual);
+        OpenUrl(QUrl(address), ReportViewerFailure(kMessageNoAddressViewer, address));
         return true;
+    }
     case Cmd::WindowCascade:
         m_bCascading = true;
         m_pMdiArea->cascadeSubWindows();
@@ -187,17 +187,18 @@ void CMainFrame::OnChangeModel()
     PostCommand(Cmd::AppExit);
 }
 
-bool CMainFrame::LaunchProgramFile(uint32_t stringId)
+void CMainFrame::LaunchProgramFile(uint32_t stringId)
 {
-    const QString path = ProgramFolder() + ResourceModule::LoadString(stringId);
+    const QString name = ResourceModule::LoadString(stringId);
+    const QString path = ProgramFolder() + name;
     if (!QFileInfo(path).isFile()) {
-        // No desktop reports a missing file: we do, and the caller shows nothing more.
+        // No desktop reports a missing file: we do.
         AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(kStringFileNotFound), 1,
                                                 path.toUtf8().constData(), nullptr),
                       MB_OK | MB_ICONERROR);
-        return true;
+        return;
     }
-    return OpenFile(path);
+    OpenFile(path, ReportViewerFailure(kMessageNoFileViewer, name));
 }
 
 void CMainFrame::TileHorizontally()

@@ -513,8 +513,8 @@ LPARAM CMainFrame::HighlightWord(uint8_t current, uint8_t next, bool showCurrent
 
 void CMainFrame::SendHighlight(LPARAM lParam)
 {
-    if (m_wndKeyBar && m_wndKeyBar->widget())
-        SendAppMessageToChildren(m_wndKeyBar->widget(), WM_APP_KEY_HIGHLIGHT, 1, lParam);
+    if (m_wndKeyBar)
+        m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_HIGHLIGHT, 1, lParam);
 }
 
 void CMainFrame::PlayNextKey()

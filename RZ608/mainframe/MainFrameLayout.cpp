@@ -12,12 +12,15 @@
 #include "ScreenMetrics.h"
 #include "enginehost/StateDiagram.h"
 
+#include <QDockWidget>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -158,12 +161,37 @@ CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
     return placement;
 }
 
+QSize CMainFrame::ComputeFitSize(const PlacementInput& in, int currentWidth)
+{
+    const Placement placement = ComputePlacement(in);
+    const QRect& work = in.workArea;
+    // One column when the work area is high enough, else side by side, where a bar
+    // taller than the room left scrolls beside its scroll bar.
+    const bool column = !placement.tooTall;
+    const int room =
+        work.height() - (in.frameHeight + in.menuBarHeight + in.toolBarRowsHeight + in.statusBarHeight);
+    const int bars = column ? std::max(in.lcdBarWidth, in.keyBarWidth)
+                            : in.lcdBarWidth + in.separatorWidth + in.keyBarWidth;
+    const bool scrolls = !column && std::max(in.lcdBarHeight, in.keyBarHeight) > room;
+    const int needed =
+        in.frameWidth + bars + in.separatorWidth + in.documentMinWidth + (scrolls ? in.scrollBarExtent : 0);
+    // The start width is where a window widened for larger bars comes back to.
+    const int start = std::min(work.width(), kMaxWindowWidth);
+    int width = currentWidth;
+    if (width < needed)
+        width = needed;
+    else if (width > start)
+        width = std::max(needed, start);
+    return {std::min(width, work.width()), placement.rect.height()};
+}
+
 CMainFrame::PlacementInput CMainFrame::MeasurePlacement()
 {
     PlacementInput in;
     in.workArea = ScreenMetrics::Current().WorkArea();
     in.currentPos = frameGeometry().topLeft();
     in.frameHeight = frameGeometry().height() - geometry().height();
+    in.frameWidth = frameGeometry().width() - geometry().width();
     // The rows around the document area as the layout places them: whatever the tool
     // bars and the status bar hold (the key-log bar's boxes are taller than buttons).
     ensurePolished();
@@ -180,8 +208,14 @@ CMainFrame::PlacementInput CMainFrame::MeasurePlacement()
     }
     in.lcdBarHeight = m_wndLCDBar ? m_wndLCDBar->sizeHint().height() : 0;
     in.keyBarHeight = m_wndKeyBar ? m_wndKeyBar->sizeHint().height() : 0;
+    in.lcdBarWidth = m_wndLCDBar ? m_wndLCDBar->sizeHint().width() : 0;
+    in.keyBarWidth = m_wndKeyBar ? m_wndKeyBar->sizeHint().width() : 0;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
     if (m_wndLCDBar && m_wndKeyBar)
-        in.separatorHeight = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        in.separatorHeight = separator;
+    in.separatorWidth = separator;
+    in.documentMinWidth = m_pMdiArea ? m_pMdiArea->minimumSizeHint().width() : 0;
+    in.scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return in;
 }
 
@@ -198,7 +232,7 @@ void CMainFrame::PlaceWindow()
     ScheduleDockBars();
 }
 
-void CMainFrame::FitHeightToBars()
+void CMainFrame::FitWindowToBars()
 {
     const auto normal = [this] {
         return isVisible() &&
@@ -213,11 +247,10 @@ void CMainFrame::FitHeightToBars()
             const PlacementInput in = MeasurePlacement();
             if (!normal() || in.workArea.isEmpty())
                 return;
-            // The width stays the user's; the height follows the bars, never past the
-            // work area.
-            const int height = ComputePlacement(in).rect.height() - in.frameHeight;
-            if (height != this->height())
-                resize(width(), height);
+            const QSize fit = ComputeFitSize(in, frameGeometry().width());
+            const QSize size(fit.width() - in.frameWidth, fit.height() - in.frameHeight);
+            if (size != this->size())
+                resize(size);
             KeepInsideWorkArea();
         },
         Qt::QueuedConnection);
@@ -229,8 +262,8 @@ void CMainFrame::KeepInsideWorkArea()
     if (work.isEmpty() || !isVisible() ||
         (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QRect frame = frameGeometry();
-    const QSize edges = frame.size() - size();
+    const QMargins margins = FrameMargins();
+    const QRect frame = geometry().marginsAdded(margins);
     const int width = std::min(frame.width(), work.width());
     const int height = std::min(frame.height(), work.height());
     const int x = std::clamp(frame.x(), work.x(), work.x() + work.width() - width);
@@ -238,8 +271,9 @@ void CMainFrame::KeepInsideWorkArea()
     if (QRect(x, y, width, height) == frame)
         return;
     LogFrame("CMainFrame::KeepInsideWorkArea() %d x %d\n", width, height);
-    move(x, y);
-    resize(width - edges.width(), height - edges.height());
+    // The client area's rectangle: moving by the frame's corner would count on the
+    // widget's idea of the frame, which may lag the window manager's.
+    setGeometry(QRect(x, y, width, height).marginsRemoved(margins));
 }
 
 bool CMainFrame::IsMaximizeNeeded() const
@@ -304,8 +338,14 @@ void CMainFrame::FitDockWidths()
     // Docked bars keep their own widths: one column is as wide as its wider bar, side by
     // side each bar takes its own. The window keeps its size, so what does not fit beside
     // the document area is clipped.
-    int lcdWidth = m_wndLCDBar->sizeHint().width();
-    int keyWidth = m_wndKeyBar->sizeHint().width();
+    // A bar given less height than its own scrolls: its scroll bar comes beside it.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const auto ownWidth = [scrollBar](const QDockWidget* bar) {
+        const QSize own = bar->sizeHint();
+        return own.width() + (bar->height() < own.height() ? scrollBar : 0);
+    };
+    int lcdWidth = ownWidth(m_wndLCDBar);
+    int keyWidth = ownWidth(m_wndKeyBar);
     if (!m_bBarsSideBySide)
         lcdWidth = keyWidth = std::max(lcdWidth, keyWidth);
     // Every resize of the window comes here: lay out again only for a change.
@@ -333,6 +373,46 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (m_bCreated)
         ScheduleDockBars();
+    WatchFrameMargins();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The window manager takes the window when it maps it: its first exposure comes
+    // with the frame.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        WatchFrameMargins();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QMargins CMainFrame::FrameMargins() const
+{
+    // The platform's own figures: the widget's frame geometry is brought up to date only
+    // by a move or a resize, and a window manager that keeps the window where it stands
+    // sends neither when it adds its frame.
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+void CMainFrame::WatchFrameMargins()
+{
+    // A window manager's frame (title bar, borders) is known only once the manager has
+    // taken the window, after the start placement: the frame is brought inside the work
+    // area then, once for each change of its margins, so no move answers a move.
+    const QMargins margins = FrameMargins();
+    if (margins == m_frameMargins)
+        return;
+    m_frameMargins = margins;
+    if (m_bCreated)
+        QMetaObject::invokeMethod(
+            this, [this] { KeepInsideWorkArea(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::changeEvent(QEvent* event)

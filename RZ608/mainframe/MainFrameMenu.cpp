@@ -232,7 +232,7 @@ void CMainFrame::OnKeySize(int index)
         return;
     }
     m_wndKeyBar->SetSizeIndex(index);
-    FitHeightToBars();
+    FitWindowToBars();
     ScheduleDockBars();
 }
 
@@ -244,7 +244,7 @@ void CMainFrame::OnLCDSize(int index)
         return;
     }
     m_wndLCDBar->SetSizeIndex(index);
-    FitHeightToBars();
+    FitWindowToBars();
     ScheduleDockBars();
 }
 

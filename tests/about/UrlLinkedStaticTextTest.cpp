@@ -1,6 +1,8 @@
 // The link control: what it opens, where, and the cursor it shows.
 #include "about/UrlLinkedStaticText.h"
+#include "FakeMessageBoxes.h"
 #include "FakeShellOpener.h"
+#include "PumpUntil.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,6 +72,23 @@ TEST_F(LinkTest, OpensTheAddressOnlyForAClickOnThePaintedText)
     Click(m_link, {width - 1, 2});
     ASSERT_EQ(m_opener.Urls().size(), 1u);
     EXPECT_EQ(m_opener.Urls()[0], QUrl(kAddress));
+}
+
+TEST_F(LinkTest, AnAddressTheDesktopCannotOpenGetsTheViewerMessage)
+{
+    FakeMessageBoxes boxes;
+    m_link->grab();
+    Click(m_link, {1, 1});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(boxes.Requests().empty());
+
+    m_opener.SetAnswer(false);
+    Click(m_link, {1, 1});
+    EXPECT_TRUE(boxes.Requests().empty()) << "shown before the desktop answered";
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Requests().empty(); }));
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Last().code, 42);
+    EXPECT_EQ(boxes.Last().insert1, kAddress);
 }
 
 TEST_F(LinkTest, DrawsInBlueOnATransparentBackground)

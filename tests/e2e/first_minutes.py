@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The program's first minutes on a real X server, as a new user meets them.
 
-Run through tests/support/run_under_xvfb.sh (a private 1280 x 1024 display, no window
-manager), with the program as the only argument. A private home and temporary folder are
-made here. Each step waits on a condition with a bound: a window appearing, the window
+Run through tests/support/run_under_xvfb.sh (a private 1280 x 1024 display), with the
+program as the last argument; `--window-manager PROGRAM` first starts that window manager
+(openbox), whose frames (title bar and borders) then count as part of the window. A
+private home and temporary folder are made here. Each step waits on a condition with a bound: a window appearing, the window
 keeping still, a file appearing, the process ending.
 
-  1. start: the main window appears within 10 s, inside the screen;
+  1. start: the main window appears within 10 s, inside the screen with its frame;
   2. 1 + 2 Return on the PC keyboard;
   3. every key-pad and screen size by the menus' access keys and back to Normal: the
      window inside the screen after each, and no larger after the way back;
@@ -16,6 +17,8 @@ keeping still, a file appearing, the process ending.
   5. File > Exit: the process ends with status 0 within 10 s and leaves no lock file or
      socket; the user settings file exists and holds the screen size last chosen.
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import stat
@@ -107,12 +110,90 @@ class Program:
             print("window %s %r" % (window, name))
 
 
+class X11:
+    """The few Xlib calls the checks need: a window's frame extents, whether a window
+    manager runs. Through ctypes, as no Python binding is installed."""
+
+    def __init__(self):
+        self.lib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        self.lib.XFree.argtypes = [ctypes.c_void_p]
+        self.lib.XGetGeometry.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint),
+            ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_uint)]
+        self.lib.XTranslateCoordinates.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        self.display = self.lib.XOpenDisplay(None)
+        if not self.display:
+            fail("cannot open the X display")
+
+    def cardinals(self, window, name):
+        """The 32-bit values of a window property, [] when it is not set."""
+        atom = self.lib.XInternAtom(self.display, name.encode(), 0)
+        kind, form, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        status = self.lib.XGetWindowProperty(self.display, window, atom, 0, 16, 0, 0, ctypes.byref(kind),
+                                             ctypes.byref(form), ctypes.byref(count), ctypes.byref(after),
+                                             ctypes.byref(data))
+        if status != 0 or not data.value:
+            return []
+        values = []
+        if form.value == 32:
+            values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:count.value])
+        self.lib.XFree(data)
+        return values
+
+    def client_rect(self, window):
+        """x, y on the screen, width, height of the window's client area. (xdotool counts a
+        reparenting window manager's frame offset twice.)"""
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        x, y, width, height, border, depth = (ctypes.c_int(), ctypes.c_int(), ctypes.c_uint(), ctypes.c_uint(),
+                                              ctypes.c_uint(), ctypes.c_uint())
+        if not self.lib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
+                                     ctypes.byref(depth)):
+            fail("no geometry for window %d" % window)
+        self.lib.XTranslateCoordinates(self.display, window, root.value, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                       ctypes.byref(child))
+        return x.value, y.value, width.value, height.value
+
+    def frame_extents(self, window):
+        """left, right, top, bottom of the window manager's frame; zeros without one."""
+        extents = self.cardinals(int(window), "_NET_FRAME_EXTENTS")
+        return tuple(extents) if len(extents) == 4 else (0, 0, 0, 0)
+
+    def window_manager_runs(self):
+        return bool(self.cardinals(self.lib.XDefaultRootWindow(self.display), "_NET_SUPPORTING_WM_CHECK"))
+
+
+X = None
+
+
 def geometry(window):
-    values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = int(value) if value.lstrip("-").isdigit() else value
-    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+    """The window's rectangle on the screen with the window manager's frame."""
+    x, y, width, height = X.client_rect(int(window))
+    left, right, top, bottom = X.frame_extents(window)
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def start_window_manager(program):
+    """Starts the window manager and waits until it manages the screen."""
+    if not shutil.which(program):
+        skip("%s is not installed (scripts/setup installs openbox)" % program)
+    manager = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(X.window_manager_runs, 10, "the window manager runs")
+    return manager
 
 
 def inside_screen(rect):
@@ -151,15 +232,25 @@ def keys(window, *sequence):
 
 
 def main():
-    if len(sys.argv) != 2:
-        fail("usage: first_minutes.py <program>")
+    args = sys.argv[1:]
+    manager_program = None
+    if len(args) == 3 and args[0] == "--window-manager":
+        manager_program = args[1]
+        args = args[2:]
+    if len(args) != 1:
+        fail("usage: first_minutes.py [--window-manager PROGRAM] <program>")
     if not os.environ.get("DISPLAY"):
         skip("no X display: run it through run_under_xvfb.sh")
     if not shutil.which("xdotool"):
         skip("xdotool is not installed (scripts/setup installs it)")
-    started = time.monotonic()
+    global X
+    X = X11()
     home = tempfile.mkdtemp(prefix="tavrin-e2e-")
-    program = Program(sys.argv[1], home)
+    manager = None
+    if manager_program:
+        manager = start_window_manager(manager_program)
+    started = time.monotonic()
+    program = Program(args[0], home)
     try:
         # 1. The main window appears inside the screen.
         try:
@@ -242,6 +333,9 @@ def main():
         if program.running():
             program.process.kill()
             program.process.wait(timeout=10)
+        if manager:
+            manager.terminate()
+            manager.wait(timeout=10)
         shutil.rmtree(home, ignore_errors=True)
 
 

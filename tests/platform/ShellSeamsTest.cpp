@@ -1,10 +1,14 @@
 #include "DialogRunnerGuard.h"
 #include "FakeShellOpener.h"
+#include "PumpUntil.h"
 #include "WinTypes.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -13,19 +17,74 @@ TEST(ShellOpener, OnlyWebAddressesGoOut)
     FakeShellOpener desktop;
     const char* refused[] = {"file:///bin/sh", "javascript:alert(1)", "ftp://host/x", "https://", "mailto:a@b",
                              "not an address"};
+    int answers = 0;
+    const OpenDone count = [&](bool) { ++answers; };
     for (const char* address : refused)
-        EXPECT_FALSE(OpenUrl(QUrl(QString::fromLatin1(address)))) << address;
+        EXPECT_FALSE(OpenUrl(QUrl(QString::fromLatin1(address)), count)) << address;
     EXPECT_TRUE(desktop.Urls().empty());
 
-    EXPECT_TRUE(OpenUrl(QUrl(QStringLiteral("https://qelvo.example/education/"))));
+    EXPECT_TRUE(OpenUrl(QUrl(QStringLiteral("https://qelvo.example/education/")), count));
     EXPECT_TRUE(OpenUrl(QUrl(QStringLiteral("HTTP://qelvo.example/"))));
-    desktop.SetAnswer(false);
-    EXPECT_FALSE(OpenUrl(QUrl(QStringLiteral("https://qelvo.example/"))));
-    EXPECT_EQ(desktop.Urls().size(), 3u);
+    EXPECT_EQ(desktop.Urls().size(), 2u);
 
-    EXPECT_FALSE(OpenFile(QString()));
-    EXPECT_FALSE(OpenFile(QStringLiteral("/opt/Tavrin/Tavrin.pdf")));
+    EXPECT_FALSE(OpenFile(QString(), count));
+    EXPECT_TRUE(OpenFile(QStringLiteral("/opt/Tavrin/Tavrin.pdf"), count));
     EXPECT_EQ(desktop.Files(), QStringList{QStringLiteral("/opt/Tavrin/Tavrin.pdf")});
+    EXPECT_TRUE(PumpUntil([&] { return answers == 2; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(answers, 2) << "refused requests are never answered";
+}
+
+// The desktop's opener is a program whose exit status tells whether the desktop could
+// open the file or address; nothing waits for it.
+TEST(ShellOpener, TheDesktopsOpenerTellsItsExitStatusLater)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString argumentFile = folder.filePath(QStringLiteral("argument"));
+    const auto script = [&](const QString& name, int status) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                       .arg(argumentFile)
+                       .arg(status)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    };
+    struct Case {
+        QString program;
+        bool opened;
+    };
+    const Case cases[] = {
+        {script(QStringLiteral("opens"), 0), true},
+        {script(QStringLiteral("no-viewer"), 3), false},
+        {folder.filePath(QStringLiteral("no-such-opener")), false},
+    };
+    const QString file = QStringLiteral("/opt/Tavrin folder/Tavrin.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        ProcessShellOpener opener(c.program);
+        std::optional<bool> result;
+        opener.OpenFile(file, [&](bool opened) { result = opened; });
+        EXPECT_FALSE(result.has_value()) << "the call waited for the opener";
+        ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, 20000));
+        EXPECT_EQ(*result, c.opened);
+    }
+    const auto argument = [&] {
+        QFile read(argumentFile);
+        return read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QString();
+    };
+    EXPECT_EQ(argument(), file) << "one argument, as it stands";
+
+    ProcessShellOpener opener(cases[0].program);
+    std::optional<bool> result;
+    opener.OpenUrl(QUrl(QStringLiteral("https://qelvo.example/a b")), [&](bool opened) { result = opened; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, 20000));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(argument(), QStringLiteral("https://qelvo.example/a%20b"));
 }
 
 TEST(DialogRunner, AFakeRunnerSeesTheDialogAndGivesTheAnswerThenTheOldRunnerIsBack)

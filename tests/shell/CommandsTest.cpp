@@ -151,6 +151,7 @@ TEST_F(shell_Commands, ManualsAndLicenceOpenTheirFilesOrSayWhatIsMissing)
     for (uint32_t id : {Cmd::ManualProgram, Cmd::License}) {
         m_boxes.Clear();
         ASSERT_TRUE(frame.Router().Execute(id)) << id;
+        QCoreApplication::sendPostedEvents();
         ASSERT_EQ(m_boxes.Requests().size(), 1u) << id;
         EXPECT_EQ(m_boxes.Requests()[0].code, -1);
         EXPECT_EQ(m_boxes.Requests()[0].style, MB_OK | MB_ICONERROR);
@@ -159,26 +160,44 @@ TEST_F(shell_Commands, ManualsAndLicenceOpenTheirFilesOrSayWhatIsMissing)
         EXPECT_EQ(m_boxes.Requests()[0].text, "The file " + folder + name + " cannot be found.");
     }
     EXPECT_TRUE(opener.Files().isEmpty());
-    EXPECT_TRUE(frame.LaunchProgramFile(132)) << "a missing file counts as handled";
 
-    // Present files go to the desktop; a manual it cannot open gets message 41.
-    OwnProgramFolder({"Tavrin.pdf", "license.rtf"});
+    // Present files go to the desktop; the addresses too.
+    OwnProgramFolder({"Tavrin.pdf", "Tavrin-fr.pdf", "license.rtf"});
     m_boxes.Clear();
-    ASSERT_TRUE(frame.Router().Execute(Cmd::License));
-    ASSERT_TRUE(frame.Router().Execute(Cmd::ManualProgram));
+    const QString address = ResourceModule::LoadString(154);
+    const uint32_t commands[] = {Cmd::License, Cmd::ManualProgram, Cmd::ManualCalculator};
+    for (uint32_t id : commands)
+        ASSERT_TRUE(frame.Router().Execute(id));
     EXPECT_EQ(opener.Files(), QStringList({folder + "license.rtf", folder + "Tavrin.pdf"}));
-    EXPECT_TRUE(m_boxes.Requests().empty());
-    opener.SetAnswer(false);
-    ASSERT_TRUE(frame.Router().Execute(Cmd::License));
-    EXPECT_TRUE(m_boxes.Requests().empty()) << "the licence's result is not used";
-    ASSERT_TRUE(frame.Router().Execute(Cmd::ManualProgram));
-    ASSERT_EQ(m_boxes.Requests().size(), 1u);
-    EXPECT_EQ(m_boxes.Requests()[0].code, 41);
-    EXPECT_EQ(m_boxes.Requests()[0].insert1, "Tavrin.pdf");
-
-    ASSERT_TRUE(frame.Router().Execute(Cmd::ManualCalculator));
     ASSERT_EQ(opener.Urls().size(), 1u);
-    EXPECT_EQ(opener.Urls()[0].toString(), ResourceModule::LoadString(154));
+    EXPECT_EQ(opener.Urls()[0].toString(), address);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(m_boxes.Requests().empty());
+
+    // A desktop that cannot open them (no viewer, no opener) gets the viewer message by
+    // its code, once it has said so, in the interface's language.
+    opener.SetAnswer(false);
+    for (const bool french : {false, true}) {
+        if (french)
+            ASSERT_TRUE(ResourceModule::LoadLanguageModule(RZ_VESSIL_PATH));
+        m_boxes.Clear();
+        for (uint32_t id : commands)
+            ASSERT_TRUE(frame.Router().Execute(id));
+        EXPECT_TRUE(m_boxes.Requests().empty()) << "shown before the desktop answered";
+        ASSERT_TRUE(PumpUntil([&] { return m_boxes.Requests().size() == 3; }));
+        const QString manual = ResourceModule::LoadString(132);
+        const std::pair<int, QString> expected[] = {
+            {41, "license.rtf"}, {41, manual}, {42, ResourceModule::LoadString(154)}};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(m_boxes.Requests()[i].code, expected[i].first) << i;
+            EXPECT_EQ(m_boxes.Requests()[i].insert1, expected[i].second) << i;
+        }
+        EXPECT_TRUE(m_boxes.Requests()[1].text.startsWith(
+            french ? "Un problème est survenu pendant le lancement de la visionneuse du manuel (Tavrin-fr.pdf)"
+                   : "A problem occurred while launching the manual (Tavrin.pdf) viewer."))
+            << m_boxes.Requests()[1].text.toStdString();
+    }
+    ResourceModule::UnloadLanguageModule();
 }
 
 TEST_F(shell_Commands, AboutRunsTheAboutBoxOnTheDeviceAndFolders)

@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -253,11 +255,11 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     ScopedScreenMetrics scoped(metrics);
     CMainFrame& frame = ShowPlacedFrame();
     const auto fullHeight = [](CRZDialogBar* bar) {
-        return bar->GetContent()->height() == bar->GetBitmapSize(bar->GetSizeIndex(), true);
+        return bar->VisibleContentRect().height() == bar->GetBitmapSize(bar->GetSizeIndex(), true);
     };
     // Whole in width: a narrower bar in the same column must not cut a wider one.
     const auto fullWidth = [](CRZDialogBar* bar) {
-        return bar->GetContent()->width() >= bar->GetBitmapSize(bar->GetSizeIndex(), false);
+        return bar->VisibleContentRect().width() >= bar->GetBitmapSize(bar->GetSizeIndex(), false);
     };
     const auto oneColumn = [&](const char* what) {
         ASSERT_TRUE(Settle());
@@ -266,12 +268,12 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
         EXPECT_GE(frame.KeyBar()->geometry().top(), frame.LCDBar()->geometry().bottom()) << what;
         EXPECT_TRUE(fullHeight(frame.LCDBar())) << what;
         EXPECT_TRUE(fullHeight(frame.KeyBar()))
-            << what << ": key pad " << frame.KeyBar()->GetContent()->height() << " of "
+            << what << ": key pad " << frame.KeyBar()->VisibleContentRect().height() << " of "
             << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true) << " in a window "
             << frame.height() << " high";
         EXPECT_TRUE(fullWidth(frame.LCDBar())) << what;
         EXPECT_TRUE(fullWidth(frame.KeyBar()))
-            << what << ": key pad " << frame.KeyBar()->GetContent()->width() << " of "
+            << what << ": key pad " << frame.KeyBar()->VisibleContentRect().width() << " of "
             << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), false) << " wide";
         // Nor wider than its wider bar: coming back down gives the document area its room.
         const int column = std::max(frame.LCDBar()->sizeHint().width(), frame.KeyBar()->sizeHint().width());
@@ -298,7 +300,7 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     EXPECT_TRUE(fullWidth(frame.KeyBar()));
     EXPECT_TRUE(fullHeight(frame.LCDBar()));
     EXPECT_TRUE(fullHeight(frame.KeyBar()))
-        << "key pad " << frame.KeyBar()->GetContent()->height() << " of "
+        << "key pad " << frame.KeyBar()->VisibleContentRect().height() << " of "
         << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true);
     // A wider key pad beside the screen still fits the 1024 columns: the document area
     // gives way, not the key pad.
@@ -307,10 +309,116 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     frame.DockBars();
     EXPECT_TRUE(frame.AreBarsSideBySide());
     EXPECT_TRUE(fullWidth(frame.KeyBar()))
-        << "key pad " << frame.KeyBar()->GetContent()->width() << " of "
+        << "key pad " << frame.KeyBar()->VisibleContentRect().width() << " of "
         << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), false) << " in a window "
         << frame.width() << " wide";
     EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry()));
+}
+
+// After a size command the window is as wide as the bars need beside the document
+// area, in one column or side by side, up to the work area; the start width is where it
+// comes back to.
+TEST_F(shell_MainFrame, FitSizeWidensForTheBarsAsFarAsTheWorkArea)
+{
+    CMainFrame::PlacementInput in;
+    in.frameHeight = 30;
+    in.menuBarHeight = 22;
+    in.toolBarRowsHeight = 46;
+    in.statusBarHeight = 22; // 120 around the bars
+    in.separatorHeight = 4;
+    in.frameWidth = 2;
+    in.separatorWidth = 4;
+    in.documentMinWidth = 160;
+    in.scrollBarExtent = 15;
+    struct Case {
+        const char* what;
+        QSize lcd, key;
+        int workWidth, current;
+        QSize expected;
+    };
+    const Case cases[] = {
+        // One column (258 + 4 + 500 + 120 = 882 rows): 1024 has room, nothing changes.
+        {"normal", {368, 258}, {368, 500}, 1600, 1024, {1024, 882}},
+        {"narrower than the start", {368, 258}, {368, 500}, 1600, 700, {700, 882}},
+        // One column of 920: 2 + 920 + 4 + 160 = 1086.
+        {"wide column", {920, 645}, {368, 300}, 1600, 1024, {1086, 1069}},
+        // Side by side (645 + 4 + 500 + 120 > 1200): 2 + 920 + 4 + 368 + 4 + 160 = 1458.
+        {"screen large 3", {920, 645}, {368, 500}, 1600, 1024, {1458, 1200}},
+        // A key pad taller than the room (1080) scrolls beside its bar: + 15.
+        {"key pad large 3", {368, 258}, {920, 1250}, 1600, 1024, {1473, 1200}},
+        {"narrow work area", {368, 258}, {920, 1250}, 1280, 1024, {1280, 1200}},
+        // Back at smaller bars: down to the start width, not below.
+        {"back", {368, 258}, {368, 500}, 1600, 1473, {1024, 882}},
+        {"back on a narrow work area", {368, 258}, {368, 500}, 900, 1280, {900, 882}},
+    };
+    for (const Case& c : cases) {
+        in.workArea = QRect(0, 0, c.workWidth, 1200);
+        in.lcdBarWidth = c.lcd.width();
+        in.lcdBarHeight = c.lcd.height();
+        in.keyBarWidth = c.key.width();
+        in.keyBarHeight = c.key.height();
+        EXPECT_EQ(CMainFrame::ComputeFitSize(in, c.current), c.expected) << c.what;
+    }
+}
+
+// On 1600 x 1200 the largest sizes show whole beside each other; the key pad taller than
+// the screen keeps its width and scrolls to its last row.
+TEST_F(shell_MainFrame, LargeSizesWidenTheWindowAndTheTallestKeyPadScrolls)
+{
+    FixedScreenMetrics metrics(1600, 1200, QRect(0, 0, 1600, 1200));
+    ScopedScreenMetrics scoped(metrics);
+    CMainFrame& frame = ShowPlacedFrame();
+    ASSERT_TRUE(Settle());
+    // The start width (a frame the placement did not know of may add its edges).
+    const int start = frame.frameGeometry().width();
+    ASSERT_LE(start, 1024 + 4);
+    const auto whole = [&](const char* what) {
+        for (CRZDialogBar* bar :
+             {static_cast<CRZDialogBar*>(frame.LCDBar()), static_cast<CRZDialogBar*>(frame.KeyBar())})
+            EXPECT_EQ(bar->VisibleContentRect().size(), bar->GetCurrentSize())
+                << what << ": bar " << bar->GetCurrentSize().width() << " x "
+                << bar->GetCurrentSize().height() << " shows " << bar->VisibleContentRect().width() << " x "
+                << bar->VisibleContentRect().height() << " in a window " << frame.width() << " x "
+                << frame.height();
+        EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry())) << what;
+    };
+    const auto settle = [&] {
+        ASSERT_TRUE(Settle());
+        frame.DockBars();
+        ASSERT_TRUE(Settle());
+    };
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 3));
+    settle();
+    whole("key pad large 2");
+    EXPECT_GT(frame.frameGeometry().width(), start);
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 1));
+    ASSERT_TRUE(frame.Router().Execute(Cmd::LCDSizeFirst + 4));
+    settle();
+    whole("screen large 3");
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::LCDSizeFirst + 1));
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 4));
+    settle();
+    CRZDialogBar* keys = frame.KeyBar();
+    const QRect content = keys->GetContent()->rect();
+    EXPECT_EQ(keys->VisibleContentRect().width(), content.width());
+    ASSERT_LT(keys->VisibleContentRect().height(), content.height()) << "1250 rows on a 1200-row screen";
+    auto* scroller = keys->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroller);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    EXPECT_EQ(keys->VisibleContentRect().top(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(keys->VisibleContentRect().bottom(), content.bottom())
+        << "the last row of keys is out of reach";
+    EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry()));
+
+    ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 1));
+    settle();
+    EXPECT_LE(frame.frameGeometry().width(), start) << "back at Normal";
+    whole("back at Normal");
 }
 
 TEST_F(shell_MainFrame, SmallScreensStartMaximised)
@@ -349,7 +457,7 @@ TEST_F(shell_MainFrame, ClippingTheKeyPadKeepsItsKeys)
 
     frame.resize(600, 400);
     ASSERT_TRUE(Settle());
-    ASSERT_LT(frame.KeyBar()->GetContent()->height(),
+    ASSERT_LT(frame.KeyBar()->VisibleContentRect().height(),
               frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), true));
     frame.resize(placed);
     ASSERT_TRUE(Settle());
@@ -391,6 +499,7 @@ TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
     CMainFrame& frame = MakeFrame();
     frame.resize(1024, 1100);
     frame.show();
+    ASSERT_TRUE(Settle());
     frame.DockBars();
     EXPECT_FALSE(frame.AreBarsSideBySide());
 
@@ -605,3 +714,4 @@ TEST_F(shell_MainFrame, AddinWaitEndsWithTheResultTheTimeOutOrTheWindow)
 }
 
 } // namespace
+

@@ -1,5 +1,6 @@
 #include "FakeShellOpener.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 FakeShellOpener::FakeShellOpener() : m_previous(SetShellOpener(this))
@@ -11,31 +12,38 @@ FakeShellOpener::~FakeShellOpener()
     SetShellOpener(m_previous);
 }
 
-bool FakeShellOpener::OpenUrl(const QUrl& url)
+void FakeShellOpener::OpenUrl(const QUrl& url, OpenDone done)
 {
     m_urls.push_back(url);
-    return m_answer;
+    Answer(std::move(done));
 }
 
-bool FakeShellOpener::OpenFile(const QString& path)
+void FakeShellOpener::OpenFile(const QString& path, OpenDone done)
 {
     m_files.append(path);
-    return m_answer;
+    Answer(std::move(done));
+}
+
+void FakeShellOpener::Answer(OpenDone done) const
+{
+    if (!done)
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done = std::move(done), answer = m_answer] { done(answer); },
+        Qt::QueuedConnection);
 }
 
 namespace {
 
 class ShellOpenerGuard final : public ShellOpener {
 public:
-    bool OpenUrl(const QUrl& url) override
+    void OpenUrl(const QUrl& url, OpenDone) override
     {
         ADD_FAILURE() << "An address reached the desktop: " << url.toString().toStdString();
-        return false;
     }
-    bool OpenFile(const QString& path) override
+    void OpenFile(const QString& path, OpenDone) override
     {
         ADD_FAILURE() << "A file reached the desktop: " << path.toStdString();
-        return false;
     }
 };
 
