@@ -73,6 +73,10 @@ TEST_F(PictureTest, BmpFilesOpenAtTheirZoomAndDepth)
 TEST_F(PictureTest, WhatIsNoReadableBmpOpensNothing)
 {
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    QFile cut(Path(QStringLiteral("trunc.bmp")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(Read(Fixture("capture_x3.bmp")).left(3000));
+    cut.close();
     struct Case {
         QString path;
         int code;
@@ -82,6 +86,8 @@ TEST_F(PictureTest, WhatIsNoReadableBmpOpensNothing)
         {Fixture("cut_header.bmp"), 25},
         {Path(QStringLiteral("missing.bmp")), 50},
         {Path(QStringLiteral("folder")), 50},
+        // Its header promises rows the file has lost.
+        {Path(QStringLiteral("trunc.bmp")), 50},
     };
     for (const Case& c : cases) {
         boxes.Clear();
