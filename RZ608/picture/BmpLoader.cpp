@@ -134,10 +134,10 @@ QImage ReadWithQt(QIODevice& device, int limitMb, QImage image = {})
     return image;
 }
 
-// Qt's run-length reader writes only the pixels the runs give and reads on past a cut
-// stream's end, taking the missing bytes from wherever its variables lay. It fills a
-// picture of the size and format it would make itself, so it gets one that is all
-// index 0, and the stream gets zeros after its end.
+// Qt's run-length reader writes only the pixels the runs give, and past a cut stream's
+// end it takes the missing bytes from wherever its variables lay. Handed a picture of
+// the size and format it would make itself, it fills that one instead: so it gets one
+// that is index 0 throughout, and the stream gets zeros after its end.
 QImage ReadRunLength(QIODevice& device, const BmpLayout& layout, int limitMb)
 {
     const int64_t rows = std::abs(layout.height);
