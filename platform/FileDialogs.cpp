@@ -70,6 +70,18 @@ QString NameWithoutPatterns(const QString& name)
     return QString(name).remove(trailingGroup).trimmed();
 }
 
+// A name typed without an extension takes the chosen filter's, as every desktop dialog
+// does; the request's own suffix serves filters that name none ("All (*)").
+void FollowFilterSuffix(QFileDialog& dialog, const QString& fallback)
+{
+    const auto follow = [&dialog, fallback](const QString& filter) {
+        const QString suffix = FilterSuffix(filter);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? fallback : suffix);
+    };
+    follow(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+}
+
 constexpr char kStartFolderSection[] = "FileDialogs";
 
 QString StartFolderEntry(FileDialogKind kind)
@@ -152,6 +164,22 @@ QStringList MfcFilterToQtList(const QString& mfcFilter)
     return filters;
 }
 
+QString FilterSuffix(const QString& qtFilter)
+{
+    // Qt reads a filter's patterns from its last parenthesised part, else the whole text.
+    QString patterns = qtFilter;
+    const qsizetype open = qtFilter.lastIndexOf(u'(');
+    const qsizetype close = qtFilter.lastIndexOf(u')');
+    if (open >= 0 && close > open)
+        patterns = qtFilter.mid(open + 1, close - open - 1);
+    const QString first = patterns.simplified().section(u' ', 0, 0);
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString suffix = first.mid(2);
+    static const QRegularExpression wildcard(QStringLiteral("[*?\\[\\]]"));
+    return suffix.contains(wildcard) ? QString() : suffix;
+}
+
 QString MfcFilterToQt(const QString& mfcFilter)
 {
     return MfcFilterToQtList(mfcFilter).join(QStringLiteral(";;"));
@@ -191,7 +219,9 @@ std::unique_ptr<QFileDialog> BuildFileDialog(const FileDialogRequest& request, Q
                               : 1;
         dialog->selectNameFilter(request.filters[index - 1]);
     }
-    if (!request.defaultSuffix.isEmpty())
+    if (request.kind == FileDialogKind::Save)
+        FollowFilterSuffix(*dialog, request.defaultSuffix);
+    else if (!request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);

@@ -65,6 +65,10 @@ QString FileDialogStartFolder(FileDialogKind kind);
 QStringList MfcFilterToQtList(const QString& mfcFilter);
 // The same, joined with ";;" as QFileDialog's filter argument expects.
 QString MfcFilterToQt(const QString& mfcFilter);
+// The extension a Qt name filter's first pattern names, without its dot: "jpg" for
+// "JPEG Files (*.jpg *.jpeg)"; empty when that pattern names none ("All (*)", "*.v?k").
+// A save dialog gives it to a name typed without an extension while that filter is chosen.
+QString FilterSuffix(const QString& qtFilter);
 
 // The real dialog for a request, ready to run, and what it answered.
 std::unique_ptr<QFileDialog> BuildFileDialog(const FileDialogRequest& request, QWidget* parent = nullptr);

@@ -894,6 +894,10 @@ void CTestKeyLogView::HighlightKey(int index, CKeyTop* key, QList<QTextEdit::Ext
     selection.cursor.setPosition(position);
     selection.cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
     selection.format.setForeground(ToQColor(key->GetColor()));
+    // Qt paints a selection that sets only the text colour not at all where it touches
+    // one painted before it, and the next key usually stands right after the current
+    // one. A background, even a clear one, has every selection painted.
+    selection.format.setBackground(Qt::transparent);
     overlay.append(selection);
     (void)caret;
 }

@@ -2,35 +2,110 @@
 
 #include "Dib.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 #include <QImageReader>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr uint32_t kCoreHeaderSize = 12;
-constexpr size_t kCoreBitCountOffset = kBitmapFileHeaderSize + 10;
-constexpr size_t kInfoBitCountOffset = kBitmapFileHeaderSize + offsetof(BITMAPINFOHEADER, biBitCount);
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr size_t kPixelOffsetOffset = 10;
 constexpr size_t kHeaderSizeOffset = kBitmapFileHeaderSize;
+constexpr size_t kInfoOffset = kBitmapFileHeaderSize;
+// One run-length command reads at most 1 + 255 bytes; zeros after them only end lines.
+constexpr qsizetype kRunLengthTail = 258;
 
-// The bits per pixel the file's header states; 0 when the header is not a BMP's.
-int HeaderBitCount(QIODevice& device)
+// What the headers say about where the pixels lie and how many bytes they take.
+struct BmpLayout {
+    int bits = 0;
+    uint32_t compression = BI_RGB;
+    int64_t width = 0;
+    int64_t height = 0; // negative: rows top-down
+    uint32_t imageSize = 0;
+    uint64_t pixelOffset = 0; // as the file header states it
+    uint64_t headersEnd = 0;  // headers and colour table, where a reader may begin at the earliest
+
+    bool IsRunLength() const
+    {
+        return (compression == BI_RLE8 && bits == 8) || (compression == BI_RLE4 && bits == 4);
+    }
+};
+
+// The 12-byte core header: 16-bit sizes, three-byte colour entries, no compression.
+void ReadCoreHeader(const char* header, BmpLayout& layout)
 {
-    const QByteArray head = device.peek(qint64(kInfoBitCountOffset + 2));
-    if (head.size() < qsizetype(kHeaderSizeOffset + 4) ||
-        DibField<uint16_t>(head.constData(), 0) != kBitmapFileType)
-        return 0;
-    const uint32_t headerSize = DibField<uint32_t>(head.constData(), kHeaderSizeOffset);
-    size_t offset = 0;
-    if (headerSize == kCoreHeaderSize)
-        offset = kCoreBitCountOffset;
-    else if (headerSize >= sizeof(BITMAPINFOHEADER))
-        offset = kInfoBitCountOffset;
-    else
-        return 0;
-    if (head.size() < qsizetype(offset + 2))
-        return 0;
-    return DibField<uint16_t>(head.constData(), offset);
+    layout.width = DibField<uint16_t>(header, 4);
+    layout.height = DibField<uint16_t>(header, 6);
+    layout.bits = DibField<uint16_t>(header, 10);
+    const uint64_t entries = layout.bits > 0 && layout.bits <= 8 ? uint64_t(1) << layout.bits : 0;
+    layout.headersEnd = kBitmapFileHeaderSize + kCoreHeaderSize + entries * 3;
+}
+
+// The info header and its later, longer forms, which begin alike.
+void ReadInfoHeader(const char* header, uint32_t headerSize, BmpLayout& layout)
+{
+    layout.width = DibField<int32_t>(header, offsetof(BITMAPINFOHEADER, biWidth));
+    layout.height = DibField<int32_t>(header, offsetof(BITMAPINFOHEADER, biHeight));
+    layout.bits = DibField<uint16_t>(header, offsetof(BITMAPINFOHEADER, biBitCount));
+    layout.compression = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biCompression));
+    layout.imageSize = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biSizeImage));
+    const uint32_t used = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biClrUsed));
+    uint64_t entries = 0;
+    if (layout.bits > 0 && layout.bits <= 8)
+        entries = std::min<uint64_t>(used ? used : uint64_t(1) << layout.bits, 256);
+    layout.headersEnd = kBitmapFileHeaderSize + uint64_t(headerSize) + entries * 4;
+}
+
+std::optional<BmpLayout> ReadLayout(QIODevice& device)
+{
+    const QByteArray head = device.peek(qint64(kBitmapFileHeaderSize + sizeof(BITMAPINFOHEADER)));
+    const char* bytes = head.constData();
+    if (head.size() < qsizetype(kHeaderSizeOffset + 4) || DibField<uint16_t>(bytes, 0) != kBitmapFileType)
+        return std::nullopt;
+    const uint32_t headerSize = DibField<uint32_t>(bytes, kHeaderSizeOffset);
+    BmpLayout layout;
+    layout.pixelOffset = DibField<uint32_t>(bytes, kPixelOffsetOffset);
+    if (headerSize == kCoreHeaderSize && head.size() >= qsizetype(kInfoOffset + kCoreHeaderSize))
+        ReadCoreHeader(bytes + kInfoOffset, layout);
+    else if (headerSize >= sizeof(BITMAPINFOHEADER) &&
+             head.size() >= qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER)))
+        ReadInfoHeader(bytes + kInfoOffset, headerSize, layout);
+    if (layout.bits <= 0)
+        return std::nullopt;
+    return layout;
+}
+
+// The bytes from the file's start that its pixels need; nothing when they are past
+// counting (no device holds them).
+std::optional<uint64_t> PixelDataEnd(const BmpLayout& layout)
+{
+    const uint64_t start = std::max(layout.pixelOffset, layout.headersEnd);
+    if (layout.IsRunLength())
+        return start + layout.imageSize;
+    if (layout.compression != BI_RGB && layout.compression != BI_BITFIELDS)
+        return start; // Qt's reader refuses these itself
+    if (layout.width <= 0 || layout.width > INT32_MAX || layout.bits > 32)
+        return start;
+    uint64_t rows = 0;
+    uint64_t end = 0;
+    if (__builtin_mul_overflow(DibRowBytes(layout.bits, layout.width), uint64_t(std::abs(layout.height)),
+                               &rows) ||
+        __builtin_add_overflow(start, rows, &end))
+        return std::nullopt;
+    return end;
+}
+
+bool IsShort(QIODevice& device, const BmpLayout& layout)
+{
+    const std::optional<uint64_t> end = PixelDataEnd(layout);
+    const qint64 available = device.size() - device.pos();
+    return !end || available < 0 || uint64_t(available) < *end;
 }
 
 QImage Opaque(QImage image)
@@ -49,21 +124,59 @@ QImage Opaque(QImage image)
     return image;
 }
 
-} // namespace
-
-std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb)
+QImage ReadWithQt(QIODevice& device, int limitMb, QImage image = {})
 {
-    const int bits = HeaderBitCount(device);
-    if (bits <= 0)
-        return std::nullopt;
     QImageReader reader(&device, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(limitMb);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+// Qt's run-length reader writes only the pixels the runs give, and past a cut stream's
+// end it takes the missing bytes from wherever its variables lay. Handed a picture of
+// the size and format it would make itself, it fills that one instead: so it gets one
+// that is index 0 throughout, and the stream gets zeros after its end.
+QImage ReadRunLength(QIODevice& device, const BmpLayout& layout, int limitMb)
+{
+    const int64_t rows = std::abs(layout.height);
+    if (layout.width <= 0 || layout.width > INT32_MAX || rows > INT32_MAX ||
+        uint64_t(layout.width) * uint64_t(rows) > uint64_t(limitMb) * 1024 * 1024)
+        return {};
+    QImage image(int(layout.width), int(rows), QImage::Format_Indexed8);
+    if (image.isNull())
+        return {};
+    image.fill(0);
+    const uchar* filled = image.constBits();
+    QByteArray bytes = device.readAll();
+    bytes.append(QByteArray(kRunLengthTail, '\0'));
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    image = ReadWithQt(stream, limitMb, std::move(image));
+    // A picture Qt made afresh holds what its memory held where no run went.
+    return image.constBits() == filled ? image : QImage();
+}
+
+} // namespace
+
+bool IsShortBmp(QIODevice& device)
+{
+    const std::optional<BmpLayout> layout = ReadLayout(device);
+    return layout && IsShort(device, *layout);
+}
+
+std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb)
+{
+    const std::optional<BmpLayout> layout = ReadLayout(device);
+    if (!layout || IsShort(device, *layout))
+        return std::nullopt;
+    QImage image =
+        layout->IsRunLength() ? ReadRunLength(device, *layout, limitMb) : ReadWithQt(device, limitMb);
+    if (image.isNull())
         return std::nullopt;
     image = Opaque(std::move(image));
     if (image.isNull())
         return std::nullopt;
-    return LoadedPicture{std::move(image), bits};
+    return LoadedPicture{std::move(image), layout->bits};
 }

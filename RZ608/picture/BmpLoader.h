@@ -1,9 +1,14 @@
 #pragma once
 
-// Reading a BMP file's picture from bytes in memory. The file's own bits per pixel are
-// read from its header first (core or info header, bounded reads of our own); the
-// picture itself comes from Qt's BMP reader, asked for that format only and under an
-// allocation limit, so a hostile file cannot make it allocate more.
+// Reading a BMP file's picture from bytes in memory. The file's layout is read from its
+// header first (core or info header, bounded reads of our own); the picture itself comes
+// from Qt's BMP reader, asked for that format only and under an allocation limit, so a
+// hostile file cannot make it allocate more.
+//
+// Qt's reader leaves whatever the memory held where a file gives no pixels, so no file
+// reaches it that could: a file shorter than its header's pixel data is refused, and a
+// run-length picture starts from colour index 0, the format's background, where its runs
+// skip pixels or its stream ends early.
 #include <QImage>
 #include <optional>
 
@@ -14,5 +19,10 @@ struct LoadedPicture {
     int bitsPerPixel = 0;
 };
 
-// Nothing for anything that is not a readable BMP within limitMb megabytes.
+// Nothing for anything that is not a readable BMP within limitMb megabytes, nor for a
+// short one.
 std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb);
+
+// True when the device, from its position on, holds a BMP header whose pixel rows (or
+// stated run-length data) reach past the device's end.
+bool IsShortBmp(QIODevice& device);

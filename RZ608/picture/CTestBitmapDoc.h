@@ -36,8 +36,8 @@ public:
 
     // The capture.
     bool OnNewDocument() override;
-    // Reads a BMP file: message 50 when the file cannot be read, 25 when it is no
-    // picture (or too large to read).
+    // Reads a BMP file: message 50 when the file cannot be read or is shorter than its
+    // header's pixel data, 25 when it is no picture (or too large to read).
     bool OnOpenDocument(const QString& path) override;
     // The extension decides: ".jpg" and ".jpeg" JPEG, ".bmp" BMP, any letter case.
     bool OnSaveDocument(const QString& path) override;

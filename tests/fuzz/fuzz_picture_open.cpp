@@ -2,6 +2,8 @@
 // allocation limit and with the depth the header states; the open rule's sizes are never
 // 0; pictures up to 4 M pixels pack at their depth into a block of exactly the computed
 // size and zoom by 2. Nothing reads or writes out of bounds (the sanitizers watch).
+// Without its last byte an uncompressed picture that loaded is refused or unchanged: the
+// reader never makes up the rows a file lacks.
 #include "Dib.h"
 #include "picture/BmpLoader.h"
 #include "picture/PackedDib.h"
@@ -24,17 +26,35 @@ void Check(bool condition)
         std::abort();
 }
 
+std::optional<LoadedPicture> Load(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadBmpPicture(buffer, kLimitMb);
+}
+
+// Compressed data may end anywhere: a cut run-length stream loses its last run.
+bool IsCompressed(const QByteArray& bytes)
+{
+    constexpr size_t kCompression = kBitmapFileHeaderSize + offsetof(BITMAPINFOHEADER, biCompression);
+    return bytes.size() >= qsizetype(kCompression + 4) &&
+           DibField<uint32_t>(bytes.constData(), kCompression) != 0 &&
+           DibField<uint32_t>(bytes.constData(), kCompression) != 3;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const std::optional<LoadedPicture> loaded = LoadBmpPicture(buffer, kLimitMb);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<LoadedPicture> loaded = Load(bytes);
     if (!loaded)
         return 0;
     const QImage& image = loaded->image;
+    if (!IsCompressed(bytes)) {
+        const std::optional<LoadedPicture> cut = Load(bytes.chopped(1));
+        Check(!cut || cut->image == image);
+    }
     Check(!image.isNull() && !image.hasAlphaChannel() && loaded->bitsPerPixel > 0);
     Check(image.sizeInBytes() <= qsizetype(kLimitMb) * 1024 * 1024);
 

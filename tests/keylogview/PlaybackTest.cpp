@@ -2,6 +2,7 @@
 // highlight, the end and recorded keys.
 #include "AppMessage.h"
 #include "KeyLogViewFixture.h"
+#include "PaintedText.h"
 #include "RZMessages.h"
 
 #include <QScrollBar>
@@ -210,6 +211,29 @@ TEST_F(KeyPlay, PlayColoursCurrentAndNextAndReadsTheirCodes)
     EXPECT_TRUE(view->extraSelections().isEmpty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(Edit().IsCaretHidden());
+}
+
+// What the user sees, frame by frame: keys side by side, as a recorded log has them.
+TEST_F(KeyPlay, EachFramePaintsTheCurrentAndTheNextKeyInTheirColours)
+{
+    ASSERT_TRUE(view);
+    AppendSized("DZW01", "OOOO", 36); // keys at 0..3
+    Clean();
+    Edit().SetSel(0, 0);
+    ASSERT_EQ(Send(WM_APP_KEY_LOG_START), 4);
+    for (int frame = 0; frame < 4; ++frame) {
+        CKeyTop current(&host.lumbra, kRed);
+        CKeyTop next(&host.lumbra, kBlue);
+        Send(WM_APP_KEY_LOG_PLAY, WPARAM(&current), LPARAM(&next));
+        std::vector<uint32_t> expected(4, 0);
+        expected[size_t(frame)] = kRed;
+        if (frame + 1 < 4)
+            expected[size_t(frame) + 1] = kBlue;
+        EXPECT_EQ(PaintedColors(*view, PaintedViewport(*view), 4), expected) << "frame " << frame;
+        Send(WM_APP_KEY_LOG_MOVE, 1);
+    }
+    Send(WM_APP_KEY_LOG_END);
+    EXPECT_EQ(PaintedColors(*view, PaintedViewport(*view), 4), std::vector<uint32_t>(4, 0));
 }
 
 TEST_F(KeyPlay, PositionWithoutKeyLeavesTheObjectInvalid)

@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 #include "FakeFileDialogs.h"
 #include "SettingsStores.h"
+#include "TypedFileDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,58 @@ TEST(BuildFileDialogTest, SaveDialogShowsTheRequestedFilterAndLeavesOverwriteToT
 
     request.filterIndex = 7; // past the list: the first filter
     EXPECT_EQ(FileDialogResultOf(*BuildFileDialog(request), false).filterIndex, 1);
+}
+
+TEST(FilterSuffixTest, TheFirstPatternsExtensionWithoutWildcards)
+{
+    struct Case {
+        const char* filter;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"JPEG Files (*.jpg *.jpeg)", "jpg"},
+        {"Key-Log Files (*.v1k)", "v1k"},
+        {"Pictures (v2) (*.bmp)", "bmp"},
+        {"*.txt *.log", "txt"},
+        {"All (*)", ""},
+        {"Logs (*.v?k)", ""},
+        {"Any (* *.bmp)", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterSuffix(QString::fromUtf8(c.filter)), QString::fromUtf8(c.suffix)) << c.filter;
+}
+
+// The real dialog, a filter chosen and a name typed as a user does.
+TEST(BuildFileDialogTest, ANameWithoutExtensionTakesTheChosenFiltersOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.folder = dir.path();
+    request.filters = MfcFilterToQtList(
+        "Bitmap Files (*.bmp)|*.bmp|JPEG Files(*.jpg, *.jpeg)|*.jpg; *.jpeg|All(*.*)|*.*||");
+    request.defaultSuffix = QStringLiteral("bmp");
+    struct Case {
+        int filter;
+        const char* typed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {2, "filtertest", "filtertest.jpg"}, {1, "filtertest", "filtertest.bmp"},
+        {2, "shot.bmp", "shot.bmp"},                                    // an extension of its own decides
+        {1, "shot.JPEG", "shot.JPEG"},       {3, "notes", "notes.bmp"}, // a filter without one: the request's
+    };
+    for (const Case& c : cases) {
+        TypedFileDialogs dialogs;
+        dialogs.QueueTyping(c.filter, QString::fromUtf8(c.typed));
+        const FileDialogResult result = ShowFileDialog(request);
+        ASSERT_TRUE(result.accepted) << c.typed;
+        EXPECT_EQ(result.paths.join(u'|').toStdString(),
+                  dir.filePath(QString::fromUtf8(c.chosen)).toStdString());
+        EXPECT_EQ(result.filterIndex, c.filter) << c.typed;
+    }
 }
 
 TEST(BuildFileDialogTest, KindsPickTheDialogMode)

@@ -2,6 +2,7 @@
 // formats, names and failures, the save question and the recent-file rule.
 #include "AppMainWindow.h"
 #include "PictureTestSupport.h"
+#include "TypedFileDialogs.h"
 #include "WinTypes.h"
 #include "documents/AtomicSaveFile.h"
 
@@ -73,6 +74,10 @@ TEST_F(PictureTest, BmpFilesOpenAtTheirZoomAndDepth)
 TEST_F(PictureTest, WhatIsNoReadableBmpOpensNothing)
 {
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    QFile cut(Path(QStringLiteral("trunc.bmp")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(Read(Fixture("capture_x3.bmp")).left(3000));
+    cut.close();
     struct Case {
         QString path;
         int code;
@@ -82,6 +87,8 @@ TEST_F(PictureTest, WhatIsNoReadableBmpOpensNothing)
         {Fixture("cut_header.bmp"), 25},
         {Path(QStringLiteral("missing.bmp")), 50},
         {Path(QStringLiteral("folder")), 50},
+        // Its header promises rows the file has lost.
+        {Path(QStringLiteral("trunc.bmp")), 50},
     };
     for (const Case& c : cases) {
         boxes.Clear();
@@ -274,6 +281,30 @@ TEST_F(PictureTest, OnlyBmpNamesEnterTheRecentFileList)
     }
     // The Save As dialog offered the JPEG filter after the bitmap one.
     EXPECT_EQ(dialogs.Last().filters.size(), 2);
+}
+
+// Save As through the real dialog: the JPEG filter chosen and a bare name typed.
+TEST_F(PictureTest, SaveAsWritesTheFormatOfTheChosenFilter)
+{
+    CTestBitmapDoc* document = Capture();
+    ASSERT_NE(document, nullptr);
+    TypedFileDialogs typed;
+    const QString jpeg = Path(QStringLiteral("filtertest.jpg"));
+    typed.QueueTyping(2, Path(QStringLiteral("filtertest")));
+    ASSERT_TRUE(document->DoSave({}));
+    EXPECT_TRUE(Read(jpeg).startsWith("\xFF\xD8"));
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("filtertest.jpg")});
+    EXPECT_EQ(document->GetPathName().toStdString(), jpeg.toStdString());
+    EXPECT_TRUE(Codes().empty());
+
+    // Once more: the overwrite question names the file the dialog chose.
+    document->SetModifiedFlag(true);
+    typed.QueueTyping(2, Path(QStringLiteral("filtertest")));
+    boxes.QueueAnswer(IDYES);
+    ASSERT_TRUE(document->DoSave({}));
+    ASSERT_EQ(Codes(), std::vector<int>{47});
+    EXPECT_EQ(boxes.Last().insert1.toStdString(), jpeg.toStdString());
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("filtertest.jpg")});
 }
 
 TEST_F(PictureTest, TheSaveQuestion)

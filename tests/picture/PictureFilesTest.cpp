@@ -8,10 +8,12 @@
 #include "picture/PictureFunctions.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -48,6 +50,31 @@ QImage RandomPicture(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, random.generate() | 0xFF000000u);
     return image;
+}
+
+QByteArray FixtureBytes(const char* name)
+{
+    QFile file(QStringLiteral(PICTURE_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<LoadedPicture> Load(QByteArray bytes, bool* isShort = nullptr)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (isShort)
+        *isShort = IsShortBmp(buffer);
+    return LoadBmpPicture(buffer, 256);
+}
+
+// The colour indexes a run-length picture holds, top row first.
+std::vector<std::vector<int>> Indexes(const QImage& image)
+{
+    std::vector<std::vector<int>> rows(size_t(image.height()), std::vector<int>(size_t(image.width())));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            rows[size_t(y)][size_t(x)] = image.pixelIndex(x, y);
+    return rows;
 }
 
 } // namespace
@@ -122,6 +149,62 @@ TEST(picture_Bmp, TwentyFourBitsComeBackExactly)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->bitsPerPixel, 24);
     EXPECT_EQ(loaded->image.convertToFormat(QImage::Format_RGB32), picture);
+}
+
+// Qt's reader keeps the rows a cut file lacks as whatever the memory held (under the
+// sanitizers a fixed pattern), so every length short of the pixel data is tried.
+TEST(picture_Bmp, AFileShorterThanItsPixelDataIsRefusedAtEveryLength)
+{
+    for (const char* name : {"capture_x3.bmp", "depth4.bmp", "depth8.bmp", "depth16.bmp", "depth24.bmp",
+                             "depth32.bmp", "topdown.bmp", "core.bmp", "rle8.bmp"}) {
+        const QByteArray whole = FixtureBytes(name);
+        ASSERT_FALSE(whole.isEmpty()) << name;
+        const std::optional<LoadedPicture> full = Load(whole);
+        ASSERT_TRUE(full) << name;
+        // Shorter than its headers it is no BMP at all; from there on it is a short one.
+        const qsizetype headers =
+            qsizetype(kBitmapFileHeaderSize + DibField<uint32_t>(whole.constData(), 14));
+        for (qsizetype length = 0; length < whole.size(); ++length) {
+            bool isShort = false;
+            ASSERT_FALSE(Load(whole.left(length), &isShort)) << name << " cut to " << length;
+            EXPECT_EQ(isShort, length >= headers) << name << " cut to " << length;
+        }
+        bool isShort = true;
+        const std::optional<LoadedPicture> longer = Load(whole + QByteArray(9, '\x5A'), &isShort);
+        ASSERT_TRUE(longer) << name;
+        EXPECT_FALSE(isShort) << name;
+        EXPECT_EQ(longer->image, full->image) << name << ": bytes past the pixels change nothing";
+    }
+}
+
+TEST(picture_Bmp, PixelsNoRunGivesAreIndexZero)
+{
+    struct Run {
+        int row; // from the top
+        int from;
+        int to; // past the last
+        int index;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        // A jump of 5 right and 3 up between two runs, then the end of the bitmap.
+        {"rle8_gaps.bmp", {{9, 0, 5, 7}, {6, 10, 15, 9}}},
+        // The second run's colour byte is past the file's end.
+        {"rle8_cut.bmp", {{9, 0, 20, 7}}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<LoadedPicture> loaded = Load(FixtureBytes(c.name));
+        ASSERT_TRUE(loaded) << c.name;
+        ASSERT_EQ(loaded->image.size(), QSize(20, 10)) << c.name;
+        std::vector<std::vector<int>> expected(10, std::vector<int>(20, 0));
+        for (const Run& run : c.runs)
+            std::fill(expected[size_t(run.row)].begin() + run.from,
+                      expected[size_t(run.row)].begin() + run.to, run.index);
+        EXPECT_EQ(Indexes(loaded->image), expected) << c.name;
+    }
 }
 
 TEST(picture_Bmp, ColoursTakeTheNearestEntryTiesToTheLowerIndex)

@@ -57,12 +57,15 @@ TEST_F(PlaybackTest, RecordSaveReopenAndAutoPlay)
     ASSERT_NE(reopened, nullptr);
     Settle();
     ASSERT_NE(View(), nullptr);
+    // Wide enough for the keys to stand side by side, as they do on a desktop.
+    View()->GetParentFrame()->resize(400, 200);
+    Settle();
 
     // Play from the start at full speed.
     CaretToStart();
     std::vector<Shown> shown;
     m_spy->highlights.clear();
-    m_spy->onHighlight = [&](LPARAM word) { shown.push_back({word, ShownColors()}); };
+    m_spy->onHighlight = [&](LPARAM word) { shown.push_back({word, PaintedColors()}); };
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PlayToStop());
 
@@ -89,7 +92,7 @@ TEST_F(PlaybackTest, RecordSaveReopenAndAutoPlay)
             expected[step + 1] = kNextColor;
         EXPECT_EQ(shown[step].colors, expected) << "step " << step;
     }
-    EXPECT_EQ(ShownColors(), std::vector<COLORREF>(4, kNormalColor));
+    EXPECT_EQ(PaintedColors(), std::vector<COLORREF>(4, kNormalColor));
     EXPECT_FALSE(reopened->IsModified());
     EXPECT_EQ(m_frame->m_strStateText, QStringLiteral(" "));
 }

@@ -1,6 +1,7 @@
 #include "PlaybackFixture.h"
 
 #include "AppMessage.h"
+#include "PaintedText.h"
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "RichEdit.h"
@@ -161,6 +162,11 @@ std::vector<COLORREF> PlaybackTest::ShownColors() const
     for (int i = 0; i < length; ++i)
         colors.push_back(View()->ShownColorAt(i));
     return colors;
+}
+
+std::vector<COLORREF> PlaybackTest::PaintedColors() const
+{
+    return ::PaintedColors(*View(), PaintedViewport(*View()), Edit().GetTextLength());
 }
 
 bool PlaybackTest::NoWorkerWaits()

@@ -79,8 +79,10 @@ protected:
     bool FireIfActive(uint32_t id);
     // The codes the engine received through the key-log input task since the bench began.
     std::vector<uint8_t> PlayedKeys() const;
-    // Every character's shown colour.
+    // Every character's colour as the view holds it (play highlight, else its own).
     std::vector<COLORREF> ShownColors() const;
+    // The colours the view's characters are painted in on screen.
+    std::vector<COLORREF> PaintedColors() const;
     bool NoWorkerWaits();
 
     FakeFileDialogs m_dialogs;
