@@ -124,6 +124,22 @@ QImage Opaque(QImage image)
     return image;
 }
 
+// A file's colour table may hold fewer entries than its pixels name. Qt draws such
+// pixels black but reads past the table where it compares pictures, so the table gets
+// a black entry for every index a pixel can hold.
+QImage WholeColorTable(QImage image)
+{
+    const int indexes = image.format() == QImage::Format_Indexed8 ? 256
+                        : image.depth() == 1                      ? 2
+                                                                  : 0;
+    if (image.colorCount() >= indexes)
+        return image;
+    QList<QRgb> table = image.colorTable();
+    table.resize(indexes, qRgb(0, 0, 0));
+    image.setColorTable(table);
+    return image;
+}
+
 QImage ReadWithQt(QIODevice& device, int limitMb, QImage image = {})
 {
     QImageReader reader(&device, QByteArrayLiteral("bmp"));
@@ -175,7 +191,7 @@ std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb)
         layout->IsRunLength() ? ReadRunLength(device, *layout, limitMb) : ReadWithQt(device, limitMb);
     if (image.isNull())
         return std::nullopt;
-    image = Opaque(std::move(image));
+    image = Opaque(WholeColorTable(std::move(image)));
     if (image.isNull())
         return std::nullopt;
     return LoadedPicture{std::move(image), layout->bits};

@@ -177,6 +177,31 @@ TEST(picture_Bmp, AFileShorterThanItsPixelDataIsRefusedAtEveryLength)
     }
 }
 
+// Qt keeps a pixel index past the file's colour table as it is, and reads past the table
+// where it compares two such pictures.
+TEST(picture_Bmp, PixelsPastTheColourTableAreBlackEntries)
+{
+    QByteArray bytes = FixtureBytes("depth4.bmp");
+    ASSERT_FALSE(bytes.isEmpty());
+    // Two colours used: the other fourteen indexes name no entry.
+    const qsizetype used = qsizetype(kBitmapFileHeaderSize + offsetof(BITMAPINFOHEADER, biClrUsed));
+    bytes[used] = 2;
+    const std::optional<LoadedPicture> loaded = Load(bytes);
+    ASSERT_TRUE(loaded);
+    const QImage& image = loaded->image;
+    int past = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int index = image.pixelIndex(x, y);
+            ASSERT_LT(index, image.colorCount()) << x << "," << y;
+            past += index >= 2;
+            if (index >= 2)
+                EXPECT_EQ(image.color(index), qRgb(0, 0, 0));
+        }
+    }
+    EXPECT_GT(past, 0) << "the fixture uses more than two colours";
+}
+
 TEST(picture_Bmp, PixelsNoRunGivesAreIndexZero)
 {
     struct Run {

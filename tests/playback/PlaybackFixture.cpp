@@ -61,7 +61,7 @@ void PlaybackTest::StartBench()
 {
     MakeFrame();
     ASSERT_TRUE(m_frame->KeyBar());
-    m_spy = new KeyPadSpy(m_frame->KeyBar()->widget());
+    m_spy = new KeyPadSpy(m_frame->KeyBar()->GetContent());
     m_frame->resize(900, 700);
     m_frame->show();
     m_frame->activateWindow();

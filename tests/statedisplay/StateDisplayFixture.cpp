@@ -58,7 +58,7 @@ void StateDisplayTest::StartFrame(bool engine)
 {
     MakeFrame();
     ASSERT_TRUE(m_frame->KeyBar());
-    m_spy = new KeyPadSpy(m_frame->KeyBar()->widget());
+    m_spy = new KeyPadSpy(m_frame->KeyBar()->GetContent());
     m_frame->resize(900, 700);
     m_frame->show();
     if (engine) {
