@@ -99,7 +99,10 @@ TEST_F(HarnessTest, ImportedLogPlaysAndItsResultFileReadsOk)
 }
 
 // A key that ends in an error reaches the engine once, wherever it stands: the engine
-// reports it done and then ends its play, and only the first goes on.
+// reports it done and then ends its play, and only the first goes on. Mid-log the next
+// key is on its way by then; at the end the play stands on the erring key, which must
+// not go again. Each log starts with AC/ON: an error left on the screen by the log
+// before swallows every other key, and the next log's error would never come.
 TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
 {
     StartHarness();
@@ -108,11 +111,12 @@ TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
         QByteArray log;
         std::vector<uint8_t> keys;
     };
+    constexpr uint8_t kAcOn = 0x11;
     const Case cases[] = {
         {"error mid-log",
-         "[1]\n[\x81\x80]\n[0]\n[EXE]\n[2]\n[EXE]\n",
-         {0x73, kDivide, kZero, 0x32, 0x63, 0x32}},
-        {"error at the end", "[1]\n[\x81\x80]\n[0]\n[EXE]\n", {0x73, kDivide, kZero, 0x32}},
+         "[AC/ON]\n[1]\n[\x81\x80]\n[0]\n[EXE]\n[2]\n[EXE]\n",
+         {kAcOn, 0x73, kDivide, kZero, 0x32, 0x63, 0x32}},
+        {"error at the end", "[AC/ON]\n[1]\n[\x81\x80]\n[0]\n[EXE]\n", {kAcOn, 0x73, kDivide, kZero, 0x32}},
     };
     for (const Case& c : cases) {
         jorn::control::ClearLogs();
