@@ -2,6 +2,7 @@
 // device table, the check ids, the list file, the screen pictures and their comparison,
 // the answers.
 #include "RZDevice.h"
+#include "ResultFileShape.h"
 #include "ShellTestSupport.h"
 #include "mainframe/TestHarnessFiles.h"
 
@@ -335,6 +336,41 @@ TEST(HarnessAnswerTest, MatchesWholeLinesOfTheIdInTurn)
     EXPECT_EQ(MatchAnswer(expected, AnswerLine("7", "C", "1", "2"), "7"), AnswerMatch::Mismatch);
     EXPECT_EQ(MatchAnswer(expected, AnswerLine("7", "C", "1", "23"), "7"), AnswerMatch::Ok);
     EXPECT_TRUE(ReadAnswerLines(dir.filePath("missing.ans")).isEmpty());
+}
+
+// ---------------------------------------------------------------- the self-check
+
+// What the self-check takes from a result file: the check lines, only when every line
+// stands in its place.
+TEST(HarnessSelfCheckTest, ResultLinesOutOfOrderFailTheCheck)
+{
+    const QByteArray path = "/t/a.log";
+    const QByteArray start = "再生開始日時：2026/01/02   10:11:12";
+    const QByteArray end = "再生終了日時：2026/01/02   10:11:13";
+    struct Case {
+        const char* what;
+        QList<QByteArray> lines;
+        QList<QByteArray> checks;
+        int problems;
+    };
+    const Case cases[] = {
+        {"in order", {path, start, "Ans1\tOK", "", "Capture2\tOK", end}, {"Ans1\tOK", "Capture2\tOK"}, 0},
+        {"no checks", {path, start, end}, {}, 0},
+        {"an end line before the start line", {path, end, start, "Ans1\tOK", end}, {"Ans1\tOK"}, 3},
+        {"an end line among the checks",
+         {path, start, "Ans1\tOK", end, "Ans2\tOK", end},
+         {"Ans1\tOK", "Ans2\tOK"},
+         1},
+        {"a second start line", {path, start, start, "Ans1\tOK", end}, {"Ans1\tOK"}, 1},
+        {"no end line", {path, start, "Ans1\tOK"}, {"Ans1\tOK"}, 1},
+        {"not the log's path", {"/t/b.log", start, end}, {}, 1},
+        {"empty", {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        QStringList problems;
+        EXPECT_EQ(harness::CheckResultShape(c.lines, QString::fromUtf8(path), problems), c.checks) << c.what;
+        EXPECT_EQ(problems.size(), c.problems) << c.what << ": " << problems.join(", ").toStdString();
+    }
 }
 
 } // namespace

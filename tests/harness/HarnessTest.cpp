@@ -2,6 +2,7 @@
 // file; the checks of answers and screens; the batch by list; what test mode gates; the
 // count; the input timing file.
 #include "HarnessFixture.h"
+#include "ResultFileShape.h"
 
 #include "enginehost/JRAITask.h"
 #include "RZDevice.h"
@@ -21,11 +22,6 @@ namespace {
 
 using namespace TestHarness;
 
-const QRegularExpression
-    kStartLine(QStringLiteral("^再生開始日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
-const QRegularExpression
-    kEndLine(QStringLiteral("^再生終了日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
-
 bool Matches(const QRegularExpression& pattern, const QByteArray& line)
 {
     return pattern.match(QString::fromUtf8(line)).hasMatch();
@@ -36,7 +32,7 @@ QList<QByteArray> CheckLines(const QList<QByteArray>& results)
 {
     QList<QByteArray> checks;
     for (qsizetype i = 2; i < results.size(); ++i)
-        if (!Matches(kEndLine, results[i]))
+        if (!harness::IsEndLine(results[i]))
             checks.append(results[i]);
     return checks;
 }
@@ -87,10 +83,10 @@ TEST_F(HarnessTest, ImportedLogPlaysAndItsResultFileReadsOk)
     const QList<QByteArray> results = Results("sum.log");
     ASSERT_GE(results.size(), 5);
     EXPECT_EQ(QString::fromUtf8(results[0]), log);
-    EXPECT_TRUE(Matches(kStartLine, results[1])) << results[1].toStdString();
+    EXPECT_TRUE(harness::IsStartLine(results[1])) << results[1].toStdString();
     EXPECT_EQ(results[2], "Ans0001\tOK");
     EXPECT_EQ(results[3], "Capture0002\tOK");
-    EXPECT_TRUE(Matches(kEndLine, results[4])) << results[4].toStdString();
+    EXPECT_TRUE(harness::IsEndLine(results[4])) << results[4].toStdString();
     EXPECT_FALSE(QFile::exists(DiffScreenPath(Base("sum.log"), "0002")));
     const std::vector<uint8_t> keys = {0x11, 0x73, 0x43, 0x63, 0x32, kCapAns, 0x49, kCapScreen, 0x73};
     std::vector<uint8_t> twice = keys;
@@ -124,6 +120,22 @@ TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
         EXPECT_EQ(PlayedKeys(), c.keys) << c.name;
         EXPECT_EQ(State(), STATE_STOP) << c.name;
     }
+}
+
+// Right after start-up no state has been shown yet; the first Stop shown then, after the
+// play's result file was made, ends no play and writes no end line into it.
+TEST_F(HarnessTest, OnlyTheStopThatEndsAPlayEndsTheResultFile)
+{
+    StartHarness();
+    const QString log = WriteFile("first.log", "[1]\n[Cap.Ans.1]\n");
+    ASSERT_TRUE(Import(log));
+    m_frame->m_nLastShownState = 0;
+    ASSERT_TRUE(PlayTest());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    QStringList problems;
+    EXPECT_EQ(harness::CheckResultShape(Results("first.log"), log, problems),
+              QList<QByteArray>{"Ans1\tERROR"});
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(", ").toStdString();
 }
 
 TEST_F(HarnessTest, EnginesEndOfPlayGoesOnWhenNoKeyIsOnItsWay)
