@@ -328,6 +328,18 @@ QList<QByteArray> ReadAnswerLines(const QString& path)
     return lines;
 }
 
+bool AnswerLineMatches(QByteArrayView expected, QByteArrayView received)
+{
+    expected = WithoutLineEnd(expected);
+    received = WithoutLineEnd(received);
+    if (!expected.startsWith(received))
+        return false;
+    if (expected.size() == received.size())
+        return true;
+    const char next = expected[received.size()];
+    return next == '\t' || next == ' ';
+}
+
 AnswerMatch MatchAnswer(QList<QByteArray>& expected, const QByteArray& received, const QString& id)
 {
     // The TAB ends the id: "Ans1" is not the start of "Ans12".
@@ -337,7 +349,7 @@ AnswerMatch MatchAnswer(QList<QByteArray>& expected, const QByteArray& received,
             continue;
         const QByteArray line = expected.takeAt(i);
         expected.append(line);
-        return WithoutLineEnd(line) == WithoutLineEnd(received) ? AnswerMatch::Ok : AnswerMatch::Mismatch;
+        return AnswerLineMatches(line, received) ? AnswerMatch::Ok : AnswerMatch::Mismatch;
     }
     return AnswerMatch::NotFound;
 }

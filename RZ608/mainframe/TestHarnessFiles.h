@@ -119,9 +119,14 @@ QByteArray AnswerLine(const QString& id, const QByteArray& code, const QByteArra
 // The expected answers: the lines of an answer file that begin with "Ans", CR dropped.
 QList<QByteArray> ReadAnswerLines(const QString& path);
 
+// Whether an expected answer line passes for a received one: equal, or going on after it
+// with a TAB or a blank, which starts a comment ("6  (six)" passes for 6, "23" not for 2).
+bool AnswerLineMatches(QByteArrayView expected, QByteArrayView received);
+
 enum class AnswerMatch { Ok, Mismatch, NotFound };
-// Finds the first expected line of the id ("Ans" + id + TAB) and compares it whole with
-// the received line; a found line moves to the end, so a repeated id meets the next.
+// Finds the first expected line of the id ("Ans" + id + TAB) and compares it with the
+// received line (AnswerLineMatches); a found line moves to the end, so a repeated id
+// meets the next.
 AnswerMatch MatchAnswer(QList<QByteArray>& expected, const QByteArray& received, const QString& id);
 
 } // namespace TestHarness

@@ -338,6 +338,35 @@ TEST(HarnessAnswerTest, MatchesWholeLinesOfTheIdInTurn)
     EXPECT_TRUE(ReadAnswerLines(dir.filePath("missing.ans")).isEmpty());
 }
 
+// An expected line may carry a comment after a TAB or a blank; a longer answer is no
+// comment.
+TEST(HarnessAnswerTest, ACommentFollowsTheAnswerAfterATabOrABlank)
+{
+    struct Case {
+        QByteArray expected;
+        QByteArray received;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Ans0003\tR\t6\t", "Ans0003\tR\t6\t", true},
+        {"Ans0003\tR\t6\t  (six)", "Ans0003\tR\t6\t", true},
+        {"Ans0003\tR\t6\t6\t(six)", "Ans0003\tR\t6\t6", true},
+        {"Ans0003\tR\t6\t6 six", "Ans0003\tR\t6\t6", true},
+        {"Ans0003\tR\t6\t6\r", "Ans0003\tR\t6\t6", true},
+        {"Ans0003\tR\t23\t23", "Ans0003\tR\t2\t2", false},
+        {"Ans0003\tR\t6\t23", "Ans0003\tR\t6\t2", false},
+        {"Ans0003\tR\t6\t(six)", "Ans0003\tR\t6\t", false},
+        {"Ans0003\tR\t6\t", "Ans0003\tR\t6\t6", false},
+        {"Ans0003\tR\t6\t6", "Ans0003\tR\t6\t6 ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnswerLineMatches(c.expected, c.received), c.ok) << c.expected.toStdString();
+        QList<QByteArray> expected{c.expected};
+        EXPECT_EQ(MatchAnswer(expected, c.received, "0003"), c.ok ? AnswerMatch::Ok : AnswerMatch::Mismatch)
+            << c.expected.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- the self-check
 
 // What the self-check takes from a result file: the check lines, only when every line

@@ -12,7 +12,7 @@
 //   - every received screen is a 128 x 64 picture, black exactly where the raw dump of
 //     the same check has a dark dot;
 //   - by default every check is OK, no difference picture was written, the received
-//     answers equal the expected file and every expected screen was compared;
+//     answers pass for the expected file's lines and every expected screen was compared;
 //   - with --expect, instead, the check lines of all logs in list order are the file's
 //     lines, and difference pictures exist exactly for the screens that differed.
 // Any message box fails the run. On failure the temporary folder stays for a look.
@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -267,7 +268,9 @@ void CheckAllOk(Log& log)
             log.problems.append(QStringLiteral("not OK: ") + QString::fromUtf8(line));
     if (!QDir(info.path()).entryList({info.completeBaseName() + QStringLiteral("_error_*.bmp")}).isEmpty())
         log.problems.append(QStringLiteral("difference pictures were written"));
-    if (Lines(ReadFile(ReplayAnswersPath(base))) != Lines(ReadFile(ExpectedAnswersPath(base))))
+    const QList<QByteArray> received = Lines(ReadFile(ReplayAnswersPath(base)));
+    const QList<QByteArray> expected = Lines(ReadFile(ExpectedAnswersPath(base)));
+    if (!std::equal(expected.begin(), expected.end(), received.begin(), received.end(), AnswerLineMatches))
         log.problems.append(QStringLiteral("received answers differ from the expected file"));
     std::set<QString> compared;
     for (const Check& check : log.checks)
