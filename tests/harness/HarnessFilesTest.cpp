@@ -191,6 +191,61 @@ TEST(HarnessListTest, EntriesAreTakenFromTheListsFolder)
     EXPECT_FALSE(readable);
 }
 
+// A log's files never land on a test log of its batch: the result file comes first, as
+// no line can be written into it then.
+TEST(HarnessListTest, ALogWhoseFilesWouldOverwriteATestLogIsNamed)
+{
+    struct Case {
+        const char* what;
+        QString log;
+        QStringList batch;
+        WrittenOver over;
+        QString overwritten;
+    };
+    const Case cases[] = {
+        {"its own result file", "/t/calc.txt", {"/t/calc.txt"}, WrittenOver::ResultFile, "/t/calc.txt"},
+        {"alone, outside any batch", "/t/x.y.txt", {}, WrittenOver::ResultFile, "/t/x.y.txt"},
+        {"a neighbour's name", "/t/a.log", {"/t/a.log", "/t/a.txt"}, WrittenOver::ResultFile, "/t/a.txt"},
+        {"another spelling of the path",
+         "/t/a.log",
+         {"/t/sub/../a.txt"},
+         WrittenOver::ResultFile,
+         "/t/sub/../a.txt"},
+        {"received answers", "/t/c.log", {"/t/c_replay.ans"}, WrittenOver::OtherFile, "/t/c_replay.ans"},
+        {"received screen",
+         "/t/c.log",
+         {"/t/c_replay_0001.bmp"},
+         WrittenOver::OtherFile,
+         "/t/c_replay_0001.bmp"},
+        {"difference picture",
+         "/t/c.log",
+         {"/t/c_error_ab.bmp"},
+         WrittenOver::OtherFile,
+         "/t/c_error_ab.bmp"},
+        {"raw dump",
+         "/t/c.log",
+         {"/t/c_LCDrawData_0000000003.bin"},
+         WrittenOver::OtherFile,
+         "/t/c_LCDrawData_0000000003.bin"},
+        {"the result file before another",
+         "/t/c.log",
+         {"/t/c_replay.ans", "/t/c.txt"},
+         WrittenOver::ResultFile,
+         "/t/c.txt"},
+        // Read, never written; or names no check of this log can give.
+        {"expected files", "/t/c.log", {"/t/c.ans", "/t/c_0001.bmp"}, WrittenOver::None, ""},
+        {"an id too long", "/t/c.log", {"/t/c_replay_12345.bmp"}, WrittenOver::None, ""},
+        {"a dump without its digits", "/t/c.log", {"/t/c_LCDrawData_1.bin"}, WrittenOver::None, ""},
+        {"another folder", "/t/a.log", {"/u/a.txt"}, WrittenOver::None, ""},
+        {"other letter case", "/t/a.log", {"/t/a.TXT"}, WrittenOver::None, ""},
+    };
+    for (const Case& c : cases) {
+        QString overwritten = "?";
+        EXPECT_EQ(TestLogWrittenOver(c.log, c.batch, &overwritten), c.over) << c.what;
+        EXPECT_EQ(overwritten, c.overwritten) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST(HarnessPictureTest, ScreenPictureHasTheFixedHeaderAndBottomUpRows)

@@ -7,6 +7,7 @@
 // process, offscreen, on a private home (a cold calculator) with test mode and raw screen
 // dumps on ([ForDebug] ModeFlag=3); the list is chosen in the batch command's Open dialog
 // and the batch runs to its end. Then, for every log of the list:
+//   - it was played: none of its files would overwrite a test log of the list;
 //   - its result file holds the log's path, the start line, one line per check key of the
 //     log with the key's id, and the end line, in this order and nothing out of it;
 //   - every received screen is a 128 x 64 picture, black exactly where the raw dump of
@@ -410,7 +411,14 @@ int Run(const Options& options, const QString& outerTemp)
         failures.append(QStringLiteral("%1 file dialogs instead of one").arg(dialog.shown));
 
     QList<QByteArray> allCheckLines;
+    const QStringList batch = ReadListFile(workList);
     for (Log& log : logs) {
+        QString overwritten;
+        if (TestLogWrittenOver(log.path, batch, &overwritten) != WrittenOver::None) {
+            log.problems.append(QStringLiteral("not played: its files would overwrite the test log %1")
+                                    .arg(QDir(work).relativeFilePath(overwritten)));
+            continue;
+        }
         CheckResultFile(log);
         CheckScreensAgainstDumps(log);
         if (options.expect.isEmpty() && options.bless.isEmpty())

@@ -367,6 +367,47 @@ TEST_F(HarnessTest, UnreadableEntryEndsTheBatchWithALineInItsOwnFile)
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerTestBatch));
 }
 
+// A log whose files would land on a test log of its batch is passed over and every test
+// log stays as it was; the reason goes into the log's result file where that is no test
+// log itself.
+TEST_F(HarnessTest, NoFileOfATestLandsOnATestLogOfTheBatch)
+{
+    StartHarness();
+    const QByteArray keys = "[1]\n[Cap.Ans.1]\n";
+    // calc.txt would be its own result file, a.log's result file would be a.txt, c.log's
+    // received answers would be c_replay.ans; c_replay.ans and d.log play.
+    const QStringList names = {"calc.txt", "a.log", "a.txt", "c.log", "c_replay.ans", "d.log"};
+    for (const QString& name : names)
+        WriteFile(name, keys);
+    const QString list = WriteFile("all.lst", names.join('\n').toUtf8());
+    m_dialogs.QueueAccept({list});
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+
+    for (const QString& name : names)
+        EXPECT_EQ(ReadFile(Path(name)), keys) << name.toStdString();
+    EXPECT_EQ(Results("c.log"),
+              QList<QByteArray>{"テストログ " + Path("c_replay.ans").toUtf8() +
+                                " に結果を上書きするため、このテストログは再生しませんでした。(101)"});
+    EXPECT_EQ(CheckLines(Results("c_replay.ans")), QList<QByteArray>{"Ans1\tERROR"});
+    EXPECT_EQ(CheckLines(Results("d.log")), QList<QByteArray>{"Ans1\tERROR"});
+    EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kCapAns, kOne, kCapAns}));
+
+    // Imported alone, a log named as its own result file is not imported either, and
+    // playing then plays nothing.
+    const QString kept = WriteFile("one.txt", keys);
+    ASSERT_TRUE(Import(kept));
+    EXPECT_TRUE(m_frame->m_strTestLogPath.isEmpty());
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog));
+    Settle();
+    EXPECT_EQ(ReadFile(kept), keys);
+    EXPECT_EQ(PlayedKeys().size(), 4u);
+}
+
 TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)
 {
     StartHarness();
