@@ -7,6 +7,7 @@
 #include "OsVersion.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolder.h"
+#include "app/CommandLine.h"
 #include "app/RZ608App.h"
 #include "documents/RecentFileList.h"
 #include "mainframe/MainFrame.h"
@@ -48,11 +49,12 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     const bool backupFolderFormed = GetBackupFolder(backupFolder);
     const bool backupExists = backupFolderFormed && QFileInfo(backupFolder + kBackupFile).isFile();
     m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted,
-                                    backupExists, IsNtPlatform());
+                                    backupExists, IsNtPlatform(), m_nHiddenRunsBefore);
     const UpdateDecision& decision = m_UpdateDecision;
     m_bBackupMissing = !backupExists;
     if (decision.updateFailed) {
-        Log("Calculator update: no backup from the run before; the update stops here\n");
+        Log("Calculator update: no backup from the run before, or two hidden runs before this one; "
+            "the update stops here\n");
         CpxMessageBox::ShowMessage(kMessageUpdateFailed);
     }
     if (decision.updateMode) {
@@ -154,22 +156,34 @@ void CRZ608App::FinishUpdate()
         frame->UpdateRecentFileMenu();
 }
 
+void CRZ608App::StartNextUpdateRun()
+{
+    // The next run waits for this one's end and learns how many hidden runs came before
+    // it. An argument list: the application name is one argument, whatever it holds.
+    const QStringList arguments = {
+        QStringLiteral("/waitterminate"), QString::number(QCoreApplication::applicationPid()),
+        QStringLiteral("-n") + m_szAppName, HiddenRunSwitch(m_nHiddenRunsBefore + 1)};
+    const bool started =
+        ProcessLauncher::Current().StartDetached(ProgramFilePath(), arguments, QDir::currentPath());
+    Log("Calculator update: next run %s\n",
+        started ? QStringLiteral("started") : QStringLiteral("not started"));
+}
+
 void CRZ608App::StartHiddenPlayback()
 {
     CMainFrame* frame = GetMainFrame();
     if (!frame || !frame->m_bUpdateMode)
         return;
-    // 1. The next run reads UseRomVer from here.
-    m_Params.Save();
-    // 2. The next run waits for this one's end. An argument list: the application name
-    // is one argument, whatever it holds.
-    const QStringList arguments = {QStringLiteral("/waitterminate"),
-                                   QString::number(QCoreApplication::applicationPid()),
-                                   QStringLiteral("-n") + m_szAppName};
-    const bool started =
-        ProcessLauncher::Current().StartDetached(ProgramFilePath(), arguments, QDir::currentPath());
-    Log("Calculator update: next run %s\n",
-        started ? QStringLiteral("started") : QStringLiteral("not started"));
+    // 1. The next run reads UseRomVer from here. Without it the next run would take
+    // itself for this one and start yet another: the update ends with this run, and the
+    // user's next start takes it up again.
+    // 2. The next run, only after the save.
+    if (m_Params.Save()) {
+        StartNextUpdateRun();
+    } else {
+        Log("Calculator update: the settings cannot be saved; the update stops here\n");
+        CpxMessageBox::ShowMessage(kMessageUpdateFailed);
+    }
     // 3. Full speed; the window puts the user's interval back when the playback ends.
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     frame->m_nSavedPlayingInterval = saved.m_nPlayingInterval;

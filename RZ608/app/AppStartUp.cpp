@@ -176,6 +176,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     const CommandLine commandLine = ParseCommandLine(arguments);
     SetAppName(commandLine.appName);
     m_nRestartProcessId = commandLine.restartProcessId;
+    m_nHiddenRunsBefore = commandLine.hiddenRunsBefore;
     const bool restarted = commandLine.IsRestarted();
 
     // 1. The n switch is required.

@@ -26,7 +26,28 @@ uint32_t ParseProcessId(const QString& text)
     return digits ? uint32_t(value) : 0;
 }
 
+constexpr QLatin1String kHiddenRun("hiddenrun=");
+
+// The hidden runs' number: up to three decimal digits and nothing else, 0 otherwise.
+int ParseHiddenRuns(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 3)
+        return 0;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
 } // namespace
+
+QString HiddenRunSwitch(int hiddenRuns)
+{
+    return QStringLiteral("-") + kHiddenRun + QString::number(hiddenRuns);
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
@@ -46,6 +67,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                 if (const uint32_t id = ParseProcessId(arguments[i]))
                     line.restartProcessId = id;
             }
+        } else if (name.startsWith(kHiddenRun)) {
+            line.hiddenRunsBefore = ParseHiddenRuns(QStringView(name).sliced(kHiddenRun.size()));
         } else if (name.startsWith(QLatin1Char('n'))) {
             const QString text = name.mid(1);
             if (text.toUtf8().size() < kMaxAppNameBytes)

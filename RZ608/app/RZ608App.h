@@ -198,7 +198,8 @@ public:
     // recent-file list emptied.
     void FinishUpdate();
     // Step 25 in update mode: settings saved, the next run started, the backup key log
-    // played at full speed.
+    // played at full speed. When the settings cannot be saved the update ends with message
+    // 63 and no next run is started: the next run could not tell where the update stands.
     void StartHiddenPlayback();
     const UpdateDecision& GetUpdateDecision() const { return m_UpdateDecision; }
     // The add-in names handed to the engine, and those of them this run copied.
@@ -244,6 +245,7 @@ public:
     bool m_bUpdateAvailable = false;
     bool m_bCaptureAndCopy = false;
     uint32_t m_nRestartProcessId = 0;
+    int m_nHiddenRunsBefore = 0;   // hidden runs of the calculator update in a row before this one
     bool m_bSeveralModels = false; // the list holds two or more models
     QString m_strProgramFolder;    // the program folder's name, e.g. "Tavrin"
     QString m_strModelName;        // the chosen model's section
@@ -268,6 +270,7 @@ private:
     bool CreateMainWindow();
     bool StartEmulator(bool firstStart);
     void CloseMainWindowAfterFailure();
+    void StartNextUpdateRun();
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<RecentFileList> m_pRecentFileList;

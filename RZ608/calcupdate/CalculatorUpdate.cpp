@@ -5,13 +5,13 @@
 #include <algorithm>
 
 UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, bool backupExists,
-                            bool ntPlatform)
+                            bool ntPlatform, int hiddenRunsBefore)
 {
     UpdateDecision decision;
     decision.firstStart = useRomVer == 0;
     const bool needed = uint32_t(useRomVer) < uint32_t(rom);
     if (needed && useRomVer != 0) {
-        if (restarted && !backupExists) {
+        if (restarted && (!backupExists || hiddenRunsBefore >= kMaxHiddenRuns)) {
             decision.updateFailed = true;
             return decision;
         }

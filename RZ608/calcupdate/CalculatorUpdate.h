@@ -17,9 +17,10 @@ struct UpdateDecision {
     bool message69 = false;       // the update starts at the user's start
     bool copyPredecessor = false; // the earlier generation's data comes in first
     bool removeBackup = false;    // the run after the update removes the backup
-    // A restarted run that still needs the update but finds no backup: the run before
-    // could not make one. It shows message 63 and runs as a normal start, so the runs
-    // never chain on without end; the user's next start tries again from the first run.
+    // A restarted run that still needs the update but finds no backup (the run before
+    // could not make one), or that two hidden runs in a row came before (the second could
+    // not record the new ROM). It shows message 63 and runs as a normal start, so the runs
+    // never chain on without end; the user's next start tries again.
     bool updateFailed = false;
 
     bool operator==(const UpdateDecision&) const = default;
@@ -27,9 +28,13 @@ struct UpdateDecision {
 
 // An update is needed when the recorded version is below the installed one, compared
 // unsigned, and one was recorded. The earlier generation's data is taken on NT platforms
-// for a recorded version below 520.
+// for a recorded version below 520. hiddenRunsBefore is how many hidden runs in a row
+// led to this restarted one (the restart's command line tells it).
 UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, bool backupExists,
-                            bool ntPlatform);
+                            bool ntPlatform, int hiddenRunsBefore = 0);
+
+// The update takes two hidden runs; a run after as many is never hidden again.
+inline constexpr int kMaxHiddenRuns = 2;
 
 // The version from which the user data lives in this product's own folders.
 inline constexpr int32_t kOwnDataRomVersion = 520;

@@ -52,6 +52,13 @@ inline constexpr int STATE_PAUSE = 4;
 inline constexpr int STATE_RECORD = 5;
 inline constexpr int STATE_PAUSESTEP = 6;
 
+// The states in which a key log is being played (paused ones included).
+inline constexpr bool IsPlayStateId(int stateId)
+{
+    return stateId == STATE_PLAY || stateId == STATE_STEP || stateId == STATE_PAUSE ||
+           stateId == STATE_PAUSESTEP;
+}
+
 // Results: 0 success; 1 from DoAction means requested, completed by the engine later.
 inline constexpr uint32_t STATE_E_KEY_REFUSED = 0x80000000;
 inline constexpr uint32_t STATE_E_CREATE = 0x80000002;

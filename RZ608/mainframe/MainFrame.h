@@ -362,8 +362,12 @@ public:
     void OnFunctionT03();
     void OnFunctionT04();
     // Imports the batch's next test log; false past the last one or when the import
-    // fails (the batch then ends).
+    // fails (the batch then ends). A log whose files would land on a test log of the
+    // batch is passed over: not played, the reason in its result file when that file is
+    // no test log itself.
     bool TF_ImportNext();
+    void TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree);
+    void TF_ImportFailed(const QString& path);
     bool TF_ImportTestLog(const QString& path);
     void TF_PrepareImport();
     // The id of a check key's test-log line (the bytes before the suffix).

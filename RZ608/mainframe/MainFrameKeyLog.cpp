@@ -43,11 +43,6 @@ constexpr int kMessageOneRecordLeft = 13;
 constexpr int kMessageDeleteRecord = 14;
 constexpr char kMeasureRecordFile[] = "MesureRecord.log";
 
-bool IsPlayState(int state)
-{
-    return state == STATE_PLAY || state == STATE_STEP || state == STATE_PAUSE || state == STATE_PAUSESTEP;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- command routing
@@ -97,7 +92,7 @@ bool CMainFrame::OnUpdateKeyLogCommand(uint32_t id, CommandUi& ui)
     const bool haveLog = view && view->GetKeyLogDoc();
     CStateDiagram* machine = m_bDestroyed ? nullptr : m_pStateDiagram;
     const int state = machine ? machine->GetStateID() : 0;
-    const bool editable = m_bEditorMode && IsKeyLogViewActive() && !IsPlayState(state);
+    const bool editable = m_bEditorMode && IsKeyLogViewActive() && !IsPlayStateId(state);
     switch (id) {
     case Cmd::KeyLogAdd:
     case Cmd::KeyLogDelete:

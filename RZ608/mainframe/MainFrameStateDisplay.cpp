@@ -58,11 +58,13 @@ void CMainFrame::UpdateStateDisplay(int stateId)
         m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_STATE, bit, 0);
 
     // Coming to Stop ends the view's play display once; a second Stop in a row does not.
+    // Only a Stop that ends a play ends a test's result file: the first Stop after
+    // start-up may come when a result file is already open, before its start line.
     if (stateId == STATE_STOP && m_nLastShownState != STATE_STOP) {
         if (CTestKeyLogView* view = GetKeyLogView()) {
             ::SendAppMessage(view, WM_APP_KEY_LOG_END, 0, 0);
             m_timers->KillTimer(kTimerNextKey);
-            if (IsTestMode())
+            if (IsTestMode() && IsPlayStateId(m_nLastShownState))
                 TF_WriteResultTime("再生終了日時：");
         }
     }

@@ -215,16 +215,28 @@ void CMainFrame::OnFunctionT02()
 bool CMainFrame::TF_ImportNext()
 {
     WaitCursor wait;
-    if (m_nTestIndex < 0 || m_nTestIndex >= m_arTestLogs.size()) {
-        m_nTestIndex = -1;
-        return false;
+    while (m_nTestIndex >= 0 && m_nTestIndex < m_arTestLogs.size()) {
+        const QString path = m_arTestLogs[m_nTestIndex++];
+        QString overwritten;
+        if (const WrittenOver over = TestLogWrittenOver(path, m_arTestLogs, &overwritten);
+            over != WrittenOver::None) {
+            TF_RefuseTestLog(path, overwritten, over == WrittenOver::OtherFile);
+            continue;
+        }
+        if (TF_ImportTestLog(path)) {
+            m_strTestLogPath = path;
+            m_strResultPath = ResultPath(HarnessBase(path));
+            return true;
+        }
+        TF_ImportFailed(path);
+        break;
     }
-    const QString path = m_arTestLogs[m_nTestIndex++];
-    if (TF_ImportTestLog(path)) {
-        m_strTestLogPath = path;
-        m_strResultPath = ResultPath(HarnessBase(path));
-        return true;
-    }
+    m_nTestIndex = -1;
+    return false;
+}
+
+void CMainFrame::TF_ImportFailed(const QString& path)
+{
     // The line goes into the failing log's own result file, made when missing; the
     // batch ends and no test stays imported.
     m_strTestLogPath.clear();
@@ -235,8 +247,26 @@ bool CMainFrame::TF_ImportNext()
     }
     TF_WriteResult("キーログファイルのインポートがキャンセルされました。(100)");
     m_strResultPath.clear();
-    m_nTestIndex = -1;
-    return false;
+}
+
+void CMainFrame::TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree)
+{
+    // Nothing of the log is imported or played, and the test imported before is no
+    // longer the one to play. The line goes into the log's own result file unless that
+    // file is a test log itself.
+    FrameLog("Refused --" + path.toUtf8() + "--: its files would overwrite " + overwritten.toUtf8() + "\n");
+    m_strTestLogPath.clear();
+    m_strResultPath.clear();
+    if (!resultFileFree)
+        return;
+    m_strResultPath = ResultPath(HarnessBase(path));
+    {
+        QFile result(m_strResultPath);
+        result.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    TF_WriteResult("テストログ " + overwritten.toUtf8() +
+                   " に結果を上書きするため、このテストログは再生しませんでした。(101)");
+    m_strResultPath.clear();
 }
 
 bool CMainFrame::TF_ImportTestLog(const QString& path)

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace TestHarness {
 
@@ -89,6 +91,35 @@ QByteArray ReadHead(QFile& file, qint64 length)
     return file.read(length);
 }
 
+// The path is prefix + middle + suffix with a middle of minLength to maxLength
+// characters, each of which passes.
+bool IsNamePattern(QStringView path, QStringView prefix, QStringView suffix, qsizetype minLength,
+                   qsizetype maxLength, bool (*passes)(QChar))
+{
+    if (!path.startsWith(prefix) || !path.endsWith(suffix))
+        return false;
+    const qsizetype length = path.size() - prefix.size() - suffix.size();
+    if (length < minLength || length > maxLength)
+        return false;
+    const QStringView middle = path.sliced(prefix.size(), length);
+    return std::all_of(middle.begin(), middle.end(), passes);
+}
+
+bool IsIdCharacter(QChar c)
+{
+    return c != u'/';
+}
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+QString AbsolutePath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- file names
@@ -134,6 +165,38 @@ QString RawScreenPath(const QString& base, int number)
 {
     return base + QStringLiteral("_LCDrawData_") +
            QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')) + QStringLiteral(".bin");
+}
+
+bool IsWrittenFile(const QString& base, const QString& path)
+{
+    if (path == ResultPath(base) || path == ReplayAnswersPath(base))
+        return true;
+    const QString bmp = QStringLiteral(".bmp");
+    return IsNamePattern(path, base + QStringLiteral("_replay_"), bmp, 1, kMaxCheckIdLength, IsIdCharacter) ||
+           IsNamePattern(path, base + QStringLiteral("_error_"), bmp, 1, kMaxCheckIdLength, IsIdCharacter) ||
+           IsNamePattern(path, base + QStringLiteral("_LCDrawData_"), QStringLiteral(".bin"), 10,
+                         std::numeric_limits<qsizetype>::max(), IsDigit);
+}
+
+WrittenOver TestLogWrittenOver(const QString& testLogPath, const QStringList& batch, QString* testLog)
+{
+    QStringList logs = batch;
+    logs.prepend(testLogPath);
+    const QString base = HarnessBase(AbsolutePath(testLogPath));
+    const QString result = ResultPath(base);
+    const auto found = [&](const auto& matches) {
+        const auto it = std::find_if(logs.cbegin(), logs.cend(),
+                                     [&](const QString& log) { return matches(AbsolutePath(log)); });
+        if (it != logs.cend())
+            *testLog = *it;
+        return it != logs.cend();
+    };
+    if (found([&](const QString& log) { return log == result; }))
+        return WrittenOver::ResultFile;
+    if (found([&](const QString& log) { return IsWrittenFile(base, log); }))
+        return WrittenOver::OtherFile;
+    testLog->clear();
+    return WrittenOver::None;
 }
 
 QChar KeyNameMark(const QString& setting, QChar fallback)
@@ -328,6 +391,18 @@ QList<QByteArray> ReadAnswerLines(const QString& path)
     return lines;
 }
 
+bool AnswerLineMatches(QByteArrayView expected, QByteArrayView received)
+{
+    expected = WithoutLineEnd(expected);
+    received = WithoutLineEnd(received);
+    if (!expected.startsWith(received))
+        return false;
+    if (expected.size() == received.size())
+        return true;
+    const char next = expected[received.size()];
+    return next == '\t' || next == ' ';
+}
+
 AnswerMatch MatchAnswer(QList<QByteArray>& expected, const QByteArray& received, const QString& id)
 {
     // The TAB ends the id: "Ans1" is not the start of "Ans12".
@@ -337,7 +412,7 @@ AnswerMatch MatchAnswer(QList<QByteArray>& expected, const QByteArray& received,
             continue;
         const QByteArray line = expected.takeAt(i);
         expected.append(line);
-        return WithoutLineEnd(line) == WithoutLineEnd(received) ? AnswerMatch::Ok : AnswerMatch::Mismatch;
+        return AnswerLineMatches(line, received) ? AnswerMatch::Ok : AnswerMatch::Mismatch;
     }
     return AnswerMatch::NotFound;
 }

@@ -15,6 +15,10 @@
 //   base_error_<id>.bmp         difference of the two, when they differ
 //   base_LCDrawData_<n>.bin     raw screen dumps (n with ten digits)
 //
+// A test log never has its own files written over it, nor those of a test log beside it
+// in the batch (calc.txt would be its own result file; a.log's result would be a.txt):
+// such a log is refused before anything is written.
+//
 // Test logs, list files and answer files are bytes: key names in code page 932 (as the
 // device's key-top texts), paths in UTF-8, answer texts as the calculator gave them.
 #include <QByteArray>
@@ -49,6 +53,19 @@ QString ExpectedScreenPath(const QString& base, const QString& id);
 QString ReplayScreenPath(const QString& base, const QString& id);
 QString DiffScreenPath(const QString& base, const QString& id);
 QString RawScreenPath(const QString& base, int number);
+
+// Whether the path names a file that a test of the base writes: its result file, its
+// received answers, a received screen or difference picture of any id, or a raw screen
+// dump. Both are compared as they stand; TestLogWrittenOver makes them absolute first.
+bool IsWrittenFile(const QString& base, const QString& path);
+enum class WrittenOver {
+    None,
+    ResultFile, // the log's result file is a test log: no line can be written for it
+    OtherFile,  // another of its files is; the result file is free
+};
+// Whether playing the log would write over one of the batch's test logs (the log itself
+// included), named in *testLog; a result file that is a test log comes first.
+WrittenOver TestLogWrittenOver(const QString& testLogPath, const QStringList& batch, QString* testLog);
 
 // The character that opens (closes) a key name: the setting's first character, or the
 // fallback when the setting is empty. Only one character marks a name, so a longer
@@ -119,9 +136,14 @@ QByteArray AnswerLine(const QString& id, const QByteArray& code, const QByteArra
 // The expected answers: the lines of an answer file that begin with "Ans", CR dropped.
 QList<QByteArray> ReadAnswerLines(const QString& path);
 
+// Whether an expected answer line passes for a received one: equal, or going on after it
+// with a TAB or a blank, which starts a comment ("6  (six)" passes for 6, "23" not for 2).
+bool AnswerLineMatches(QByteArrayView expected, QByteArrayView received);
+
 enum class AnswerMatch { Ok, Mismatch, NotFound };
-// Finds the first expected line of the id ("Ans" + id + TAB) and compares it whole with
-// the received line; a found line moves to the end, so a repeated id meets the next.
+// Finds the first expected line of the id ("Ans" + id + TAB) and compares it with the
+// received line (AnswerLineMatches); a found line moves to the end, so a repeated id
+// meets the next.
 AnswerMatch MatchAnswer(QList<QByteArray>& expected, const QByteArray& received, const QString& id);
 
 } // namespace TestHarness

@@ -56,6 +56,14 @@ TEST(DecideUpdateTest, TheThreeRunsAndTheirNeighbours)
         EXPECT_EQ(DecideUpdate(c.useRomVer, c.rom, c.restarted, c.backup, true), c.expected) << c.what;
     // Off the NT platforms the earlier generation is never copied.
     EXPECT_FALSE(DecideUpdate(3, 610, false, false, false).copyPredecessor);
+    // After two hidden runs in a row a third is never decided, backup or not; after one,
+    // run 2 goes on; the run after a good update is not touched.
+    EXPECT_EQ(DecideUpdate(600, 610, true, true, true, 2),
+              (UpdateDecision{false, false, true, false, false, false, true}));
+    EXPECT_EQ(DecideUpdate(600, 610, true, true, true, 1),
+              (UpdateDecision{false, true, false, false, false, false, false}));
+    EXPECT_EQ(DecideUpdate(610, 610, true, true, true, 2),
+              (UpdateDecision{false, false, true, false, false, true, false}));
 }
 
 TEST(FindAddinsTest, TenExactV1aNamesOfTwelveBytesAtMostInByteOrder)

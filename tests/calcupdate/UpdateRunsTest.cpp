@@ -102,13 +102,15 @@ protected:
         ASSERT_TRUE(WriteProject(UserData() + "/TM214.dlp", {}, faults));
     }
 
-    // One run's start-up; a restarted one names a process that has ended.
-    bool Start(bool restarted)
+    // One run's start-up; a restarted one names a process that has ended and, as the
+    // update's runs do, the hidden runs before it.
+    bool Start(bool restarted, int hiddenRunsBefore = 0)
     {
         m_app = std::make_unique<CRZ608App>();
         if (!restarted)
             return m_app->InitInstance({"-nTavrin"});
-        return m_app->InitInstance({"/waitterminate", "4000000", "-nLumbra"});
+        return m_app->InitInstance(
+            {"/waitterminate", "4000000", "-nLumbra", "-hiddenrun=" + QString::number(hiddenRunsBefore)});
     }
 
     // A hidden run ends by itself: its window goes when the playback is over.
@@ -183,9 +185,9 @@ TEST_F(UpdateRunsTest, RunOneBacksTheCalculatorUpHiddenAndStartsTheNextRun)
     ASSERT_EQ(m_launcher.Launches().size(), 1u);
     const FakeProcessLauncher::Launch& launch = m_launcher.Launches().front();
     EXPECT_EQ(launch.program, m_program + "Tavrin");
-    EXPECT_EQ(
-        launch.arguments,
-        QStringList({"/waitterminate", QString::number(QCoreApplication::applicationPid()), "-nLumbra"}));
+    EXPECT_EQ(launch.arguments,
+              QStringList({"/waitterminate", QString::number(QCoreApplication::applicationPid()), "-nLumbra",
+                           "-hiddenrun=1"}));
     EXPECT_EQ(launch.workingDirectory, QDir::currentPath());
     EXPECT_EQ(savedAtLaunch, (std::pair{600, 4}));
     // The user's interval is back after the run.
@@ -201,7 +203,7 @@ TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
     ASSERT_TRUE(QFileInfo(BackupFile()).isFile());
 
     // Run 2: the installed data overwrites the user's, the memory is loaded back.
-    ASSERT_TRUE(Start(true));
+    ASSERT_TRUE(Start(true, 1));
     EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
     EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, kRom);
     EXPECT_FALSE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
@@ -209,14 +211,15 @@ TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
     EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPLOD1.v1k");
     ASSERT_TRUE(RunsToItsEnd());
     Exit();
-    EXPECT_EQ(m_launcher.Launches().size(), 2u);
+    ASSERT_EQ(m_launcher.Launches().size(), 2u);
+    EXPECT_EQ(m_launcher.Launches().back().arguments.back(), "-hiddenrun=2");
     EXPECT_EQ(ProfileInt("UseRomVer"), kRom);
 
     // Run 3: shown, tidy, told; a recent file of before is gone.
     ASSERT_TRUE(m_settings.WriteProfile("Lumbra", m_settings.ReadProfile("Lumbra") +
                                                       "[Recent File List]\nFile1=/somewhere/old.v1k\n"));
     m_boxes.Clear();
-    ASSERT_TRUE(Start(true));
+    ASSERT_TRUE(Start(true, 2));
     CMainFrame* frame = m_app->GetMainFrame();
     EXPECT_FALSE(frame->m_bUpdateMode);
     EXPECT_TRUE(frame->isVisible());
@@ -266,6 +269,68 @@ TEST_F(UpdateRunsTest, AHiddenRunEndsWithoutItsKeyLogAndTheChainStopsWithoutABac
     EXPECT_EQ(Codes(), std::vector<int>{69});
     ASSERT_TRUE(RunsToItsEnd());
     Exit();
+}
+
+// The profile becomes unwritable once start-up has read it (a folder takes its place,
+// which stops root as well): a hidden run cannot record where the update stands.
+class UnwritableProfile : public QObject {
+public:
+    explicit UnwritableProfile(QString path) : m_path(std::move(path))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent*) override
+    {
+        // The main window is made after the settings are read.
+        if (!m_done && qobject_cast<CMainFrame*>(watched)) {
+            m_done = true;
+            EXPECT_TRUE(QFile::remove(m_path));
+            EXPECT_TRUE(QDir().mkpath(m_path));
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
+    bool m_done = false;
+};
+
+TEST_F(UpdateRunsTest, AHiddenRunThatCannotSaveTheSettingsStartsNoFurtherRun)
+{
+    ShowSpy spy;
+    UnwritableProfile unwritable(m_settings.ProfilePath("Lumbra"));
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
+    // The run still makes its backup, hidden, and ends.
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(Codes(), (std::vector<int>{69, 63}));
+    EXPECT_TRUE(m_launcher.Launches().empty());
+    EXPECT_EQ(spy.shows, 0);
+    EXPECT_TRUE(QFileInfo(BackupFile()).isFile());
+}
+
+// Two hidden runs in a row came before: whatever the settings say, this run is not
+// hidden again. Message 63, a normal run on the user's data, nothing started.
+TEST_F(UpdateRunsTest, NoRunIsTheThirdHiddenOneInARow)
+{
+    ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+    QFile backup(BackupFile());
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write("backup");
+    backup.close();
+    ASSERT_TRUE(Start(true, 2));
+    CMainFrame* frame = m_app->GetMainFrame();
+    EXPECT_FALSE(frame->m_bUpdateMode);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(Codes(), std::vector<int>{63});
+    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, 600) << "the installed data came in";
+    Close();
+    Exit();
+    EXPECT_TRUE(m_launcher.Launches().empty());
+    EXPECT_EQ(ProfileInt("UseRomVer"), 600);
 }
 
 // The run after an update, with add-ins beside the program.

@@ -2,6 +2,7 @@
 // device table, the check ids, the list file, the screen pictures and their comparison,
 // the answers.
 #include "RZDevice.h"
+#include "ResultFileShape.h"
 #include "ShellTestSupport.h"
 #include "mainframe/TestHarnessFiles.h"
 
@@ -190,6 +191,61 @@ TEST(HarnessListTest, EntriesAreTakenFromTheListsFolder)
     EXPECT_FALSE(readable);
 }
 
+// A log's files never land on a test log of its batch: the result file comes first, as
+// no line can be written into it then.
+TEST(HarnessListTest, ALogWhoseFilesWouldOverwriteATestLogIsNamed)
+{
+    struct Case {
+        const char* what;
+        QString log;
+        QStringList batch;
+        WrittenOver over;
+        QString overwritten;
+    };
+    const Case cases[] = {
+        {"its own result file", "/t/calc.txt", {"/t/calc.txt"}, WrittenOver::ResultFile, "/t/calc.txt"},
+        {"alone, outside any batch", "/t/x.y.txt", {}, WrittenOver::ResultFile, "/t/x.y.txt"},
+        {"a neighbour's name", "/t/a.log", {"/t/a.log", "/t/a.txt"}, WrittenOver::ResultFile, "/t/a.txt"},
+        {"another spelling of the path",
+         "/t/a.log",
+         {"/t/sub/../a.txt"},
+         WrittenOver::ResultFile,
+         "/t/sub/../a.txt"},
+        {"received answers", "/t/c.log", {"/t/c_replay.ans"}, WrittenOver::OtherFile, "/t/c_replay.ans"},
+        {"received screen",
+         "/t/c.log",
+         {"/t/c_replay_0001.bmp"},
+         WrittenOver::OtherFile,
+         "/t/c_replay_0001.bmp"},
+        {"difference picture",
+         "/t/c.log",
+         {"/t/c_error_ab.bmp"},
+         WrittenOver::OtherFile,
+         "/t/c_error_ab.bmp"},
+        {"raw dump",
+         "/t/c.log",
+         {"/t/c_LCDrawData_0000000003.bin"},
+         WrittenOver::OtherFile,
+         "/t/c_LCDrawData_0000000003.bin"},
+        {"the result file before another",
+         "/t/c.log",
+         {"/t/c_replay.ans", "/t/c.txt"},
+         WrittenOver::ResultFile,
+         "/t/c.txt"},
+        // Read, never written; or names no check of this log can give.
+        {"expected files", "/t/c.log", {"/t/c.ans", "/t/c_0001.bmp"}, WrittenOver::None, ""},
+        {"an id too long", "/t/c.log", {"/t/c_replay_12345.bmp"}, WrittenOver::None, ""},
+        {"a dump without its digits", "/t/c.log", {"/t/c_LCDrawData_1.bin"}, WrittenOver::None, ""},
+        {"another folder", "/t/a.log", {"/u/a.txt"}, WrittenOver::None, ""},
+        {"other letter case", "/t/a.log", {"/t/a.TXT"}, WrittenOver::None, ""},
+    };
+    for (const Case& c : cases) {
+        QString overwritten = "?";
+        EXPECT_EQ(TestLogWrittenOver(c.log, c.batch, &overwritten), c.over) << c.what;
+        EXPECT_EQ(overwritten, c.overwritten) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST(HarnessPictureTest, ScreenPictureHasTheFixedHeaderAndBottomUpRows)
@@ -335,6 +391,70 @@ TEST(HarnessAnswerTest, MatchesWholeLinesOfTheIdInTurn)
     EXPECT_EQ(MatchAnswer(expected, AnswerLine("7", "C", "1", "2"), "7"), AnswerMatch::Mismatch);
     EXPECT_EQ(MatchAnswer(expected, AnswerLine("7", "C", "1", "23"), "7"), AnswerMatch::Ok);
     EXPECT_TRUE(ReadAnswerLines(dir.filePath("missing.ans")).isEmpty());
+}
+
+// An expected line may carry a comment after a TAB or a blank; a longer answer is no
+// comment.
+TEST(HarnessAnswerTest, ACommentFollowsTheAnswerAfterATabOrABlank)
+{
+    struct Case {
+        QByteArray expected;
+        QByteArray received;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Ans0003\tR\t6\t", "Ans0003\tR\t6\t", true},
+        {"Ans0003\tR\t6\t  (six)", "Ans0003\tR\t6\t", true},
+        {"Ans0003\tR\t6\t6\t(six)", "Ans0003\tR\t6\t6", true},
+        {"Ans0003\tR\t6\t6 six", "Ans0003\tR\t6\t6", true},
+        {"Ans0003\tR\t6\t6\r", "Ans0003\tR\t6\t6", true},
+        {"Ans0003\tR\t23\t23", "Ans0003\tR\t2\t2", false},
+        {"Ans0003\tR\t6\t23", "Ans0003\tR\t6\t2", false},
+        {"Ans0003\tR\t6\t(six)", "Ans0003\tR\t6\t", false},
+        {"Ans0003\tR\t6\t", "Ans0003\tR\t6\t6", false},
+        {"Ans0003\tR\t6\t6", "Ans0003\tR\t6\t6 ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnswerLineMatches(c.expected, c.received), c.ok) << c.expected.toStdString();
+        QList<QByteArray> expected{c.expected};
+        EXPECT_EQ(MatchAnswer(expected, c.received, "0003"), c.ok ? AnswerMatch::Ok : AnswerMatch::Mismatch)
+            << c.expected.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- the self-check
+
+// What the self-check takes from a result file: the check lines, only when every line
+// stands in its place.
+TEST(HarnessSelfCheckTest, ResultLinesOutOfOrderFailTheCheck)
+{
+    const QByteArray path = "/t/a.log";
+    const QByteArray start = "再生開始日時：2026/01/02   10:11:12";
+    const QByteArray end = "再生終了日時：2026/01/02   10:11:13";
+    struct Case {
+        const char* what;
+        QList<QByteArray> lines;
+        QList<QByteArray> checks;
+        int problems;
+    };
+    const Case cases[] = {
+        {"in order", {path, start, "Ans1\tOK", "", "Capture2\tOK", end}, {"Ans1\tOK", "Capture2\tOK"}, 0},
+        {"no checks", {path, start, end}, {}, 0},
+        {"an end line before the start line", {path, end, start, "Ans1\tOK", end}, {"Ans1\tOK"}, 3},
+        {"an end line among the checks",
+         {path, start, "Ans1\tOK", end, "Ans2\tOK", end},
+         {"Ans1\tOK", "Ans2\tOK"},
+         1},
+        {"a second start line", {path, start, start, "Ans1\tOK", end}, {"Ans1\tOK"}, 1},
+        {"no end line", {path, start, "Ans1\tOK"}, {"Ans1\tOK"}, 1},
+        {"not the log's path", {"/t/b.log", start, end}, {}, 1},
+        {"empty", {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        QStringList problems;
+        EXPECT_EQ(harness::CheckResultShape(c.lines, QString::fromUtf8(path), problems), c.checks) << c.what;
+        EXPECT_EQ(problems.size(), c.problems) << c.what << ": " << problems.join(", ").toStdString();
+    }
 }
 
 } // namespace

@@ -7,12 +7,13 @@
 // process, offscreen, on a private home (a cold calculator) with test mode and raw screen
 // dumps on ([ForDebug] ModeFlag=3); the list is chosen in the batch command's Open dialog
 // and the batch runs to its end. Then, for every log of the list:
-//   - its result file names the log, has a start and an end line, and one line per check
-//     key of the log, in order, with the key's id;
+//   - it was played: none of its files would overwrite a test log of the list;
+//   - its result file holds the log's path, the start line, one line per check key of the
+//     log with the key's id, and the end line, in this order and nothing out of it;
 //   - every received screen is a 128 x 64 picture, black exactly where the raw dump of
 //     the same check has a dark dot;
 //   - by default every check is OK, no difference picture was written, the received
-//     answers equal the expected file and every expected screen was compared;
+//     answers pass for the expected file's lines and every expected screen was compared;
 //   - with --expect, instead, the check lines of all logs in list order are the file's
 //     lines, and difference pictures exist exactly for the screens that differed.
 // Any message box fails the run. On failure the temporary folder stays for a look.
@@ -32,6 +33,7 @@
 #include "app/RZ608App.h"
 #include "RZDevice.h"
 #include "enginehost/StateDiagram.h"
+#include "ResultFileShape.h"
 #include "TempSettings.h"
 #include "TimerHost.h"
 #include "mainframe/CommandIds.h"
@@ -45,7 +47,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -204,43 +206,14 @@ std::map<QString, QString> ExpectedScreens(const QString& folder, const QString&
     return screens;
 }
 
-const QRegularExpression
-    kStartLine(QStringLiteral("^再生開始日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
-const QRegularExpression
-    kEndLine(QStringLiteral("^再生終了日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
-
 // The result file's shape and one line per check key; the check lines are kept.
 void CheckResultFile(Log& log)
 {
     const QString base = HarnessBase(log.path);
-    const QList<QByteArray> lines = Lines(ReadFile(ResultPath(base)));
-    if (lines.isEmpty()) {
-        log.problems.append(QStringLiteral("no result file"));
-        return;
-    }
-    const auto isEndLine = [&](qsizetype i) {
-        return kEndLine.match(QString::fromUtf8(lines[i])).hasMatch();
-    };
-    if (QString::fromUtf8(lines[0]) != log.path)
-        log.problems.append(QStringLiteral("first result line is not the log's path"));
-    // The first Stop the window shows after start-up writes an end line too, which may
-    // come before the play's start line.
-    qsizetype start = 1;
-    while (start < lines.size() && isEndLine(start))
-        ++start;
-    if (start == lines.size() || !kStartLine.match(QString::fromUtf8(lines[start])).hasMatch())
-        log.problems.append(QStringLiteral("no start line"));
-    qsizetype end = lines.size();
-    while (end > start + 1 && isEndLine(end - 1))
-        --end;
-    if (end == lines.size())
-        log.problems.append(QStringLiteral("no end line"));
-    for (qsizetype i = start + 1; i < end; ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        log.checkLines.append(lines[i]);
-        if (lines[i].endsWith(')') && !lines[i].contains('\t'))
-            log.problems.append(QStringLiteral("harness failure: ") + QString::fromUtf8(lines[i]));
+    log.checkLines = harness::CheckResultShape(Lines(ReadFile(ResultPath(base))), log.path, log.problems);
+    for (const QByteArray& line : log.checkLines) {
+        if (line.endsWith(')') && !line.contains('\t'))
+            log.problems.append(QStringLiteral("harness failure: ") + QString::fromUtf8(line));
     }
     if (log.checkLines.size() != qsizetype(log.checks.size()))
         log.problems.append(QStringLiteral("%1 check lines for %2 check keys")
@@ -296,7 +269,9 @@ void CheckAllOk(Log& log)
             log.problems.append(QStringLiteral("not OK: ") + QString::fromUtf8(line));
     if (!QDir(info.path()).entryList({info.completeBaseName() + QStringLiteral("_error_*.bmp")}).isEmpty())
         log.problems.append(QStringLiteral("difference pictures were written"));
-    if (Lines(ReadFile(ReplayAnswersPath(base))) != Lines(ReadFile(ExpectedAnswersPath(base))))
+    const QList<QByteArray> received = Lines(ReadFile(ReplayAnswersPath(base)));
+    const QList<QByteArray> expected = Lines(ReadFile(ExpectedAnswersPath(base)));
+    if (!std::equal(expected.begin(), expected.end(), received.begin(), received.end(), AnswerLineMatches))
         log.problems.append(QStringLiteral("received answers differ from the expected file"));
     std::set<QString> compared;
     for (const Check& check : log.checks)
@@ -436,7 +411,14 @@ int Run(const Options& options, const QString& outerTemp)
         failures.append(QStringLiteral("%1 file dialogs instead of one").arg(dialog.shown));
 
     QList<QByteArray> allCheckLines;
+    const QStringList batch = ReadListFile(workList);
     for (Log& log : logs) {
+        QString overwritten;
+        if (TestLogWrittenOver(log.path, batch, &overwritten) != WrittenOver::None) {
+            log.problems.append(QStringLiteral("not played: its files would overwrite the test log %1")
+                                    .arg(QDir(work).relativeFilePath(overwritten)));
+            continue;
+        }
         CheckResultFile(log);
         CheckScreensAgainstDumps(log);
         if (options.expect.isEmpty() && options.bless.isEmpty())

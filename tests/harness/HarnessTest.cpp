@@ -2,6 +2,7 @@
 // file; the checks of answers and screens; the batch by list; what test mode gates; the
 // count; the input timing file.
 #include "HarnessFixture.h"
+#include "ResultFileShape.h"
 
 #include "enginehost/JRAITask.h"
 #include "RZDevice.h"
@@ -21,11 +22,6 @@ namespace {
 
 using namespace TestHarness;
 
-const QRegularExpression
-    kStartLine(QStringLiteral("^再生開始日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
-const QRegularExpression
-    kEndLine(QStringLiteral("^再生終了日時：\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
-
 bool Matches(const QRegularExpression& pattern, const QByteArray& line)
 {
     return pattern.match(QString::fromUtf8(line)).hasMatch();
@@ -36,7 +32,7 @@ QList<QByteArray> CheckLines(const QList<QByteArray>& results)
 {
     QList<QByteArray> checks;
     for (qsizetype i = 2; i < results.size(); ++i)
-        if (!Matches(kEndLine, results[i]))
+        if (!harness::IsEndLine(results[i]))
             checks.append(results[i]);
     return checks;
 }
@@ -87,10 +83,10 @@ TEST_F(HarnessTest, ImportedLogPlaysAndItsResultFileReadsOk)
     const QList<QByteArray> results = Results("sum.log");
     ASSERT_GE(results.size(), 5);
     EXPECT_EQ(QString::fromUtf8(results[0]), log);
-    EXPECT_TRUE(Matches(kStartLine, results[1])) << results[1].toStdString();
+    EXPECT_TRUE(harness::IsStartLine(results[1])) << results[1].toStdString();
     EXPECT_EQ(results[2], "Ans0001\tOK");
     EXPECT_EQ(results[3], "Capture0002\tOK");
-    EXPECT_TRUE(Matches(kEndLine, results[4])) << results[4].toStdString();
+    EXPECT_TRUE(harness::IsEndLine(results[4])) << results[4].toStdString();
     EXPECT_FALSE(QFile::exists(DiffScreenPath(Base("sum.log"), "0002")));
     const std::vector<uint8_t> keys = {0x11, 0x73, 0x43, 0x63, 0x32, kCapAns, 0x49, kCapScreen, 0x73};
     std::vector<uint8_t> twice = keys;
@@ -99,7 +95,10 @@ TEST_F(HarnessTest, ImportedLogPlaysAndItsResultFileReadsOk)
 }
 
 // A key that ends in an error reaches the engine once, wherever it stands: the engine
-// reports it done and then ends its play, and only the first goes on.
+// reports it done and then ends its play, and only the first goes on. Mid-log the next
+// key is on its way by then; at the end the play stands on the erring key, which must
+// not go again. Each log starts with AC/ON: an error left on the screen by the log
+// before swallows every other key, and the next log's error would never come.
 TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
 {
     StartHarness();
@@ -108,11 +107,12 @@ TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
         QByteArray log;
         std::vector<uint8_t> keys;
     };
+    constexpr uint8_t kAcOn = 0x11;
     const Case cases[] = {
         {"error mid-log",
-         "[1]\n[\x81\x80]\n[0]\n[EXE]\n[2]\n[EXE]\n",
-         {0x73, kDivide, kZero, 0x32, 0x63, 0x32}},
-        {"error at the end", "[1]\n[\x81\x80]\n[0]\n[EXE]\n", {0x73, kDivide, kZero, 0x32}},
+         "[AC/ON]\n[1]\n[\x81\x80]\n[0]\n[EXE]\n[2]\n[EXE]\n",
+         {kAcOn, 0x73, kDivide, kZero, 0x32, 0x63, 0x32}},
+        {"error at the end", "[AC/ON]\n[1]\n[\x81\x80]\n[0]\n[EXE]\n", {kAcOn, 0x73, kDivide, kZero, 0x32}},
     };
     for (const Case& c : cases) {
         jorn::control::ClearLogs();
@@ -120,6 +120,22 @@ TEST_F(HarnessTest, EveryKeyIsPlayedOnceAroundAnError)
         EXPECT_EQ(PlayedKeys(), c.keys) << c.name;
         EXPECT_EQ(State(), STATE_STOP) << c.name;
     }
+}
+
+// Right after start-up no state has been shown yet; the first Stop shown then, after the
+// play's result file was made, ends no play and writes no end line into it.
+TEST_F(HarnessTest, OnlyTheStopThatEndsAPlayEndsTheResultFile)
+{
+    StartHarness();
+    const QString log = WriteFile("first.log", "[1]\n[Cap.Ans.1]\n");
+    ASSERT_TRUE(Import(log));
+    m_frame->m_nLastShownState = 0;
+    ASSERT_TRUE(PlayTest());
+    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    QStringList problems;
+    EXPECT_EQ(harness::CheckResultShape(Results("first.log"), log, problems),
+              QList<QByteArray>{"Ans1\tERROR"});
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(", ").toStdString();
 }
 
 TEST_F(HarnessTest, EnginesEndOfPlayGoesOnWhenNoKeyIsOnItsWay)
@@ -349,6 +365,47 @@ TEST_F(HarnessTest, UnreadableEntryEndsTheBatchWithALineInItsOwnFile)
     EXPECT_TRUE(m_frame->m_strTestLogPath.isEmpty());
     EXPECT_FALSE(QFile::exists(ResultPath(Base("three.log"))));
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerTestBatch));
+}
+
+// A log whose files would land on a test log of its batch is passed over and every test
+// log stays as it was; the reason goes into the log's result file where that is no test
+// log itself.
+TEST_F(HarnessTest, NoFileOfATestLandsOnATestLogOfTheBatch)
+{
+    StartHarness();
+    const QByteArray keys = "[1]\n[Cap.Ans.1]\n";
+    // calc.txt would be its own result file, a.log's result file would be a.txt, c.log's
+    // received answers would be c_replay.ans; c_replay.ans and d.log play.
+    const QStringList names = {"calc.txt", "a.log", "a.txt", "c.log", "c_replay.ans", "d.log"};
+    for (const QString& name : names)
+        WriteFile(name, keys);
+    const QString list = WriteFile("all.lst", names.join('\n').toUtf8());
+    m_dialogs.QueueAccept({list});
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+
+    for (const QString& name : names)
+        EXPECT_EQ(ReadFile(Path(name)), keys) << name.toStdString();
+    EXPECT_EQ(Results("c.log"),
+              QList<QByteArray>{"テストログ " + Path("c_replay.ans").toUtf8() +
+                                " に結果を上書きするため、このテストログは再生しませんでした。(101)"});
+    EXPECT_EQ(CheckLines(Results("c_replay.ans")), QList<QByteArray>{"Ans1\tERROR"});
+    EXPECT_EQ(CheckLines(Results("d.log")), QList<QByteArray>{"Ans1\tERROR"});
+    EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kCapAns, kOne, kCapAns}));
+
+    // Imported alone, a log named as its own result file is not imported either, and
+    // playing then plays nothing.
+    const QString kept = WriteFile("one.txt", keys);
+    ASSERT_TRUE(Import(kept));
+    EXPECT_TRUE(m_frame->m_strTestLogPath.isEmpty());
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog));
+    Settle();
+    EXPECT_EQ(ReadFile(kept), keys);
+    EXPECT_EQ(PlayedKeys().size(), 4u);
 }
 
 TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)

@@ -37,6 +37,11 @@ TEST(shell_CommandLine, SwitchesAndFiles)
         {"the last n text wins", {"-nA", "-nB"}, 0, "B", {}},
         {"restart form of the update", {"/waitterminate", "4242", "/nLumbra"}, 4242, "Lumbra", {}},
         {"id beyond 32 bits", {"-waitterminate", "99999999999"}, 0, "", {}},
+        {"restart form of the update's second run",
+         {"/waitterminate", "4242", "-nLumbra", "-hiddenrun=1"},
+         4242,
+         "Lumbra",
+         {}},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
@@ -45,6 +50,25 @@ TEST(shell_CommandLine, SwitchesAndFiles)
         EXPECT_EQ(line.appName, c.appName) << c.name;
         EXPECT_EQ(line.files, c.files) << c.name;
     }
+}
+
+TEST(shell_CommandLine, HiddenRunNumber)
+{
+    const std::pair<QStringList, int> cases[] = {
+        {{"-nT"}, 0},
+        {{"-hiddenrun=2"}, 2},
+        {{"/hiddenrun=1", "-nT"}, 1},
+        {{"-hiddenrun=12"}, 12},
+        {{"-hiddenrun="}, 0},
+        {{"-hiddenrun=x"}, 0},
+        {{"-hiddenrun=1x"}, 0},
+        {{"-hiddenrun=1234"}, 0},
+        {{"-HIDDENRUN=2"}, 0},
+        {{"-hiddenrun", "2"}, 0},
+    };
+    for (const auto& [arguments, number] : cases)
+        EXPECT_EQ(ParseCommandLine(arguments).hiddenRunsBefore, number) << arguments.join(' ').toStdString();
+    EXPECT_EQ(ParseCommandLine({HiddenRunSwitch(2)}).hiddenRunsBefore, 2);
 }
 
 } // namespace

@@ -220,9 +220,9 @@ TEST_F(UpdateThreeRunsTest, UpdateThreeRunsKeepTheCalculatorsMemory)
     }
     ASSERT_EQ(pids.size(), 3u);
     EXPECT_TRUE(starts[0].endsWith(" -nTavrin"));
-    EXPECT_TRUE(starts[1].endsWith(QStringLiteral(" /waitterminate %1 -nLumbra").arg(pids[0])))
+    EXPECT_TRUE(starts[1].endsWith(QStringLiteral(" /waitterminate %1 -nLumbra -hiddenrun=1").arg(pids[0])))
         << starts[1].toStdString();
-    EXPECT_TRUE(starts[2].endsWith(QStringLiteral(" /waitterminate %1 -nLumbra").arg(pids[1])))
+    EXPECT_TRUE(starts[2].endsWith(QStringLiteral(" /waitterminate %1 -nLumbra -hiddenrun=2").arg(pids[1])))
         << starts[2].toStdString();
     EXPECT_EQ(started, (std::vector<QString>{"started update-mode=1 window=hidden",
                                              "started update-mode=1 window=hidden",
