@@ -3,6 +3,7 @@
 // that order, each value whole; appsub is the name without blanks, "+" and "/".
 #include "update/UpdateProtocol.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,8 @@ namespace {
 
 // The query's items as the service decodes them: split at "&" and the first "=", then
 // percent-decoded bytes read as UTF-8. QUrlQuery's decoding is not used: it refuses to
-// decode noncharacters such as U+BFFFF, which travel well as %F2%BF%BF%BF.
+// decode noncharacters such as U+BFFFF, which travel well as %F2%BF%BF%BF. Nor is
+// QString::fromUtf8, which drops a U+FEFF that starts a value.
 QList<std::pair<QString, QString>> DecodedItems(const QUrl& url)
 {
     QList<std::pair<QString, QString>> items;
@@ -19,7 +21,9 @@ QList<std::pair<QString, QString>> DecodedItems(const QUrl& url)
     for (const QByteArray& item : query.split('&')) {
         const qsizetype equals = item.indexOf('=');
         const auto decoded = [](const QByteArray& part) {
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            return QString(utf8.decode(QByteArray::fromPercentEncoding(part)));
         };
         items.append({decoded(item.first(equals < 0 ? item.size() : equals)),
                       equals < 0 ? QString() : decoded(item.sliced(equals + 1))});
