@@ -30,6 +30,9 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45020, ".jpeg"},
     {kStringTable, 45023, "Fichiers JPEG(*.jpg, *.jpeg)"},
     {kStringTable, 45024, "*.jpg; *.jpeg"},
+    {kStringTable, 45117,
+     "Le journal de frappes %1 contient des objets incorporés ou des images. Tavrin n'affiche que le "
+     "texte qui les entoure, et enregistrer le journal les retire de chaque sous-journal affiché."},
     {kStringTable, 61440, "Ouvrir"},
     {kStringTable, 61441, "Enregistrer sous"},
     {kStringTable, 61442, "Enregistrer sous"},

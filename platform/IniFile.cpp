@@ -149,8 +149,13 @@ QString DecodeSpan(QByteArrayView bytes, TextCoding coding)
         return DecodeUtf16(bytes, true);
     case TextCoding::Cp1252:
         return Cp1252ToUnicode(bytes);
-    default:
-        return QString::fromUtf8(bytes);
+    default: {
+        // A byte-order mark at a line's start is text, as the reader sees it: only the
+        // file's first bytes can be its mark (fromUtf8 would drop one at every line).
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(bytes);
+    }
     }
 }
 

@@ -7,19 +7,42 @@ namespace CalcStr {
 
 namespace {
 
-// Bytes of the code at p: 0 at the end, 2 for a lead byte with a second byte, else 1.
+// Bytes of the code at p: 0 at the end, 2 for a lead byte (whatever its second byte),
+// else 1.
 size_t CodeSize(const uint8_t* p)
 {
     if (*p == 0)
         return 0;
-    return (IsLeadByte(*p) && p[1] != 0) ? 2 : 1;
+    return IsLeadByte(*p) ? 2 : 1;
+}
+
+// Copies the codes of src that fit whole into n bytes; returns the bytes written.
+size_t CopyWholeCodes(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    size_t i = 0;
+    for (const uint8_t* p = src; p && *p; p += CodeSize(p)) {
+        const size_t size = CodeSize(p);
+        if (i + size > n)
+            break; // only the lead byte would fit
+        for (size_t k = 0; k < size; ++k)
+            dst[i++] = p[k];
+    }
+    return i;
 }
 
 } // namespace
 
 size_t Length(const uint8_t* s)
 {
-    return s ? std::strlen(reinterpret_cast<const char*>(s)) : 0;
+    return LengthN(s, SIZE_MAX);
+}
+
+size_t LengthN(const uint8_t* s, size_t n)
+{
+    size_t length = 0;
+    while (s && length < n && s[length] != 0)
+        length += (IsLeadByte(s[length]) && length + 1 < n) ? 2 : 1;
+    return length;
 }
 
 size_t Count(const uint8_t* s)
@@ -66,7 +89,7 @@ int ByteType(const uint8_t* s, size_t index)
     while (s[i] != 0) {
         const size_t size = CodeSize(s + i);
         if (index < i + size)
-            return index == i ? (size == 2 || IsLeadByte(s[i]) ? kLeadByte : kOneByteCode) : kSecondByte;
+            return index == i ? (size == 2 ? kLeadByte : kOneByteCode) : kSecondByte;
         i += size;
     }
     return kOneByteCode;
@@ -106,10 +129,7 @@ uint8_t* AppendN(uint8_t* dst, const uint8_t* src, size_t n)
     if (!dst)
         return dst;
     uint8_t* end = dst + Length(dst);
-    size_t i = 0;
-    for (; src && i < n && src[i]; ++i)
-        end[i] = src[i];
-    end[i] = 0;
+    end[CopyWholeCodes(end, src, n)] = 0;
     return dst;
 }
 
@@ -126,17 +146,7 @@ uint8_t* CopyN(uint8_t* dst, const uint8_t* src, size_t n)
 {
     if (!dst)
         return dst;
-    size_t i = 0;
-    const uint8_t* p = src;
-    while (i < n && p && *p) {
-        const size_t size = CodeSize(p);
-        if (i + size > n)
-            break; // only the lead byte would fit
-        for (size_t k = 0; k < size; ++k)
-            dst[i++] = p[k];
-        p += size;
-    }
-    for (; i < n; ++i)
+    for (size_t i = CopyWholeCodes(dst, src, n); i < n; ++i)
         dst[i] = 0;
     return dst;
 }
@@ -148,11 +158,14 @@ int CompareN(const uint8_t* a, const uint8_t* b, size_t n)
         a = empty;
     if (!b)
         b = empty;
+    // Up to a difference both strings have the same codes, so a's tell where they start.
+    bool codeStart = true;
     for (size_t i = 0; i < n; ++i) {
         if (a[i] != b[i])
             return a[i] < b[i] ? -1 : 1;
-        if (a[i] == 0)
+        if (codeStart && a[i] == 0)
             break;
+        codeStart = !(codeStart && IsLeadByte(a[i]));
     }
     return 0;
 }

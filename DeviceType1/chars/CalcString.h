@@ -4,9 +4,9 @@
 // other byte is a one-byte code. A code's value is the byte itself, or lead * 256 +
 // second byte.
 //
-// Every operation treats a null string as empty. No walk steps over the terminating
-// zero: a lead byte right before it counts as one code (read with a zero second byte)
-// and the walk ends there.
+// Only a zero that starts a code ends a string: the second byte of a code may be zero
+// (0xF7 0x00 is the command "If"), so a string whose last code is such a code ends with
+// one more zero. Every operation treats a null string as empty.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,10 @@ constexpr int kSecondByte = 2;
 // Smallest buffer IntToText needs: sign, ten digits and the zero.
 constexpr size_t kIntTextSize = 12;
 
+// Bytes before the terminating zero; LengthN looks at no more than n bytes and gives at
+// most n.
 size_t Length(const uint8_t* s);
+size_t LengthN(const uint8_t* s, size_t n);
 size_t Count(const uint8_t* s);
 
 // Value of the code that starts at p (0 at the end of the string).
@@ -45,9 +48,12 @@ int ByteType(const uint8_t* s, size_t index);
 bool IsLeadByte(const uint8_t* s, size_t index);
 bool IsSecondByte(const uint8_t* s, size_t index);
 
-// As the plain-string operations; dst must be large enough. A null dst does nothing.
+// As the plain-string operations, up to the terminating zero; dst must be large enough.
+// A null dst does nothing.
 uint8_t* Copy(uint8_t* dst, const uint8_t* src);
 uint8_t* Append(uint8_t* dst, const uint8_t* src);
+// Appends at most n bytes of src and a zero, never half a code: a lead byte followed by
+// the zero would read as a code whose second byte is zero.
 uint8_t* AppendN(uint8_t* dst, const uint8_t* src, size_t n);
 // Allocated copy; null when memory runs out.
 std::unique_ptr<uint8_t[]> Dup(const uint8_t* src);
@@ -56,7 +62,8 @@ std::unique_ptr<uint8_t[]> Dup(const uint8_t* src);
 // written in its place.
 uint8_t* CopyN(uint8_t* dst, const uint8_t* src, size_t n);
 // -1, 0 or 1 by the first differing byte within n bytes; the strings' ends count as
-// bytes, and nothing after a common end is compared.
+// bytes, and nothing after a common end is compared (a common zero second byte is no
+// end).
 int CompareN(const uint8_t* a, const uint8_t* b, size_t n);
 
 // Position of the first or last code of that value; values below 256 match one-byte

@@ -70,7 +70,9 @@ void AppendPiece(std::string& out, const TextPiece& piece, size_t count)
         out.push_back(' ');
 }
 
-// Calls f with each code of the string; a lead byte before the zero is one code.
+// Calls f with each code of the string, up to the zero that starts a code or byteCount
+// bytes: a zero second byte belongs to its code (0xF7 0x00 is "If"). A lead byte in the
+// last counted place is read with a zero second byte.
 template <typename F> void ForEachCode(const uint8_t* codes, size_t byteCount, F&& f)
 {
     if (!codes)
@@ -81,9 +83,7 @@ template <typename F> void ForEachCode(const uint8_t* codes, size_t byteCount, F
         const uint32_t code = twoByte ? (uint32_t(codes[i]) << 8) | second : codes[i];
         if (!f(code))
             return;
-        i += (twoByte && second != 0) ? 2 : 1;
-        if (twoByte && second == 0)
-            return;
+        i += twoByte ? 2 : 1;
     }
 }
 
@@ -111,14 +111,14 @@ bool AppendDisplayText(uint32_t code, std::string& out)
     return true;
 }
 
-void ExpandToWidth(const uint8_t* codes, int n, std::string& out)
+void ExpandToWidth(const uint8_t* codes, int n, std::string& out, size_t byteCount)
 {
     out.clear();
     if (n <= 0)
         return;
     const size_t width = size_t(n);
     out.reserve(width);
-    ForEachCode(codes, SIZE_MAX, [&](uint32_t code) {
+    ForEachCode(codes, byteCount, [&](uint32_t code) {
         TextPiece piece;
         if (!FindText(code, piece))
             return true;

@@ -17,18 +17,21 @@ int DisplayText(uint32_t code, uint8_t* out);
 // whose high byte has no table.
 bool AppendDisplayText(uint32_t code, std::string& out);
 
+// The walks below end at the zero that starts a code (a zero second byte belongs to its
+// code, as in CalcString.h) or after byteCount bytes, where a lead byte in the last
+// counted place is read with a zero second byte.
+
 // Replaces out by the display texts of the codes, cut or padded with blanks to exactly
 // n bytes; n <= 0 gives an empty text. Where the cut would leave the lead byte of a code
 // without its second byte, a blank takes the lead byte's place.
-void ExpandToWidth(const uint8_t* codes, int n, std::string& out);
+void ExpandToWidth(const uint8_t* codes, int n, std::string& out, size_t byteCount = SIZE_MAX);
 
 // Appends the display texts of the codes to the zero-terminated text in buffer, up to
 // and not including the first text that would make the length reach size. Returns the
 // new length.
 size_t AppendDisplayTexts(const uint8_t* codes, uint8_t* buffer, size_t size);
 
-// Sum of the display lengths of the codes up to the terminating zero or byteCount
-// bytes. A lead byte in the last counted position is read with a zero second byte.
+// Sum of the display lengths of the codes.
 size_t DisplayLength(const uint8_t* codes, size_t byteCount = SIZE_MAX);
 
 // The display text of code cut to textSize - 1 bytes (never inside a two-byte code) and

@@ -138,10 +138,7 @@ bool CollectFormulas(FormulaDataGroup& group, const uint8_t* area, int length, c
         *relativeRefs = 0;
     if (!area || length <= 0)
         return true;
-    const size_t size = size_t(length);
-    size_t end = 0;
-    while (end < size && area[end] != 0)
-        ++end;
+    const size_t end = CalcStr::LengthN(area, size_t(length));
     // One code at i: two bytes after a lead byte (one at the very end), else one.
     auto codeLength = [&](size_t i) -> size_t { return CalcStr::IsLeadByte(area[i]) && i + 1 < end ? 2 : 1; };
 

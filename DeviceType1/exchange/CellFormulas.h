@@ -32,11 +32,11 @@ constexpr int kFormulaPasteFailed = -1;
 // Longest spreadsheet formula handed to the converter, in bytes.
 constexpr size_t kMaxSheetFormulaLength = 252;
 
-// Walks the formula area (up to its zero or length bytes) code by code and converts
-// each formula cell with names into the group, with its 1-based row and column; the
-// group's origin is (1, 1). *relativeRefs becomes 1 when a converted formula has a
-// relative reference. False, with *relativeRefs 0, when a conversion failed as a whole
-// (no table, an internal failure): then no formula may be used.
+// Walks the formula area (up to the zero that starts a code, or length bytes) code by
+// code and converts each formula cell with names into the group, with its 1-based row
+// and column; the group's origin is (1, 1). *relativeRefs becomes 1 when a converted
+// formula has a relative reference. False, with *relativeRefs 0, when a conversion
+// failed as a whole (no table, an internal failure): then no formula may be used.
 bool CollectFormulas(FormulaDataGroup& group, const uint8_t* area, int length, const ExcelString* names,
                      uint8_t* relativeRefs);
 

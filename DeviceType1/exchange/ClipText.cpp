@@ -83,12 +83,11 @@ std::u16string CalcBytesToText(const uint8_t* data, int length, char16_t decimal
 {
     if (!data || length <= 0)
         return {};
-    // A lead byte at the end is read with a zero second byte, never past the data.
-    std::vector<uint8_t> codes(data, data + length);
-    codes.push_back(0);
-    const size_t width = DisplayLength(codes.data(), size_t(length));
+    // Both walks stop at the data's end: a lead byte there is read with a zero second
+    // byte, never the byte after the data.
+    const size_t width = DisplayLength(data, size_t(length));
     std::string display;
-    ExpandToWidth(codes.data(), int(std::min<size_t>(width, INT_MAX)), display);
+    ExpandToWidth(data, int(std::min<size_t>(width, INT_MAX)), display, size_t(length));
 
     std::u16string text;
     text.reserve(display.size() + display.size() / 8);

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// Copy direction: the display texts of the codes (up to the first zero or length
-// bytes) as UTF-16. A code without a character becomes a blank, the carriage return
+// Copy direction: the display texts of the codes (up to the zero that starts a code, or
+// length bytes) as UTF-16. A code without a character becomes a blank, the carriage return
 // CR LF; in table mode quotation marks that open a cell go. Every "." of a cell or line
 // that is a plain number becomes decimalPoint.
 std::u16string CalcBytesToText(const uint8_t* data, int length, char16_t decimalPoint, bool tableMode);

@@ -21,6 +21,8 @@ constexpr uint32_t JpegExtension = 45020;
 constexpr uint32_t BmpExtension = 45021;
 constexpr uint32_t JpegFilterName = 45023;
 constexpr uint32_t JpegFilterPattern = 45024;
+// Told once when a key log with embedded objects or pictures opens.
+constexpr uint32_t KeyLogDropsObjects = 45117;
 // File-dialog titles.
 constexpr uint32_t OpenFileTitle = 61440;
 constexpr uint32_t SaveFileTitle = 61441;

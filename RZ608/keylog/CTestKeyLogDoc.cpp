@@ -7,6 +7,7 @@
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
+#include "RtfReader.h"
 #include "documents/Archive.h"
 #include "documents/DiskFile.h"
 #include "documents/DocFrame.h"
@@ -523,7 +524,25 @@ bool CTestKeyLogDoc::OnOpenDocument(const QString& path)
     SendUpdate();
     if (DocFrame* frame = Frame())
         frame->SetWindowPlacement(UsablePlacement(m_Header.placement));
+    if (HoldsEmbeddedObjects())
+        AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(DocStringId::KeyLogDropsObjects),
+                                                1, Utf8(path).constData(), nullptr),
+                      MB_OK | MB_ICONEXCLAMATION);
     return true;
+}
+
+bool CTestKeyLogDoc::HoldsEmbeddedObjects() const
+{
+    for (const auto& record : m_arRecords) {
+        const QByteArray& rtf = record->text.Data();
+        // Every object or picture names itself with one of these words; only a text
+        // that holds one is worth reading.
+        if (!rtf.contains("\\object") && !rtf.contains("\\pict"))
+            continue;
+        if (ReadRtf(rtf, {}).droppedObjects > 0)
+            return true;
+    }
+    return false;
 }
 
 bool CTestKeyLogDoc::CloseOtherKeyLogDocs()

@@ -17,7 +17,8 @@
 class CTestKeyLogView;
 class DocFrame;
 
-// Rich text may carry embedded objects; key logs keep none, so this stays empty.
+// Rich text may carry embedded objects; key logs keep none (a file that holds some is
+// read without them, and the user told so), so this stays empty.
 class CTestKeyLogCntrItem {};
 
 class CTestKeyLogDoc : public RichEditDocument {
@@ -57,6 +58,8 @@ public:
 
     void Serialize(Archive& ar) override;
     bool OnNewDocument() override;
+    // Opens the file; when its records hold embedded objects or pictures, which the view
+    // leaves out, the user is told once that saving drops them.
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
     void ReportWriteFailure(const QString& path, const std::exception& error) override;
@@ -83,6 +86,7 @@ private:
     void ClearViewForNewRecord();
     void FillOsVersion(std::span<uint8_t> field) const;
     void LoadRecords(DataFile& file);
+    bool HoldsEmbeddedObjects() const;
     // Stored placements come from other screens and other programs: inside the MDI
     // client, a show command the frame knows, a window with an area.
     WindowPlacement UsablePlacement(WindowPlacement placement) const;

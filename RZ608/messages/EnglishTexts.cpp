@@ -27,6 +27,9 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 45020, ".jpeg"},
     {kStringTable, 45023, "JPEG Files(*.jpg, *.jpeg)"},
     {kStringTable, 45024, "*.jpg; *.jpeg"},
+    {kStringTable, 45117,
+     "The key log %1 holds embedded objects or pictures. Tavrin shows only the text around them, and "
+     "saving the key log removes them from every sub key log that was shown."},
     {kStringTable, 61440, "Open"},
     {kStringTable, 61441, "Save As"},
     {kStringTable, 61442, "Save As"},

@@ -2,7 +2,6 @@
 
 #include "BmpLoader.h"
 #include "CTestBitmapView.h"
-#include "messages/CpxMessageBox.h"
 #include "Dib.h"
 #include "HandleTable.h"
 #include "JpegWriter.h"
@@ -15,6 +14,7 @@
 #include "documents/DiskFile.h"
 #include "documents/DocumentTexts.h"
 #include "mainframe/RZLCDFrame.h"
+#include "messages/CpxMessageBox.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -80,6 +80,22 @@ void CTestBitmapDoc::DeleteContents()
 
 // ---------------------------------------------------------------- capture
 
+namespace {
+
+QImage AllocateScreenImage(int width, int height)
+{
+    return QImage(width, height, QImage::Format_RGB32);
+}
+
+CTestBitmapDoc::ScreenImageMaker g_makeScreenImage = AllocateScreenImage;
+
+} // namespace
+
+void CTestBitmapDoc::SetScreenImageMakerForTest(ScreenImageMaker maker)
+{
+    g_makeScreenImage = maker ? maker : AllocateScreenImage;
+}
+
 bool CTestBitmapDoc::OnNewDocument()
 {
     if (!Document::OnNewDocument())
@@ -100,7 +116,7 @@ bool CTestBitmapDoc::OnNewDocument()
 
     // White first: when the engine cannot paint, the screen is blank rather than
     // whatever the memory held.
-    QImage screen(width, height, QImage::Format_RGB32);
+    QImage screen = g_makeScreenImage(width, height);
     if (screen.isNull())
         return false;
     screen.fill(Qt::white);

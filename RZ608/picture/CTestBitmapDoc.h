@@ -36,6 +36,11 @@ public:
 
     // The capture.
     bool OnNewDocument() override;
+    // Makes the image a capture paints the screen into, before the capture whitens it.
+    // Tests hand out memory that is not blank, so that a screen left as allocated
+    // shows; null restores the plain allocation.
+    using ScreenImageMaker = QImage (*)(int width, int height);
+    static void SetScreenImageMakerForTest(ScreenImageMaker maker);
     // Reads a BMP file: message 50 when the file cannot be read or is shorter than its
     // header's pixel data, 25 when it is no picture (or too large to read).
     bool OnOpenDocument(const QString& path) override;

@@ -12,8 +12,9 @@ Codes CodesFromBytes(std::span<const uint8_t> bytes, bool dropLineEnds)
         if (b == 0)
             break;
         if (IsLeadByte(b)) {
-            if (i + 1 >= bytes.size() || bytes[i + 1] == 0)
+            if (i + 1 >= bytes.size())
                 break; // a lone trailing lead byte means nothing
+            // Whatever the second byte: F7 00 is the command If, not the end.
             codes.push_back(uint16_t((b << 8) | bytes[i + 1]));
             ++i;
             continue;

@@ -12,8 +12,9 @@ namespace jorn {
 
 using Codes = std::vector<uint16_t>;
 
-// Reads codes from bytes up to the first zero byte or the end. A lead byte with no follower
-// (at the end, or before the zero) is dropped. With dropLineEnds, CR and LF are skipped.
+// Reads codes from bytes up to a zero byte that starts a code, or the end: a zero second
+// byte belongs to its code (F7 00 is If). A lead byte at the end, with no follower, is
+// dropped. With dropLineEnds, CR and LF are skipped.
 Codes CodesFromBytes(std::span<const uint8_t> bytes, bool dropLineEnds = false);
 // The byte form, without a terminating zero.
 std::vector<uint8_t> BytesFromCodes(std::span<const uint16_t> codes);

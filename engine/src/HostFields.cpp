@@ -38,30 +38,6 @@ Table SplitTable(const Codes& codes)
     return table;
 }
 
-namespace {
-
-// Like CodesFromBytes, but keeps tabs and carriage returns as separators.
-Codes TableCodes(const uint8_t* bytes, size_t size)
-{
-    Codes codes;
-    for (size_t i = 0; i < size; ++i) {
-        const uint8_t b = bytes[i];
-        if (b == 0)
-            break;
-        if (IsLeadByte(b)) {
-            if (i + 1 >= size || bytes[i + 1] == 0)
-                break;
-            codes.push_back(uint16_t((b << 8) | bytes[i + 1]));
-            ++i;
-        } else {
-            codes.push_back(b);
-        }
-    }
-    return codes;
-}
-
-} // namespace
-
 std::optional<CellPaste> ReadCellPaste(const uint8_t* ram)
 {
     const int32_t size = InfoRamReadInt32(ram, INFORAM_SpreadSheetSize_GetSize_value);
@@ -72,9 +48,9 @@ std::optional<CellPaste> ReadCellPaste(const uint8_t* ram)
     CellPaste paste;
     paste.columns = columns;
     paste.rows = rows;
-    paste.values = SplitTable(TableCodes(ram + INFORAM_SpreadSheet_GET_raw, size_t(size)));
+    paste.values = SplitTable(CodesFromBytes({ram + INFORAM_SpreadSheet_GET_raw, size_t(size)}));
     paste.formulas =
-        SplitTable(TableCodes(ram + INFORAM_SpreadSheet_AUX_raw, INFORAM_SpreadSheet_AUX_raw_WIDTH));
+        SplitTable(CodesFromBytes({ram + INFORAM_SpreadSheet_AUX_raw, INFORAM_SpreadSheet_AUX_raw_WIDTH}));
     const int32_t column = InfoRamReadInt32(ram, INFORAM_CopyPosition_column);
     const int32_t row = InfoRamReadInt32(ram, INFORAM_CopyPosition_row);
     if (column >= 1 && column <= kMaxData && row >= 1 && row <= kMaxData) {

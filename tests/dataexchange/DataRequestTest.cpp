@@ -3,8 +3,8 @@
 // engine's request was answered.
 #include "AppMessage.h"
 #include "ExchangeFixture.h"
-#include "enginehost/JRAITask.h"
 #include "RZMessages.h"
+#include "enginehost/JRAITask.h"
 #include "mainframe/MainFrame.h"
 
 #include <QFile>
@@ -59,6 +59,25 @@ TEST_F(DataRequest, CalculatorDataGoesToTheClipboard)
     EXPECT_FALSE(Copy(QByteArray("\x31", 1))) << "a refused clipboard is no answer";
     EXPECT_EQ(m_clipboard->Bytes(kUtf8Text), "2+3\xC3\x97"
                                              "4");
+}
+
+// A zero second byte belongs to its code: F7 00 is the command If, in the middle of the
+// data or as its last code, and the copy goes on after it.
+TEST_F(DataRequest, CalculatorDataWithTheIfCommandCopiesWhole)
+{
+    // If, A, =, 1, CR, MOD(, 7, ",", 3, ")".
+    const QByteArray program("\xF7\x00\x41\x3D\x31\x0D\x7F\x3A\x37\x2C\x33\x29", 12);
+    EXPECT_TRUE(Copy(program));
+    EXPECT_EQ(m_clipboard->Bytes(kUtf8Text), "If A=1\nMOD(7,3)") << "line ends as the desktop writes them";
+    EXPECT_TRUE(m_clipboard->Bytes(QStringLiteral("text/html"))
+                    .contains("<!--StartFragment-->\r\nIf&#160;A=1<br>\r\nMOD(7,3)\r\n<!--EndFragment-->"));
+    EXPECT_EQ(m_clipboard->Bytes(kCodeText), program + '\0');
+
+    const QByteArray last("\x41\xF7\x00", 3);
+    EXPECT_TRUE(Copy(last));
+    EXPECT_EQ(m_clipboard->Bytes(kUtf8Text), "AIf ");
+    EXPECT_TRUE(m_clipboard->Bytes(QStringLiteral("text/html")).contains("\r\nAIf&#160;\r\n"));
+    EXPECT_EQ(m_clipboard->Bytes(kCodeText), last + '\0');
 }
 
 TEST_F(DataRequest, PastedTextReachesTheInformationArea)

@@ -15,13 +15,6 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
-#include <ostream>
-
-// Readable QString failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace exchange {
 

@@ -323,3 +323,43 @@ TEST_F(KeyLogFileFormat, WindowsMadeFileKeepsItsUntouchedRecords)
     }
     EXPECT_EQ(savedAt, saved.size());
 }
+
+// Key logs keep no embedded objects or pictures: a file holding some, in any record, says
+// so once as it opens; a file whose text only mentions the words opens silently.
+TEST_F(KeyLogFileFormat, AKeyLogWithEmbeddedObjectsSaysOnOpenThatSavingDropsThem)
+{
+    const QByteArray plain = RecordRtf("1+2");
+    const QByteArray picture = RecordRtf("A{\\pict\\wmetafile8\\picw10\\pich10 0102}B");
+    const QByteArray object = RecordRtf("{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 01}}C");
+    const QByteArray words = RecordRtf("\\\\pict and \\\\object");
+    struct Case {
+        const char* what;
+        std::vector<RecordSpec> records;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a picture in the record shown", {{"Data1", picture}}, true},
+        {"an object in a record not shown", {{"Data1", plain}, {"Data2", object}}, true},
+        {"the words as text", {{"Data1", words}}, false},
+        {"plain text", {{"Data1", plain}, {"Data2", plain}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        const QString path = Write("objects.v1k", KeyLogFile(c.records));
+        CTestKeyLogDoc* document = OpenKeyLog(path);
+        ASSERT_NE(document, nullptr);
+        if (c.told) {
+            ASSERT_EQ(boxes.Requests().size(), 1u);
+            EXPECT_EQ(boxes.Last().text,
+                      "The key log " + path +
+                          " holds embedded objects or pictures. Tavrin shows only the text around them, and "
+                          "saving the key log removes them from every sub key log that was shown.");
+            EXPECT_EQ(boxes.Last().style, uint32_t(MB_OK | MB_ICONEXCLAMATION));
+        } else {
+            EXPECT_TRUE(boxes.Requests().empty());
+        }
+        document->OnCloseDocument();
+        Settle();
+    }
+}

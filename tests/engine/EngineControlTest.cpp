@@ -3,6 +3,10 @@
 // callback the worker waits in, and the screen's text rows.
 #include "EngineTestSupport.h"
 
+#include "HandleTable.h"
+#include "PumpUntil.h"
+
+#include <QWidget>
 #include <algorithm>
 #include <future>
 
@@ -182,6 +186,12 @@ TEST_F(engine_Control, TheLogsKeepNothingWhileRecordingIsOff)
 {
     jorn::control::Record(false);
     Start();
+    // A live screen window, so that every change invalidates it.
+    QWidget screen;
+    screen.resize(128, 64);
+    const uint32_t window = HandleTable::Instance().RegisterWindow(&screen);
+    ASSERT_EQ(Display(JRAI_DISPLAY_GEOMETRY, window), 0u);
+    ASSERT_EQ(Display(JRAI_DISPLAY_RUN), 0u);
     Keys({k::D1, k::Plus, k::D2, k::Exe});
     EXPECT_TRUE(jorn::control::Calls().empty());
     EXPECT_TRUE(jorn::control::Callbacks().empty());
@@ -192,6 +202,10 @@ TEST_F(engine_Control, TheLogsKeepNothingWhileRecordingIsOff)
     Keys({k::D1});
     EXPECT_FALSE(jorn::control::Calls().empty());
     EXPECT_EQ(jorn::control::ReceivedKeyCodes(KeySource::KeyTask), std::vector<uint8_t>{k::D1});
+    EXPECT_TRUE(PumpUntil([] { return !jorn::control::Invalidations().empty(); }, 5000))
+        << "the window is invalidated once the log records";
+    ASSERT_EQ(Display(JRAI_DISPLAY_STOP), 0u);
+    HandleTable::Instance().UnregisterWindow(window);
 }
 
 int ThreadCount()

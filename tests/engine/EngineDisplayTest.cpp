@@ -14,22 +14,7 @@ namespace {
 using namespace enginetest;
 using jorn::control::WaitIdle;
 
-class engine_Display : public EngineFixture {
-public:
-    static uint32_t Display(int32_t command, uint32_t window = 0, int w = 128, int h = 64, uint32_t dc = 0,
-                            int x = 0, int y = 0)
-    {
-        JRAI_DISPLAY_REQUEST r{};
-        r.command = command;
-        r.x = x;
-        r.y = y;
-        r.width = w;
-        r.height = h;
-        r.window = window;
-        r.dc = dc;
-        return JRAI_RequestResidentTask(JRAI_TASK_DISPLAY, &r, 0);
-    }
-};
+class engine_Display : public EngineFixture {};
 
 TEST_F(engine_Display, PaintMatchesTheFramePixelForPixelAtEveryScale)
 {

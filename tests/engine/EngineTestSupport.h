@@ -185,6 +185,20 @@ public:
         return JRAI_RequestResidentTask(JRAI_TASK_KEY, &block, 0);
     }
 
+    static uint32_t Display(int32_t command, uint32_t window = 0, int w = 128, int h = 64, uint32_t dc = 0,
+                            int x = 0, int y = 0)
+    {
+        JRAI_DISPLAY_REQUEST r{};
+        r.command = command;
+        r.x = x;
+        r.y = y;
+        r.width = w;
+        r.height = h;
+        r.window = window;
+        r.dc = dc;
+        return JRAI_RequestResidentTask(JRAI_TASK_DISPLAY, &r, 0);
+    }
+
     // What the host does at start: every task created, START, CHECK and the data tasks armed.
     void Start()
     {

@@ -3,10 +3,35 @@
 // that order, each value whole; appsub is the name without blanks, "+" and "/".
 #include "update/UpdateProtocol.h"
 
+#include <QStringDecoder>
 #include <QUrl>
-#include <QUrlQuery>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// The query's items as the service decodes them: split at "&" and the first "=", then
+// percent-decoded bytes read as UTF-8. QUrlQuery's decoding is not used: it refuses to
+// decode noncharacters such as U+BFFFF, which travel well as %F2%BF%BF%BF. Nor is
+// QString::fromUtf8, which drops a U+FEFF that starts a value.
+QList<std::pair<QString, QString>> DecodedItems(const QUrl& url)
+{
+    QList<std::pair<QString, QString>> items;
+    const QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
+    for (const QByteArray& item : query.split('&')) {
+        const qsizetype equals = item.indexOf('=');
+        const auto decoded = [](const QByteArray& part) {
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            return QString(utf8.decode(QByteArray::fromPercentEncoding(part)));
+        };
+        items.append({decoded(item.first(equals < 0 ? item.size() : equals)),
+                      equals < 0 ? QString() : decoded(item.sliced(equals + 1))});
+    }
+    return items;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QUrl url(QStringLiteral("https://127.0.0.1/API/check/os_check") + query, QUrl::StrictMode);
     if (!url.isValid() || url.path() != u"/API/check/os_check" || url.hasFragment())
         std::abort();
-    const QList<std::pair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    const QList<std::pair<QString, QString>> items = DecodedItems(url);
     const QList<std::pair<QString, QString>> wanted = {
         {QStringLiteral("version"), QStringLiteral("03.10.0000.0000")},
         {QStringLiteral("app"), QStringLiteral("ZeduvararOrovedavider")},

@@ -122,14 +122,17 @@ TEST(DisplayText, ExpandToWidth)
         {"\x8F", 1, " "},
         {"\x8F", 4, "\xE5\x51x "},
         {"\x8F", 5, "\xE5\x51x\xE5\xC2"},
-        // A lead byte before the zero is one code, and the walk ends there.
-        {"\x41\x7F", 6, "AXmin "},
     };
     for (const Case& c : cases) {
         std::string out = "junk";
         ExpandToWidth(U(c.codes), c.width, out);
         EXPECT_EQ(Hex(out), Hex(c.expected)) << Hex(c.codes) << " width " << c.width;
     }
+    // A lead byte in the last counted place is read with a zero second byte, never with
+    // the byte after it.
+    std::string out;
+    ExpandToWidth(U("\x41\x7F\x3A"), 6, out, 2);
+    EXPECT_EQ(out, "AXmin ");
 }
 
 TEST(DisplayText, AppendDisplayTextsStopsBeforeTheSize)
@@ -143,8 +146,7 @@ TEST(DisplayText, AppendDisplayTextsStopsBeforeTheSize)
     EXPECT_EQ(AppendDisplayTexts(U("\x32"), nullptr, 5), 0u);
 }
 
-// Cutting a display text for a short buffer, and the other ends where a walk could run
-// past the end of a string.
+// Cutting a display text for a short buffer, and the ends of the number texts.
 TEST(DisplayText, Boundaries)
 {
     struct TokenCase {
@@ -174,17 +176,6 @@ TEST(DisplayText, Boundaries)
     EXPECT_EQ(TokenToText(0x81, untouched, -1), 0);
     EXPECT_STREQ(untouched, "abc");
     EXPECT_EQ(TokenToText(0x81, nullptr, 10), 0);
-
-    // A lead byte right before the zero is one code; no walk steps over the zero.
-    const uint8_t tail[] = {0x41, 0x7F, 0x00, 0x33, 0x00};
-    EXPECT_EQ(CalcStr::Count(tail), 2u);
-    EXPECT_EQ(CalcStr::Next(tail + 1), tail + 2);
-    EXPECT_EQ(CalcStr::Next(tail + 2), tail + 2);
-    EXPECT_EQ(CalcStr::CodeAt(tail + 1), 0x7F00u);
-    EXPECT_EQ(CalcStr::ByteType(tail, 1), CalcStr::kLeadByte);
-    EXPECT_EQ(CalcStr::ByteType(tail, 2), CalcStr::kOneByteCode);
-    EXPECT_EQ(CalcStr::ByteType(tail, 3), CalcStr::kOneByteCode);
-    EXPECT_EQ(CalcStr::FindFirst(tail, 0x33), nullptr);
 
     uint8_t digits[CalcStr::kIntTextSize];
     EXPECT_EQ(CalcStr::IntToText(INT_MIN, digits), 11);
@@ -271,4 +262,64 @@ TEST(CalcString, FindCompareCopy)
     CalcStr::ToUpper(letters + 2);
     CalcStr::ToUpper(nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(letters), "Az1");
+}
+
+// A zero second byte belongs to its code (F7 00 is "If"); only a zero that starts a code
+// ends a string. Each string here holds F7 00 in the middle or as its last code.
+TEST(CalcString, AZeroSecondByteEndsNothing)
+{
+    // If, A, =, 1, CR, MOD(, 7, ",", 3, ")" and the terminator.
+    const uint8_t middle[] = {0xF7, 0x00, 0x41, 0x3D, 0x31, 0x0D, 0x7F, 0x3A, 0x37, 0x2C, 0x33, 0x29, 0x00};
+    const uint8_t last[] = {0x41, 0xF7, 0x00, 0x00, 0x5A}; // A, If; the Z lies past the end
+    EXPECT_EQ(CalcStr::Length(middle), 12u);
+    EXPECT_EQ(CalcStr::Count(middle), 10u);
+    EXPECT_EQ(CalcStr::Length(last), 3u);
+    EXPECT_EQ(CalcStr::Count(last), 2u);
+    EXPECT_EQ(CalcStr::LengthN(middle, 5), 5u);
+    EXPECT_EQ(CalcStr::LengthN(last, 2), 2u) << "a lead byte at the limit stays within it";
+    EXPECT_EQ(CalcStr::CodeAt(middle), 0xF700u);
+    EXPECT_EQ(CalcStr::Next(middle), middle + 2);
+    EXPECT_EQ(CalcStr::Next(last + 1), last + 3);
+    EXPECT_EQ(CalcStr::Next(last + 3), last + 3);
+    EXPECT_EQ(CalcStr::Prev(middle, middle + 2), middle);
+    EXPECT_EQ(CalcStr::ByteType(middle, 1), CalcStr::kSecondByte);
+    EXPECT_EQ(CalcStr::ByteType(middle, 2), CalcStr::kOneByteCode);
+    EXPECT_EQ(CalcStr::ByteType(last, 2), CalcStr::kSecondByte);
+    EXPECT_EQ(CalcStr::ByteType(last, 3), CalcStr::kOneByteCode);
+    EXPECT_EQ(CalcStr::FindFirst(middle, 0x29), middle + 11);
+    EXPECT_EQ(CalcStr::FindLast(last, 0xF700), last + 1);
+    EXPECT_EQ(CalcStr::FindFirst(last, 0x5A), nullptr);
+
+    uint8_t buffer[32] = {};
+    CalcStr::Copy(buffer, middle);
+    EXPECT_EQ(std::memcmp(buffer, middle, sizeof middle), 0);
+    CalcStr::Copy(buffer, last);
+    CalcStr::Append(buffer, last);
+    EXPECT_EQ(Hex(std::string_view(reinterpret_cast<char*>(buffer), 7)), "41 F7 00 41 F7 00 00");
+    CalcStr::Copy(buffer, U("B"));
+    CalcStr::AppendN(buffer, last, 2);
+    EXPECT_EQ(Hex(std::string_view(reinterpret_cast<char*>(buffer), 3)), "42 41 00") << "never half a code";
+    CalcStr::AppendN(buffer, last, 3);
+    EXPECT_EQ(Hex(std::string_view(reinterpret_cast<char*>(buffer), 6)), "42 41 41 F7 00 00");
+    const auto copy = CalcStr::Dup(middle);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(CalcStr::CompareN(copy.get(), middle, 13), 0);
+    std::memset(buffer, 0xEE, sizeof buffer);
+    CalcStr::CopyN(buffer, middle, 4);
+    EXPECT_EQ(Hex(std::string_view(reinterpret_cast<char*>(buffer), 5)), "F7 00 41 3D EE");
+
+    // Equal up to a common zero second byte, different after it.
+    const uint8_t a[] = {0xF7, 0x00, 0x41, 0x00};
+    const uint8_t b[] = {0xF7, 0x00, 0x42, 0x00};
+    EXPECT_EQ(CalcStr::CompareN(a, b, 3), -1);
+    EXPECT_EQ(CalcStr::CompareN(a, b, 2), 0);
+
+    EXPECT_EQ(DisplayLength(middle), 15u); // "If A=1", CR, "MOD(7,3)"
+    EXPECT_EQ(DisplayLength(last), 4u);
+    std::string out;
+    ExpandToWidth(middle, 15, out);
+    EXPECT_EQ(out, "If A=1\rMOD(7,3)");
+    uint8_t text[32] = "";
+    EXPECT_EQ(AppendDisplayTexts(last, text, sizeof text), 4u);
+    EXPECT_STREQ(reinterpret_cast<char*>(text), "AIf ");
 }

@@ -3,6 +3,7 @@
 // the Outer Frame switch.
 #include "AppMainWindow.h"
 #include "FakeClipboard.h"
+#include "PictureTestSupport.h"
 #include "ShellTestSupport.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"
@@ -190,6 +191,7 @@ TEST_F(picture_Capture, APaintTheEngineRefusesLeavesTheScreenWhite)
     ASSERT_TRUE(m_frame->LCDFrame().SetRunning(false));
     jorn::control::FailNext(jorn::control::Operation::RequestResidentTask, JRAI_TASK_DISPLAY,
                             JRAI_RESULT_RETRY, 2);
+    const BlackScreenMemory black;
     CTestBitmapDoc* picture = CaptureNow();
     ASSERT_NE(picture, nullptr);
     const QImage& bits = *picture->m_pBitmap;

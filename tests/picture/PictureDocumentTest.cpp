@@ -383,7 +383,8 @@ TEST_F(PictureTest, JpegQualityComesFromTheSettingWhenItIsAPercentage)
 TEST_F(PictureTest, ACaptureNeedsTheScreenWindowAndItsRectangle)
 {
     // The fake's screen window is never attached: the engine paints nothing, the screen
-    // stays white inside the frame.
+    // stays white inside the frame, however black its memory was.
+    const BlackScreenMemory black;
     CTestBitmapDoc* document = Capture();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetPictureSize(), QSize(132, 68));

@@ -32,6 +32,25 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// While it lives, a capture's screen memory starts black rather than as the allocator
+// left it (often zero, which is black too, but not always), so a capture that does
+// not whiten its screen shows black dots.
+class BlackScreenMemory {
+public:
+    BlackScreenMemory() { CTestBitmapDoc::SetScreenImageMakerForTest(&Black); }
+    ~BlackScreenMemory() { CTestBitmapDoc::SetScreenImageMakerForTest(nullptr); }
+    BlackScreenMemory(const BlackScreenMemory&) = delete;
+    BlackScreenMemory& operator=(const BlackScreenMemory&) = delete;
+
+private:
+    static QImage Black(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return image;
+    }
+};
+
 // The key-log test host as a picture host as well. Its screen window is never attached,
 // so the engine paints nothing: a capture here is a blank screen.
 class FakePictureHost final : public FakeKeyLogHost, public PictureHost {

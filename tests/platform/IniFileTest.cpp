@@ -306,6 +306,9 @@ TEST(IniFileWrite, ReplacesAddsOrAppendsAndLeavesTheRestAlone)
         {"Windows-1252 stays Windows-1252", "[S]\nk=\xE9\nold=\x81\n", "S", "k", e + e,
          "[S]\nk=\xE9\xE9\nold=\x81\n"},
         {"UTF-8 with its mark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", e, "\xEF\xBB\xBF[S]\nk=\xC3\xA9\n"},
+        {"a byte-order mark inside the file starts no section, so [B] keeps its key",
+         "[B]\r\nx=1\r\n\xEF\xBB\xBF[A]\r\nL=old\r\n", "A", "L", "new",
+         "[B]\r\nx=1\r\n\xEF\xBB\xBF[A]\r\nL=old\r\n[A]\r\nL=new\r\n"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

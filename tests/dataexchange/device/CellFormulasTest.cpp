@@ -247,14 +247,14 @@ TEST(CellFormulaCopy, WalksTheAreaCodeByCode)
     EXPECT_EQ(group.GetAt(1)->text, "MOD(7,2)");
     EXPECT_EQ(Utf8(RewriteWithFormulas(u"3\t2\r\n1", group)), "=A1+B1\t2\r\n=MOD(7,2)");
 
-    // A tab or "=" that is the second byte of a code neither ends a cell nor starts a
-    // formula.
-    const std::string tricky = Bytes("31 7F 09 3D 33 09 3D 34 00 3D 35");
+    // A tab, "=" or zero that is the second byte of a code neither ends a cell or the
+    // area nor starts a formula: 1{7F09}=3, tab, If (F7 00), tab, =4, the end.
+    const std::string tricky = Bytes("31 7F 09 3D 33 09 F7 00 09 3D 34 00 3D 35");
     relative = 7;
     ASSERT_TRUE(CollectFormulas(group, reinterpret_cast<const uint8_t*>(tricky.data()), int(tricky.size()),
                                 &english, &relative));
-    ASSERT_EQ(group.GetCount(), 1) << "the zero ends the area";
-    EXPECT_EQ(group.GetAt(0)->column, 2);
+    ASSERT_EQ(group.GetCount(), 1) << "the zero that starts a code ends the area";
+    EXPECT_EQ(group.GetAt(0)->column, 3);
     EXPECT_EQ(group.GetAt(0)->text, "4");
     EXPECT_EQ(relative, 0);
 
