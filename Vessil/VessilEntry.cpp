@@ -30,6 +30,9 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45020, ".jpeg"},
     {kStringTable, 45023, "Fichiers JPEG(*.jpg, *.jpeg)"},
     {kStringTable, 45024, "*.jpg; *.jpeg"},
+    {kStringTable, 45040,
+     "Le texte est trop long pour être collé.\nÀ cette taille et à cette largeur de fenêtre, un journal de "
+     "touches contient au plus environ %1 lignes\u00A0; rien n'a été collé."},
     {kStringTable, 61440, "Ouvrir"},
     {kStringTable, 61441, "Enregistrer sous"},
     {kStringTable, 61442, "Enregistrer sous"},

@@ -20,6 +20,8 @@ constexpr uint32_t JpegExtension = 45020;
 constexpr uint32_t BmpExtension = 45021;
 constexpr uint32_t JpegFilterName = 45023;
 constexpr uint32_t JpegFilterPattern = 45024;
+// A paste the key log cannot lay out: "%1" is how many lines it holds.
+constexpr uint32_t PasteTooLong = 45040;
 // File-dialog titles.
 constexpr uint32_t OpenFileTitle = 61440;
 constexpr uint32_t SaveFileTitle = 61441;

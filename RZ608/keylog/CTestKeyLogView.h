@@ -161,6 +161,7 @@ private:
     void OnEditClear();
     // Pastes the rich text, else the text, of data.
     void PasteFrom(const QMimeData& data);
+    void InsertPasted(const RtfContent& content);
     CRtfClip* Clip() const;
     CommandRouter* MainRouter() const;
     void ScheduleCommandUpdate();

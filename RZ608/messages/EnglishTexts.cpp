@@ -27,6 +27,9 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 45020, ".jpeg"},
     {kStringTable, 45023, "JPEG Files(*.jpg, *.jpeg)"},
     {kStringTable, 45024, "*.jpg; *.jpeg"},
+    {kStringTable, 45040,
+     "The text is too long to paste.\nAt this size and window width a key log holds about %1 lines at most; "
+     "nothing was pasted."},
     {kStringTable, 61440, "Open"},
     {kStringTable, 61441, "Save As"},
     {kStringTable, 61442, "Save As"},

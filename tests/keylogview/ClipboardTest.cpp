@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <memory>
 #include <mutex>
@@ -495,6 +496,44 @@ TEST_F(KeyLogClipboard, PastedTextEqualsItsRichTextRoundTrip)
             }
             EXPECT_TRUE(pasted == snapshot());
         }
+    }
+}
+
+// Text the key log could not lay out (its view would hang for good) is refused whole,
+// before anything changes, with a message naming the limit; text that fits is pasted.
+// Lines of 400 points that wrap in two reach the limit in 8,000 paragraphs.
+TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
+{
+    struct Case {
+        QString mimeType;
+        QByteArray tooTall;
+        QByteArray fits;
+    };
+    for (const Case& c :
+         {Case{kUtf8Text, QByteArray("x x\n").repeated(8000), "x x\n"},
+          Case{QStringLiteral("text/rtf"), "{\\rtf1\\fs800 " + QByteArray("x x\\par ").repeated(8000) + "}",
+               "{\\rtf1\\fs800 x x\\par}"}}) {
+        SCOPED_TRACE(c.mimeType.toStdString());
+        Edit().SelectAll();
+        Edit().Clear();
+        Append("Arial", "kept");
+        CharFormat size;
+        size.dwMask = CFM_SIZE;
+        size.yHeight = 8000;
+        Edit().SetSelectionCharFormat(size);
+        Clean();
+        boxes.Clear();
+        Paste(c.mimeType, c.tooTall);
+        EXPECT_EQ(Edit().GetText(), "kept");
+        EXPECT_FALSE(Edit().CanUndo());
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_TRUE(boxes.Last().text.startsWith("The text is too long to paste."));
+        EXPECT_TRUE(boxes.Last().text.contains(QRegularExpression(" about [0-9,]{4,} lines at most")));
+
+        Paste(c.mimeType, c.fits);
+        EXPECT_EQ(Edit().GetText(), "keptx x\r");
+        EXPECT_EQ(boxes.Requests().size(), 1u);
     }
 }
 

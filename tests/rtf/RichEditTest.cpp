@@ -312,3 +312,59 @@ TEST(RichEditWidget, ScrollBarFollowsTheTextAfterLongAndShortInsertions)
         EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect()));
     }
 }
+
+// Qt's layout never finishes a line placed below about 8.39 million pixels, so room for
+// an insertion is its height as the edit will lay it out. Paragraphs in a 400-point face
+// reach that height in thousands, and whether they wrap decides.
+TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
+{
+    QTextEdit view;
+    view.resize(400, 300);
+    view.show();
+    RichEdit edit(&view);
+    const CharFormat big = Format("Arial", 8000, 0);
+    const auto paragraphs = [&big](int count, const QString& text) {
+        RtfContent content;
+        for (int i = 0; i < count; ++i) {
+            RtfParagraph& paragraph = content.paragraphs.emplace_back();
+            paragraph.markFormat = big;
+            paragraph.ended = true;
+            paragraph.runs.push_back({big, text});
+        }
+        return content;
+    };
+    const auto height = [&view] { return view.document()->documentLayout()->documentSize().height(); };
+    // How many lines the most height holds, one line as the edit lays it out.
+    edit.InsertContent(paragraphs(1, "x"), RichEdit::StreamMode::Selection);
+    const int most =
+        int(RichEdit::kMostTextHeight /
+            view.document()->documentLayout()->blockBoundingRect(view.document()->begin()).height());
+    EXPECT_NEAR(edit.RoomFor(paragraphs(1, "x")).mostLines, most, most / 100);
+    edit.SelectAll();
+    edit.Clear();
+
+    struct Case {
+        int count;
+        QString text;
+        bool fits;
+    };
+    // "x x" takes two lines at this width: its two words do not fit on one.
+    for (const Case& c : {Case{most * 9 / 10, "x", true}, Case{most * 11 / 10, "x", false},
+                          Case{most * 6 / 10, "x x", false}, Case{most * 4 / 10, "x x", true}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " of " << c.text.toStdString());
+        EXPECT_EQ(edit.RoomFor(paragraphs(c.count, c.text)).fits, c.fits);
+    }
+
+    // What fits is laid out within the height; a selection replaced gives its room back.
+    const RtfContent wrapped = paragraphs(most * 4 / 10, "x x");
+    edit.InsertContent(wrapped, RichEdit::StreamMode::Selection);
+    EXPECT_LE(height(), RichEdit::kMostTextHeight);
+    EXPECT_GT(height(), RichEdit::kMostTextHeight * 3 / 4);
+    EXPECT_FALSE(edit.RoomFor(wrapped).fits);
+    edit.SelectAll();
+    EXPECT_TRUE(edit.RoomFor(wrapped).fits);
+
+    // Nothing is laid out without a widget.
+    RichEdit scratch;
+    EXPECT_TRUE(scratch.RoomFor(paragraphs(most * 2, "x")).fits);
+}
