@@ -4,6 +4,7 @@
 #include "FakeClipboard.h"
 #include "KeyLogViewFixture.h"
 #include "PumpUntil.h"
+#include "QueuedInput.h"
 #include "RtfReader.h"
 #include "app/AppDebugLog.h"
 #include "keylog/CChars.h"
@@ -14,8 +15,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QWindow>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -535,6 +538,40 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
         EXPECT_EQ(Edit().GetText(), "keptx x\r");
         EXPECT_EQ(boxes.Requests().size(), 1u);
     }
+}
+
+// Keys and clicks the user made while a paste kept the program busy never land; input
+// made after it does.
+TEST_F(KeyLogClipboard, InputQueuedDuringAPasteIsDropped)
+{
+    QueuedInput::SetClockForTest([] { return uint64_t(10'000); });
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_TRUE(window);
+    const auto queue = [window](QInputEvent* event, uint64_t stamp) {
+        event->setTimestamp(stamp);
+        QCoreApplication::postEvent(window, event);
+    };
+    const auto key = [&queue](QEvent::Type type, Qt::Key key, const QString& text, uint64_t stamp) {
+        queue(new QKeyEvent(type, key, Qt::NoModifier, text), stamp);
+    };
+    const auto click = [&queue, this](QEvent::Type type, uint64_t stamp) {
+        const QPointF at = view->viewport()->mapTo(view->window(), QPoint(2, 2));
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        queue(new QMouseEvent(type, at, view->viewport()->mapToGlobal(QPoint(2, 2)), Qt::LeftButton, held,
+                              Qt::NoModifier),
+              stamp);
+    };
+    // During the paste: a key and a click before the caret; afterwards a key.
+    key(QEvent::KeyPress, Qt::Key_A, "a", 9'000);
+    key(QEvent::KeyRelease, Qt::Key_A, "a", 9'100);
+    click(QEvent::MouseButtonPress, 9'500);
+    click(QEvent::MouseButtonRelease, 9'600);
+    key(QEvent::KeyPress, Qt::Key_B, "b", 10'500);
+    key(QEvent::KeyRelease, Qt::Key_B, "b", 10'600);
+    Paste(kUtf8Text, "pasted");
+    QCoreApplication::sendPostedEvents();
+    QueuedInput::SetClockForTest(nullptr);
+    EXPECT_EQ(Edit().GetText(), "pastedb");
 }
 
 TEST_F(KeyLogClipboard, OnlyRichTextOrTextIsAccepted)
