@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -136,44 +137,43 @@ public:
             m_width -= edit.verticalScrollBar()->sizeHint().width();
     }
 
-    // Every paragraph takes one line at least, as tall as its smallest format's.
-    qreal Least(const RtfParagraph& paragraph)
-    {
-        qreal least = Format(paragraph.markFormat).least;
-        for (const RtfRun& run : paragraph.runs)
-            least = std::min(least, Format(run.format).least);
-        return least;
-    }
-    // No line is taller than the highest ascent, descent and leading of the paragraph's
-    // formats together, and each holds a character at least. When each character's
-    // advance is known, the lines are fewer still: text no wider than a line takes one,
-    // and as a line ends only where the next word does not fit, any two lines in a row
-    // are wider together than a line less its widest character.
-    qreal Most(const RtfParagraph& paragraph)
+    struct Bounds {
+        qreal least = 0;
+        qreal most = 0;
+    };
+    // At the least, every line is as tall as the paragraph's smallest format, and the
+    // lines hold all but the blanks within their width. At the most, no line is taller
+    // than the highest ascent, descent and leading of its formats together, and each
+    // holds a character at least. When each character's advance is known, the lines are
+    // fewer still: a line ends only where the next word does not fit (a glyph that
+    // overhangs its advance may end it a character early), so every line but the last is
+    // wider, with its blanks, than a line less the widest word and character. Words wider
+    // than a line break anywhere, so then any two lines in a row are wider together than
+    // a line less two of the widest characters.
+    Bounds HeightBounds(const RtfParagraph& paragraph)
     {
         const Block& block = BlockOf(paragraph.format);
         const Converted& mark = Format(paragraph.markFormat);
+        qreal least = mark.least;
         qreal ascent = mark.ascent, descent = mark.descent, leading = mark.leading;
-        qreal advance = 0, widest = 0;
-        bool measured = block.tabsKnown;
+        Advances advances;
+        advances.known = block.tabsKnown;
         qsizetype characters = 0;
         for (const RtfRun& run : paragraph.runs) {
             Converted& format = Format(run.format);
+            least = std::min(least, format.least);
             ascent = std::max(ascent, format.ascent);
             descent = std::max(descent, format.descent);
             leading = std::max(leading, format.leading);
             characters += run.text.size();
-            measured = measured && AddAdvances(format, run.text, &advance, &widest);
+            if (advances.known)
+                advances.Add(Table(format), run.text);
         }
-        qreal lines = qreal(std::max<qsizetype>(1, characters));
-        const qreal width = std::min(block.width, block.width - block.indent);
-        // Kerning and rounding may widen the text a little.
-        advance *= 1.02;
-        if (measured && advance <= width)
-            lines = 1;
-        else if (measured && width > widest)
-            lines = std::min(lines, std::floor(2 * advance / (width - widest)) + 2);
-        return block.margins + std::ceil(ascent + descent + leading) * lines;
+        const qreal most = std::min(qreal(std::max<qsizetype>(1, characters)),
+                                    advances.MostLines(std::min(block.width, block.width - block.indent)));
+        return {block.margins +
+                    least * advances.LeastLines(std::max(block.width, block.width - block.indent)),
+                block.margins + std::ceil(ascent + descent + leading) * most};
     }
     qreal Of(const RtfParagraph& paragraph)
     {
@@ -233,8 +233,8 @@ private:
         made.least = std::ceil(made.ascent + made.descent);
         return made;
     }
-    // Adds the advances of printable ASCII and tabs; false for any other character.
-    bool AddAdvances(Converted& format, const QString& text, qreal* advance, qreal* widest)
+    // The advances of printable ASCII and tabs, a tab as wide as a tab stop.
+    const std::array<qreal, 0x7F>& Table(Converted& format) const
     {
         if (!format.advancesKnown) {
             const QFontMetricsF metrics(format.font);
@@ -244,15 +244,54 @@ private:
                 std::max(m_option.tabStopDistance(), metrics.horizontalAdvance(QChar(u' ')));
             format.advancesKnown = true;
         }
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u >= 0x7F || (u < 0x20 && u != u'\t'))
-                return false;
-            *advance += format.advances[u];
-            *widest = std::max(*widest, format.advances[u]);
-        }
-        return true;
+        return format.advances;
     }
+    // A paragraph's advance, its widest word and character, while each is known. Qt's
+    // line breaking may end a line at any blank, whatever the characters around it.
+    struct Advances {
+        // Kerning and rounding may make the text a little wider or narrower.
+        static constexpr qreal kSlack = 1.02;
+        qreal total = 0, blanks = 0, widestWord = 0, widestCharacter = 0, word = 0;
+        bool known = true;
+
+        void Add(const std::array<qreal, 0x7F>& table, const QString& text)
+        {
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u >= 0x7F || (u < 0x20 && u != u'\t')) {
+                    known = false;
+                    return;
+                }
+                const bool blank = u == u' ' || u == u'\t';
+                total += table[u];
+                blanks += blank ? table[u] : 0;
+                widestCharacter = std::max(widestCharacter, table[u]);
+                word = blank ? 0 : word + table[u];
+                widestWord = std::max(widestWord, word);
+            }
+        }
+        // A line holds a character even where it is wider than the line.
+        qreal LeastLines(qreal width) const
+        {
+            width = std::max(width, widestCharacter * kSlack);
+            return known && width > 0 ? std::max(1.0, std::ceil((total - blanks) / kSlack / width)) : 1;
+        }
+        // Without the advances, no bound.
+        qreal MostLines(qreal width) const
+        {
+            if (!known)
+                return std::numeric_limits<qreal>::max();
+            if ((total + widestCharacter) * kSlack <= width)
+                return 1;
+            const qreal word = (widestWord + widestCharacter) * kSlack;
+            if (word < width)
+                return std::floor(total * kSlack / (width - word)) + 1;
+            const qreal character = 2 * widestCharacter * kSlack;
+            if (character < width)
+                return std::floor(2 * total * kSlack / (width - character)) + 2;
+            return std::numeric_limits<qreal>::max();
+        }
+    };
     // What a paragraph format makes of the space for lines; paragraphs in a row mostly
     // share theirs.
     struct Block {
@@ -917,8 +956,9 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content) const
     qreal least = 0;
     qreal most = 0;
     for (const RtfParagraph& paragraph : content.paragraphs) {
-        least += heights.Least(paragraph);
-        most += heights.Most(paragraph);
+        const ParagraphHeights::Bounds bounds = heights.HeightBounds(paragraph);
+        least += bounds.least;
+        most += bounds.most;
     }
     room.fits = most <= budget;
     if (room.fits || least > budget)
