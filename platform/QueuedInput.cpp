@@ -49,6 +49,7 @@ public:
     {
         m_clock = std::move(clock);
         m_flushing = false;
+        m_baseKnown = false;
     }
 
 protected:

@@ -24,7 +24,8 @@ void Watch();
 // From here on input stamped before now is dropped as it arrives, until input stamped
 // after it arrives or a few seconds have passed.
 void Flush();
-// For tests: the window system's time now, in its stamps (none: learned from input).
+// For tests: the window system's time now, in its stamps (none: learned from input
+// anew, whatever was learned before).
 void SetClockForTest(std::function<uint64_t()> clock);
 
 } // namespace QueuedInput

@@ -22,6 +22,7 @@ protected:
         window = edit.windowHandle();
         ASSERT_TRUE(window);
         QueuedInput::Watch();
+        QueuedInput::SetClockForTest(nullptr);
     }
     void Queue(QEvent::Type type, Qt::Key key, const QString& text, uint64_t stamp)
     {
