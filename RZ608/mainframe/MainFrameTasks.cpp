@@ -214,6 +214,27 @@ int CMainFrame::AttachLCDFrame()
     return 0;
 }
 
+void CMainFrame::AfterFirstScreenFrame(std::function<void()> action)
+{
+    if (m_wndLCDFrame.HasPainted() || !m_wndLCDFrame.IsAttached()) {
+        action();
+        return;
+    }
+    // Whichever comes first runs the action; the other finds it gone. The waiter takes
+    // the connection and the bound with it.
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    auto* waiter = new QObject(this);
+    const auto once = [pending, waiter] {
+        if (!*pending)
+            return;
+        const std::function<void()> run = std::exchange(*pending, nullptr);
+        waiter->deleteLater();
+        run();
+    };
+    connect(&m_wndLCDFrame, &CRZLCDFrame::painted, waiter, once);
+    QTimer::singleShot(kFirstFrameBoundMs, waiter, once);
+}
+
 // ---------------------------------------------------------------- hand-over
 
 int32_t CMainFrame::OnHandOverRecord(const HandOverRecord& record)

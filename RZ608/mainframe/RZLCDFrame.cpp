@@ -149,6 +149,7 @@ void CRZLCDFrame::PaintTo(QPainter* painter)
     }
     if (resume && m_bAttached && Request(MakeRequest(JRAI_DISPLAY_RUN)))
         m_bRunning = true;
+    m_bPainted = true;
     emit painted();
 }
 
