@@ -491,6 +491,9 @@ private:
     static void AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started);
     // The calculator update's playback: ends the run once, when it is over.
     void CheckUpdateRunEnd();
+    // The application has an update to offer that was not offered yet: what the update
+    // poll waits for.
+    bool IsUpdateOfferPending() const;
     void EndUpdateRun();
     int PlayingIntervalWait() const;
 

@@ -120,12 +120,15 @@ void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
 void CMainFrame::OnTimer(uint32_t id)
 {
     if (id == kTimerUpdatePoll) {
-        // The update poll keeps running; it shows the offer only while the calculator
-        // is idle, and never in a hidden run of the calculator update.
-        CRZ608App* app = CRZ608App::Instance();
+        // The update poll runs while an offer waits; it shows the offer only while the
+        // calculator is idle, and never in a hidden run of the calculator update.
         const bool busy = m_pStateDiagram && m_pStateDiagram->IsEmulatorBusy();
-        if (!busy && !m_bUpdateMode && app && app->m_bUpdateAvailable)
+        if (!IsUpdateOfferPending()) {
+            m_timers->KillTimer(kTimerUpdatePoll);
+            m_nUpdateTimer = 0;
+        } else if (!busy && !m_bUpdateMode) {
             PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
+        }
         CheckUpdateRunEnd();
         return;
     }
@@ -152,6 +155,12 @@ void CMainFrame::OnTimer(uint32_t id)
         break;
     }
     CheckUpdateRunEnd();
+}
+
+bool CMainFrame::IsUpdateOfferPending() const
+{
+    const CRZ608App* app = CRZ608App::Instance();
+    return app && app->m_bUpdateAvailable;
 }
 
 bool CMainFrame::WaitForAddinLoad()
