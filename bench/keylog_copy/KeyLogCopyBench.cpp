@@ -1,5 +1,5 @@
-// Select All and Copy of key logs of 1,000, 10,000 and 50,000 keys (about 50 keys to a
-// paragraph between comment text, three key faces). Goals: 50,000 keys under 150 ms,
+// Select All and Copy of key logs of 1,000, 10,000, 50,000 and 100,000 keys (about 50 keys
+// to a paragraph between comment text, three key faces). Goals: 50,000 keys under 150 ms,
 // growing linearly; the selection's data that Qt asks for after every selecting key on
 // X11 (createMimeDataFromSelection) under 30 ms.
 #include "FakeClipboard.h"
@@ -26,7 +26,11 @@ static void BM_SelectAllCopy(benchmark::State& state)
     state.SetComplexityN(state.range(0));
     state.counters["rss_growth_kB"] = double(StatusKb("VmHWM") - before);
 }
-BENCHMARK(BM_SelectAllCopy)->Apply(KeyLogSizes)->Unit(benchmark::kMillisecond)->Complexity();
+static void CopySizes(benchmark::internal::Benchmark* benchmark)
+{
+    AddKeyLogSizes(benchmark, {1000, 10000, 50000, 100000});
+}
+BENCHMARK(BM_SelectAllCopy)->Apply(CopySizes)->Unit(benchmark::kMillisecond)->Complexity();
 
 static void BM_SelectionData(benchmark::State& state)
 {
