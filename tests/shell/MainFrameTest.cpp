@@ -394,7 +394,11 @@ TEST_P(shell_MainFrameKeySets, AStartMakesTheKeysOnceForEachSizeApplied)
 
 INSTANTIATE_TEST_SUITE_P(StartSizes, shell_MainFrameKeySets,
                          ::testing::Values(KeySetCase{1200, 1, 1}, KeySetCase{1200, 0, 2},
-                                           KeySetCase{800, 0, 1}));
+                                           KeySetCase{800, 0, 1}),
+                         [](const ::testing::TestParamInfo<KeySetCase>& info) {
+                             return "Screen" + std::to_string(info.param.screenHeight) + "Saved" +
+                                    std::to_string(info.param.savedSize);
+                         });
 
 // The screen bar stands in a column widened by a larger key pad; taken out of it, it
 // floats at its own size, not at the column's width.
