@@ -24,7 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -220,6 +222,26 @@ long StatusKb(pid_t pid, const char* key)
     return 0;
 }
 
+// CPU time of the whole process so far (ms, every thread, ended ones too; the kernel
+// counts it in clock ticks).
+double ProcessCpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // CPU time (ns) and context switches of every thread of the process so far.
 struct ThreadTotals {
     double cpuNs = 0;
@@ -300,6 +322,7 @@ bool Ready(benchmark::State& state)
 // then (MiB); nothing when it did not paint.
 struct StartFigure {
     double ms = 0;
+    double cpuMs = 0;
     double peakMiB = 0;
 };
 
@@ -309,7 +332,8 @@ std::optional<StartFigure> StartOnce(const Program& program)
     const std::optional<Clock::time_point> painted = child.WaitForMark(program.mark, kStartBoundMs);
     if (!painted)
         return std::nullopt;
-    return StartFigure{Ms(*painted - child.started), double(StatusKb(child.Pid(), "VmHWM")) / 1024.0};
+    return StartFigure{Ms(*painted - child.started), ProcessCpuMs(child.Pid()),
+                       double(StatusKb(child.Pid(), "VmHWM")) / 1024.0};
 }
 
 void WholeProcessStartUp(benchmark::State& state)
@@ -317,7 +341,7 @@ void WholeProcessStartUp(benchmark::State& state)
     if (!Ready(state))
         return;
     const int starts = std::max(1, EnvInt("TAVRIN_BENCH_STARTS", 20));
-    std::vector<double> ours, bare, ratios, ourPeak, barePeak;
+    std::vector<double> ours, bare, ratios, ourCpu, bareCpu, ourPeak, barePeak;
     for (auto _ : state) {
         for (int i = 0; i < starts; ++i) {
             // Turn about, so that neither always runs on the other's warm caches.
@@ -336,6 +360,8 @@ void WholeProcessStartUp(benchmark::State& state)
             ours.push_back(a->ms);
             bare.push_back(b->ms);
             ratios.push_back(a->ms / b->ms);
+            ourCpu.push_back(a->cpuMs);
+            bareCpu.push_back(b->cpuMs);
             ourPeak.push_back(a->peakMiB);
             barePeak.push_back(b->peakMiB);
         }
@@ -344,11 +370,15 @@ void WholeProcessStartUp(benchmark::State& state)
     state.counters["program_ms"] = Median(ours);
     state.counters["bare_ms"] = Median(bare);
     state.counters["ratio"] = Median(ratios);
+    state.counters["program_cpu_ms"] = Median(ourCpu);
+    state.counters["bare_cpu_ms"] = Median(bareCpu);
     state.counters["program_peak_mib"] = Median(ourPeak);
     state.counters["bare_peak_mib"] = Median(barePeak);
     std::printf("exec to first painted frame, %d starts each, interleaved: program %.1f ms, bare Qt window "
                 "%.1f ms, ratio %.2f (pairs' median); goal program <= 1.5 x bare + BootMs %.0f = %.1f ms\n",
                 starts, Median(ours), Median(bare), Median(ratios), boot, 1.5 * Median(bare) + boot);
+    std::printf("CPU to the first frame, every thread: program %.0f ms, bare Qt window %.0f ms\n", Median(ourCpu),
+                Median(bareCpu));
     std::printf("peak resident memory at the first frame: program %.1f MiB, bare Qt window %.1f MiB, ratio "
                 "%.2f (goal <= 1.5)\n",
                 Median(ourPeak), Median(barePeak), Median(ourPeak) / std::max(1.0, Median(barePeak)));
