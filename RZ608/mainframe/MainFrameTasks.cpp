@@ -229,19 +229,23 @@ void CMainFrame::AfterFirstScreenFrame(std::function<void()> action)
         action();
         return;
     }
-    // Whichever comes first runs the action; the other finds it gone. The waiter takes
-    // the connection and the bound with it.
+    // Whichever comes first runs the action; the other finds it gone. The bound is
+    // stopped at once: a timer left to run out would wake the idle program.
     auto pending = std::make_shared<std::function<void()>>(std::move(action));
     auto* waiter = new QObject(this);
-    const auto once = [pending, waiter] {
+    auto* bound = new QTimer(waiter);
+    bound->setSingleShot(true);
+    const auto once = [pending, waiter, bound] {
         if (!*pending)
             return;
         const std::function<void()> run = std::exchange(*pending, nullptr);
+        bound->stop();
         waiter->deleteLater();
         run();
     };
     connect(&m_wndLCDFrame, &CRZLCDFrame::painted, waiter, once);
-    QTimer::singleShot(kFirstFrameBoundMs, waiter, once);
+    connect(bound, &QTimer::timeout, waiter, once);
+    bound->start(kFirstFrameBoundMs);
 }
 
 // ---------------------------------------------------------------- hand-over

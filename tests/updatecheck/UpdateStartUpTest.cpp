@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 #include "update/AppUpdateManager.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 
 namespace {
@@ -18,6 +19,22 @@ bool TlsLoaded()
         return false;
     const QByteArray text = maps.readAll();
     return text.contains("/libssl.so") || text.contains("/libcrypto.so") || text.contains("/tls/libq");
+}
+
+// Timers of the first-frame wait still registered, on the main frame's objects or among
+// the one-shot timers Qt keeps under the event dispatcher: one would wake the idle program.
+int FirstFrameBoundTimers(CMainFrame* frame)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QObjectList objects = dispatcher->children();
+    for (QObject* child : frame->findChildren<QObject*>())
+        objects.append(child);
+    int count = 0;
+    for (QObject* object : objects) {
+        for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(object))
+            count += timer.interval == CMainFrame::kFirstFrameBoundMs;
+    }
+    return count;
 }
 
 class UpdateStartUpTest : public ShellTest {
@@ -79,6 +96,7 @@ TEST_F(UpdateStartUpTest, WithAHostTheRequestWaitsForTheFirstFrame)
     });
     ASSERT_TRUE(PumpUntil([&] { return painted; }));
     EXPECT_FALSE(checkAtFirstFrame) << "the check started before the screen showed";
+    EXPECT_EQ(FirstFrameBoundTimers(m_app->GetMainFrame()), 0) << "the wait's bound outlived the first frame";
     ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 1; }, 20000));
     ASSERT_TRUE(PumpUntil([&] { return !m_app->GetUpdateManager()->Request()->IsInFlight(); }, 20000));
     Close();
