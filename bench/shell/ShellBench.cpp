@@ -20,6 +20,7 @@
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "ScreenMetrics.h"
+#include "TimerHost.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"
@@ -314,7 +315,8 @@ double CpuSeconds()
 // blink, a widget's animation).
 class TimerCount : public QObject {
 public:
-    TimerCount() { QCoreApplication::instance()->installEventFilter(this); }
+    // `own` is the benchmark's timer, which counts for nobody.
+    explicit TimerCount(const QObject* own) : m_own(own) { QCoreApplication::instance()->installEventFilter(this); }
     ~TimerCount() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     int Total(bool ours) const
@@ -335,9 +337,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer) {
-            const std::string name = watched->metaObject()->className();
-            ++(IsOurs(watched) ? m_ours : m_qts)[name];
+        if (event->type() == QEvent::Timer && watched != m_own) {
+            const bool host = dynamic_cast<const QtTimerHost*>(watched) != nullptr;
+            const std::string name = host ? "QtTimerHost" : watched->metaObject()->className();
+            ++(host || IsOurs(watched) ? m_ours : m_qts)[name];
         }
         return false;
     }
@@ -345,12 +348,12 @@ protected:
 private:
     static bool IsOurs(const QObject* object)
     {
-        const char* name = object->metaObject()->className();
-        if (qstrcmp(name, "QtTimerHost") == 0 || name[0] != 'Q')
+        if (dynamic_cast<const QtTimerHost*>(object) || object->metaObject()->className()[0] != 'Q')
             return true;
         return qobject_cast<const QTimer*>(object) && object->parent() && IsOurs(object->parent());
     }
 
+    const QObject* m_own;
     std::map<std::string, int> m_ours;
     std::map<std::string, int> m_qts;
 };
@@ -366,12 +369,15 @@ void IdleCpu(benchmark::State& state)
     Settle(EnvInt("TAVRIN_BENCH_SETTLE_MS", 2000));
     const int idleMs = EnvInt("TAVRIN_BENCH_IDLE_MS", 30000);
     double share = 0;
-    TimerCount timers;
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    TimerCount timers(&end);
     for (auto _ : state) {
         const double cpuBefore = CpuSeconds();
         const Clock::time_point begin = Clock::now();
-        QEventLoop loop;
-        QTimer::singleShot(idleMs, &loop, &QEventLoop::quit);
+        end.start(idleMs);
         loop.exec();
         const double wall = Ms(Clock::now() - begin) / 1000.0;
         share = (CpuSeconds() - cpuBefore) / wall * 100.0;

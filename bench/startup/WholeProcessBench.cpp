@@ -10,6 +10,8 @@
 //    context switches (wake-ups of any kind), the bare window with a focused line edit
 //    whose caret blinks; TAVRIN_BENCH_IDLE_RUNS (3) runs of each, interleaved. Goal: at
 //    most 1.2 times the bare window's CPU.
+// TAVRIN_BENCH_BEFORE names another build's Tavrin, which then takes its turn in both, so
+// that a change is measured before and after side by side.
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <poll.h>
@@ -242,21 +245,20 @@ double ProcessCpuMs(pid_t pid)
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// CPU time (ns) and context switches of every thread of the process so far.
+// CPU time (ns) and context switches of each thread of the process so far, by thread id.
 struct ThreadTotals {
     double cpuNs = 0;
     long switches = 0;
 };
 
-ThreadTotals Totals(pid_t pid)
+std::map<std::string, ThreadTotals> Totals(pid_t pid)
 {
-    ThreadTotals totals;
+    std::map<std::string, ThreadTotals> threads;
     const QString base = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadTotals& totals = threads[task.toStdString()];
         std::ifstream schedstat((base + '/' + task + "/schedstat").toStdString());
-        double ns = 0;
-        if (schedstat >> ns)
-            totals.cpuNs += ns;
+        schedstat >> totals.cpuNs;
         std::ifstream status((base + '/' + task + "/status").toStdString());
         std::string line;
         while (std::getline(status, line)) {
@@ -264,7 +266,22 @@ ThreadTotals Totals(pid_t pid)
                 totals.switches += std::stol(line.substr(line.find(':') + 1));
         }
     }
-    return totals;
+    return threads;
+}
+
+// What the threads did between two looks; a thread that ended meanwhile (a pool thread
+// that expired) counts for nothing, one that started counts whole.
+ThreadTotals Between(const std::map<std::string, ThreadTotals>& before,
+                     const std::map<std::string, ThreadTotals>& after)
+{
+    ThreadTotals sum;
+    for (const auto& [task, totals] : after) {
+        const auto then = before.find(task);
+        const ThreadTotals start = then != before.end() ? then->second : ThreadTotals{};
+        sum.cpuNs += totals.cpuNs - start.cpuNs;
+        sum.switches += totals.switches - start.switches;
+    }
+    return sum;
 }
 
 struct Program {
@@ -277,6 +294,30 @@ struct Program {
 const Program kTavrin{"program", TAVRIN_BENCH_PROGRAM_DIR "Tavrin", {"-nTavrin"}, kProgramMark};
 const Program kBare{"bare window", TAVRIN_BENCH_BARE_WINDOW, {}, kBareMark};
 
+// Another build's program (TAVRIN_BENCH_BEFORE, the path of its Tavrin), run in turn with
+// the other two, so that a change is measured before and after under the same load.
+const std::optional<Program>& Before()
+{
+    static const std::optional<Program> before = []() -> std::optional<Program> {
+        const char* path = std::getenv("TAVRIN_BENCH_BEFORE");
+        if (!path || !*path)
+            return std::nullopt;
+        return Program{"program before", path, {"-nTavrin"}, kProgramMark};
+    }();
+    return before;
+}
+
+// The programs of a run, turned about by the run's number, so that none always runs on
+// another's warm caches.
+std::vector<const Program*> InTurn(int run)
+{
+    std::vector<const Program*> programs{&kTavrin, &kBare};
+    if (Before())
+        programs.push_back(&*Before());
+    std::rotate(programs.begin(), programs.begin() + run % programs.size(), programs.end());
+    return programs;
+}
+
 // The home, prepared by a first start of each program: the program copies the emulator
 // data then; the settings then say it is in place (a run that is ended never saves them).
 struct Prepared {
@@ -287,7 +328,7 @@ struct Prepared {
 
     Prepared()
     {
-        for (const Program* program : {&kTavrin, &kBare}) {
+        for (const Program* program : InTurn(0)) {
             Child child(program->path, program->arguments, home.Environment());
             if (!child.WaitForMark(program->mark, kStartBoundMs)) {
                 error = QStringLiteral("%1 did not paint: %2")
@@ -336,52 +377,56 @@ std::optional<StartFigure> StartOnce(const Program& program)
                        double(StatusKb(child.Pid(), "VmHWM")) / 1024.0};
 }
 
+// Each program's figures of a benchmark, and its ratios to the bare window's of the same run.
+struct Samples {
+    std::vector<double> ms, cpuMs, peakMiB, ratio;
+};
+
 void WholeProcessStartUp(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     const int starts = std::max(1, EnvInt("TAVRIN_BENCH_STARTS", 20));
-    std::vector<double> ours, bare, ratios, ourCpu, bareCpu, ourPeak, barePeak;
+    std::map<const Program*, Samples> samples;
     for (auto _ : state) {
         for (int i = 0; i < starts; ++i) {
-            // Turn about, so that neither always runs on the other's warm caches.
-            std::optional<StartFigure> a, b;
-            if (i % 2 == 0) {
-                a = StartOnce(kTavrin);
-                b = StartOnce(kBare);
-            } else {
-                b = StartOnce(kBare);
-                a = StartOnce(kTavrin);
+            std::map<const Program*, StartFigure> run;
+            for (const Program* program : InTurn(i)) {
+                const std::optional<StartFigure> figure = StartOnce(*program);
+                if (!figure) {
+                    state.SkipWithError("a start did not paint");
+                    return;
+                }
+                run[program] = *figure;
             }
-            if (!a || !b) {
-                state.SkipWithError("a start did not paint");
-                return;
+            for (const auto& [program, figure] : run) {
+                Samples& own = samples[program];
+                own.ms.push_back(figure.ms);
+                own.cpuMs.push_back(figure.cpuMs);
+                own.peakMiB.push_back(figure.peakMiB);
+                own.ratio.push_back(figure.ms / run[&kBare].ms);
             }
-            ours.push_back(a->ms);
-            bare.push_back(b->ms);
-            ratios.push_back(a->ms / b->ms);
-            ourCpu.push_back(a->cpuMs);
-            bareCpu.push_back(b->cpuMs);
-            ourPeak.push_back(a->peakMiB);
-            barePeak.push_back(b->peakMiB);
         }
     }
     const double boot = ThePrepared().bootMs;
-    state.counters["program_ms"] = Median(ours);
-    state.counters["bare_ms"] = Median(bare);
-    state.counters["ratio"] = Median(ratios);
-    state.counters["program_cpu_ms"] = Median(ourCpu);
-    state.counters["bare_cpu_ms"] = Median(bareCpu);
-    state.counters["program_peak_mib"] = Median(ourPeak);
-    state.counters["bare_peak_mib"] = Median(barePeak);
-    std::printf("exec to first painted frame, %d starts each, interleaved: program %.1f ms, bare Qt window "
-                "%.1f ms, ratio %.2f (pairs' median); goal program <= 1.5 x bare + BootMs %.0f = %.1f ms\n",
-                starts, Median(ours), Median(bare), Median(ratios), boot, 1.5 * Median(bare) + boot);
-    std::printf("CPU to the first frame, every thread: program %.0f ms, bare Qt window %.0f ms\n", Median(ourCpu),
-                Median(bareCpu));
-    std::printf("peak resident memory at the first frame: program %.1f MiB, bare Qt window %.1f MiB, ratio "
-                "%.2f (goal <= 1.5)\n",
-                Median(ourPeak), Median(barePeak), Median(ourPeak) / std::max(1.0, Median(barePeak)));
+    const double bareMs = Median(samples[&kBare].ms);
+    const double barePeak = Median(samples[&kBare].peakMiB);
+    std::printf("exec to first painted frame, %d starts each, interleaved; goal program <= 1.5 x bare + BootMs "
+                "%.0f = %.1f ms, peak memory <= 1.5 x bare\n",
+                starts, boot, 1.5 * bareMs + boot);
+    for (const Program* program : InTurn(0)) {
+        const Samples& own = samples[program];
+        const std::string key = program == &kBare ? "bare" : program == &kTavrin ? "program" : "before";
+        state.counters[key + "_ms"] = Median(own.ms);
+        state.counters[key + "_cpu_ms"] = Median(own.cpuMs);
+        state.counters[key + "_peak_mib"] = Median(own.peakMiB);
+        if (program != &kBare)
+            state.counters[key + "_ratio"] = Median(own.ratio);
+        std::printf("  %-15s %7.1f ms (ratio to bare %.2f, pairs' median), CPU %4.0f ms (every thread), peak "
+                    "resident %5.1f MiB (ratio %.2f)\n",
+                    program->name, Median(own.ms), Median(own.ratio), Median(own.cpuMs), Median(own.peakMiB),
+                    Median(own.peakMiB) / std::max(1.0, barePeak));
+    }
 }
 BENCHMARK(WholeProcessStartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -396,13 +441,12 @@ std::optional<IdleFigure> IdleOnce(const Program& program, int settleMs, int idl
     if (!child.WaitForMark(program.mark, kStartBoundMs))
         return std::nullopt;
     child.RunFor(settleMs);
-    const ThreadTotals before = Totals(child.Pid());
+    const auto before = Totals(child.Pid());
     const Clock::time_point begin = Clock::now();
     child.RunFor(idleMs);
-    const ThreadTotals after = Totals(child.Pid());
+    const ThreadTotals spent = Between(before, Totals(child.Pid()));
     const double seconds = Ms(Clock::now() - begin) / 1000.0;
-    return IdleFigure{(after.cpuNs - before.cpuNs) / 1e9 / seconds * 100.0,
-                      double(after.switches - before.switches) / seconds};
+    return IdleFigure{spent.cpuNs / 1e9 / seconds * 100.0, double(spent.switches) / seconds};
 }
 
 void WholeProcessIdle(benchmark::State& state)
@@ -412,32 +456,32 @@ void WholeProcessIdle(benchmark::State& state)
     const int runs = std::max(1, EnvInt("TAVRIN_BENCH_IDLE_RUNS", 3));
     const int idleMs = std::max(1, EnvInt("TAVRIN_BENCH_IDLE_MS", 30000));
     const int settleMs = EnvInt("TAVRIN_BENCH_SETTLE_MS", 2000);
-    std::vector<double> ourCpu, bareCpu, ourWakes, bareWakes;
+    std::map<const Program*, std::vector<double>> cpu, wakes;
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
-            const std::optional<IdleFigure> a = IdleOnce(i % 2 ? kBare : kTavrin, settleMs, idleMs);
-            const std::optional<IdleFigure> b = IdleOnce(i % 2 ? kTavrin : kBare, settleMs, idleMs);
-            if (!a || !b) {
-                state.SkipWithError("a start did not paint");
-                return;
+            for (const Program* program : InTurn(i)) {
+                const std::optional<IdleFigure> figure = IdleOnce(*program, settleMs, idleMs);
+                if (!figure) {
+                    state.SkipWithError("a start did not paint");
+                    return;
+                }
+                cpu[program].push_back(figure->cpuPercent);
+                wakes[program].push_back(figure->switchesPerSecond);
             }
-            const IdleFigure& ours = i % 2 ? *b : *a;
-            const IdleFigure& theirs = i % 2 ? *a : *b;
-            ourCpu.push_back(ours.cpuPercent);
-            bareCpu.push_back(theirs.cpuPercent);
-            ourWakes.push_back(ours.switchesPerSecond);
-            bareWakes.push_back(theirs.switchesPerSecond);
         }
     }
-    state.counters["program_cpu_percent"] = Median(ourCpu);
-    state.counters["bare_cpu_percent"] = Median(bareCpu);
-    state.counters["program_switches_per_s"] = Median(ourWakes);
-    state.counters["bare_switches_per_s"] = Median(bareWakes);
-    const double bareMedian = Median(bareCpu);
-    std::printf("idle for %.1f s, %d runs each, every thread: program %.3f %% of a core, %.1f wake-ups/s; bare Qt "
-                "window with a blinking caret %.3f %%, %.1f wake-ups/s; ratio %.2f (goal <= 1.2)\n",
-                idleMs / 1000.0, runs, Median(ourCpu), Median(ourWakes), bareMedian, Median(bareWakes),
-                bareMedian > 0 ? Median(ourCpu) / bareMedian : 0.0);
+    const double bareCpu = Median(cpu[&kBare]);
+    std::printf("idle for %.1f s, %d runs each, every thread; the bare Qt window has a blinking caret; goal "
+                "program <= 1.2 x bare\n",
+                idleMs / 1000.0, runs);
+    for (const Program* program : InTurn(0)) {
+        const std::string key = program == &kBare ? "bare" : program == &kTavrin ? "program" : "before";
+        state.counters[key + "_cpu_percent"] = Median(cpu[program]);
+        state.counters[key + "_switches_per_s"] = Median(wakes[program]);
+        std::printf("  %-15s %.3f %% of a core (ratio %.2f), %.1f wake-ups/s\n", program->name,
+                    Median(cpu[program]), bareCpu > 0 ? Median(cpu[program]) / bareCpu : 0.0,
+                    Median(wakes[program]));
+    }
 }
 BENCHMARK(WholeProcessIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
