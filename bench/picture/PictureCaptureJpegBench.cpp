@@ -134,16 +134,42 @@ double EncodeMs(const std::vector<uint8_t>& block)
     return ms;
 }
 
-void CaptureJpeg(benchmark::State& state)
+// cjpeg's time for one picture, its process start and reading included; negative when it
+// failed.
+double CjpegMs(const QString& cjpeg, const QString& ppm, const QString& jpeg)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(cjpeg, {QStringLiteral("-quality"), QStringLiteral("81"), QStringLiteral("-outfile"), jpeg, ppm});
+    const bool finished = process.waitForFinished(60000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    return finished && process.exitCode() == 0 ? ms : -1;
+}
+
+// cjpeg's path; empty, with the benchmark skipped, when it is not installed.
+QString FindCjpeg(benchmark::State& state)
 {
     const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
-    if (cjpeg.isEmpty()) {
+    if (cjpeg.isEmpty())
         state.SkipWithError("cjpeg is not installed (libjpeg-turbo-progs)");
-        return;
-    }
+    return cjpeg;
+}
+
+// TAVRIN_BENCH_JPEG_RUNS, or the benchmark's own count.
+int RunCount(int fallback)
+{
     bool given = false;
     const int runs = std::max(1, qEnvironmentVariableIntValue("TAVRIN_BENCH_JPEG_RUNS", &given));
-    const int count = given ? runs : 200;
+    return given ? runs : fallback;
+}
+
+void CaptureJpeg(benchmark::State& state)
+{
+    const QString cjpeg = FindCjpeg(state);
+    if (cjpeg.isEmpty())
+        return;
+    const int count = RunCount(200);
     std::vector<double> ours, theirs, encode;
     qint64 ourBytes = 0, theirBytes = 0;
     for (auto _ : state) {
@@ -172,13 +198,8 @@ void CaptureJpeg(benchmark::State& state)
                 state.SkipWithError("the PPM could not be written");
                 return;
             }
-            QProcess process;
-            clock.restart();
-            process.start(cjpeg, {QStringLiteral("-quality"), QStringLiteral("81"),
-                                  QStringLiteral("-outfile"), other, ppm});
-            const bool finished = process.waitForFinished(30000);
-            theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
-            if (!finished || process.exitCode() != 0) {
+            theirs.push_back(CjpegMs(cjpeg, ppm, other));
+            if (theirs.back() < 0) {
                 state.SkipWithError("cjpeg failed");
                 return;
             }
@@ -213,19 +234,6 @@ QByteArray EncodeToMemory(const std::vector<uint8_t>& block)
     return bytes;
 }
 
-// cjpeg's time for one picture, its process start and reading included; negative when it
-// failed.
-double CjpegMs(const QString& cjpeg, const QString& ppm, const QString& jpeg)
-{
-    QProcess process;
-    QElapsedTimer clock;
-    clock.start();
-    process.start(cjpeg, {QStringLiteral("-quality"), QStringLiteral("81"), QStringLiteral("-outfile"), jpeg, ppm});
-    const bool finished = process.waitForFinished(60000);
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    return finished && process.exitCode() == 0 ? ms : -1;
-}
-
 // The capture tiled over a large picture.
 QImage Tiled(const QImage& capture, int across, int down)
 {
@@ -238,14 +246,10 @@ QImage Tiled(const QImage& capture, int across, int down)
 
 void EncoderAgainstCjpeg(benchmark::State& state)
 {
-    const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
-    if (cjpeg.isEmpty()) {
-        state.SkipWithError("cjpeg is not installed (libjpeg-turbo-progs)");
+    const QString cjpeg = FindCjpeg(state);
+    if (cjpeg.isEmpty())
         return;
-    }
-    bool given = false;
-    const int runs = std::max(1, qEnvironmentVariableIntValue("TAVRIN_BENCH_JPEG_RUNS", &given));
-    const int count = given ? runs : 20;
+    const int count = RunCount(20);
     std::vector<double> ours, theirs;
     bool same = false;
     for (auto _ : state) {
