@@ -37,6 +37,7 @@ bool CRZDevice::CreateKeys(CRZDialogBar* keyBar, uint32_t highlightMsg, uint32_t
     count = std::min(count, kMaxKeys);
 
     DeleteKeys();
+    ++m_nKeySetsMade;
     QWidget* content = keyBar->GetContent() ? keyBar->GetContent() : keyBar;
     for (int i = 0; i < count; ++i) {
         const KeyPadEntry& entry = table[i];
@@ -76,4 +77,11 @@ bool CRZDevice::PlaceFreeLCD(QWidget* lcdBar)
 CRZKey* CRZDevice::GetKeyButton(int i) const
 {
     return i >= 0 && i < kMaxKeys ? m_keys[i].data() : nullptr;
+}
+
+bool CRZDevice::HasKeysIn(const CRZDialogBar* keyBar) const
+{
+    const CRZKey* first = m_keys[0].data();
+    const QWidget* content = keyBar && keyBar->GetContent() ? keyBar->GetContent() : keyBar;
+    return first && content && first->parentWidget() == content;
 }

@@ -128,6 +128,11 @@ public:
     // For the program and tests: the key button made for the i-th table entry.
     CRZKey* GetKeyButton(int i) const;
     bool IsSmallScreen() const { return m_bSmallScreen != 0; }
+    // Whether the live key buttons are children of that bar's content.
+    bool HasKeysIn(const CRZDialogBar* keyBar) const;
+    // How many times CreateKeys has made a set of key buttons: once per key-pad size
+    // applied, which the benchmarks report.
+    int KeySetsMade() const { return m_nKeySetsMade; }
 
 protected:
     void DeleteKeys();
@@ -136,4 +141,5 @@ protected:
     // Qt deletes the buttons with their bar, so only live ones are deleted here.
     std::array<QPointer<CRZKey>, kMaxKeys> m_keys;
     uint32_t m_bSmallScreen = 0;
+    int m_nKeySetsMade = 0;
 };

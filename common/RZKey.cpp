@@ -31,11 +31,20 @@ void CRZKey::SetBitmapIds(uint32_t up, uint32_t down, uint32_t focus, uint32_t d
 bool CRZKey::LoadBitmaps(uint32_t up, uint32_t down, uint32_t focus, uint32_t disabled)
 {
     m_up = BitmapResources::Load(up);
-    m_down = down ? BitmapResources::Load(down) : QPixmap();
-    m_focus = focus ? BitmapResources::Load(focus) : QPixmap();
-    m_disabled = disabled ? BitmapResources::Load(disabled) : QPixmap();
+    m_down = LazyBitmap(down);
+    m_focus = LazyBitmap(focus);
+    m_disabled = LazyBitmap(disabled);
     update();
     return !m_up.isNull();
+}
+
+const QPixmap& CRZKey::LazyBitmap::Get()
+{
+    if (!loaded) {
+        loaded = true;
+        bitmap = id ? BitmapResources::Load(id) : QPixmap();
+    }
+    return bitmap;
 }
 
 void CRZKey::SizeToContent()
@@ -131,18 +140,21 @@ bool CRZKey::event(QEvent* event)
     return QAbstractButton::event(event);
 }
 
-const QPixmap& CRZKey::BitmapForLook() const
+const QPixmap& CRZKey::BitmapForLook()
 {
-    const QPixmap* bitmap = &m_up;
+    LazyBitmap* look = nullptr;
     if (!isEnabled())
-        bitmap = &m_disabled;
+        look = &m_disabled;
     else if (m_currentLook == kLookPressed)
-        bitmap = &m_down;
+        look = &m_down;
     else if (m_currentLook == kLookFocused)
-        bitmap = &m_focus;
+        look = &m_focus;
     else if (m_currentLook == kLookDisabled)
-        bitmap = &m_disabled;
-    return bitmap->isNull() ? m_up : *bitmap;
+        look = &m_disabled;
+    if (!look)
+        return m_up;
+    const QPixmap& bitmap = look->Get();
+    return bitmap.isNull() ? m_up : bitmap;
 }
 
 void CRZKey::paintEvent(QPaintEvent*)

@@ -30,8 +30,10 @@ public:
     uint32_t GetDisableMask() const { return m_disableMask; }
     void SetBitmapIds(uint32_t up, uint32_t down, uint32_t focus, uint32_t disabled, uint32_t alternate);
 
-    // Loads the four looks through the resource chain; false when the up bitmap is
-    // missing (a missing other look falls back to the up bitmap when painted).
+    // Takes the four looks from the resource chain: the up bitmap now, the others when
+    // the key first shows them (most keys never do, and a start decodes only what shows).
+    // False when the up bitmap is missing; a missing other look falls back to the up
+    // bitmap when painted.
     bool LoadBitmaps(uint32_t up, uint32_t down, uint32_t focus, uint32_t disabled);
     // Resizes the button to its up bitmap.
     void SizeToContent();
@@ -60,9 +62,18 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // A look's bitmap, loaded the first time it is asked for.
+    struct LazyBitmap {
+        explicit LazyBitmap(uint32_t bitmapId = 0) : id(bitmapId) {}
+        uint32_t id;
+        QPixmap bitmap;
+        bool loaded = false;
+        const QPixmap& Get();
+    };
+
     void OnHighlight(uintptr_t wParam, intptr_t lParam);
     void OnKeyState(uintptr_t wParam);
-    const QPixmap& BitmapForLook() const;
+    const QPixmap& BitmapForLook();
 
     const uint32_t m_highlightMsg;
     const uint32_t m_keyEventMsg;
@@ -75,7 +86,7 @@ private:
     uint32_t m_idDisabled = 0;
     uint32_t m_idAlternate = 0;
     QPixmap m_up;
-    QPixmap m_down;
-    QPixmap m_focus;
-    QPixmap m_disabled;
+    LazyBitmap m_down;
+    LazyBitmap m_focus;
+    LazyBitmap m_disabled;
 };

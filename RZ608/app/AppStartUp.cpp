@@ -302,9 +302,9 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     // 26.
     m_StateDiagram.SetFirstStart(0);
     m_StateDiagram.SetAddinLoad(false);
-    // 27.
+    // 27. Once the screen shows: what the check loads and sends is no part of start-up.
     if (!restarted && m_Params.m_SaveParams.m_nUpdateCheck != 0)
-        PostAppMessage(&frame, WM_USER_UPDATE_START, 0, 0);
+        frame.AfterFirstScreenFrame([&frame] { PostAppMessage(&frame, WM_USER_UPDATE_START, 0, 0); });
     return true;
 }
 

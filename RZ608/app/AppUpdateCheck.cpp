@@ -120,8 +120,12 @@ bool CRZ608App::PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
                 CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
                 AppDebugLog().Log("IsAppUpdate:(%d)\n", result);
             }
-            if (result == 1)
+            if (result == 1) {
                 m_bUpdateAvailable = true;
+                // The main window's poll now has an offer to wait for.
+                if (CMainFrame* frame = MainFrame())
+                    PostAppMessage(frame, WM_USER_UPDATE_TIMER_ON, 0, 0);
+            }
         }
         return true;
     case WM_USER_UPDATE_SHOW: {

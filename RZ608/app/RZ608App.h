@@ -208,7 +208,8 @@ public:
 
     // --- Update check (AppUpdateCheck.cpp) -----------------------------------------------
     // The three update messages: WM_USER_UPDATE_START (the manager made and started once,
-    // the main window's poll switched on), WM_USER_UPDATE_CHECKED (the result taken) and
+    // the main window's poll switched on), WM_USER_UPDATE_CHECKED (the result taken; an
+    // update to offer switches the poll on again, as before it had nothing to wait for) and
     // WM_USER_UPDATE_SHOW (the dialog). True when the message was one of them. Messages
     // posted to the application object come here through its event filter.
     bool PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam);

@@ -10,11 +10,11 @@
 #include "documents/RichEditView.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-class CChars;
 class CKeyTop;
 class CommandRouter;
 class CRtfClip;
@@ -81,9 +81,7 @@ public:
     void MakeClipboardTexts(QByteArray* html, QByteArray* text);
     // The "HTML Format" envelope around a UTF-8 fragment; empty when the offsets would
     // not fit their eight digits.
-    static QByteArray MakeCfHtml(const QByteArray& fragment);
-    // The buffer's bytes as UTF-8, a bad sequence replaced; false (out empty) for none.
-    static bool AnsiToUtf8(QByteArray* out, const CChars& text);
+    static QByteArray MakeCfHtml(QByteArrayView fragment);
     // The HTML font size digit of a height: 1 below 24 points, 4 below 48, else 7.
     static char HtmlFontSize(int twips);
     // Text into the hidden control in the format typing would take at the selection,

@@ -204,16 +204,7 @@ char CTestKeyLogView::HtmlFontSize(int twips)
     return char('0' + std::clamp(4 * (twips / 480), 1, 7));
 }
 
-bool CTestKeyLogView::AnsiToUtf8(QByteArray* out, const CChars& text)
-{
-    *out = QByteArray();
-    if (text.GetLength() == 0)
-        return false;
-    *out = QString::fromUtf8(text.GetData(), qsizetype(text.GetLength())).toUtf8();
-    return !out->isEmpty();
-}
-
-QByteArray CTestKeyLogView::MakeCfHtml(const QByteArray& fragment)
+QByteArray CTestKeyLogView::MakeCfHtml(QByteArrayView fragment)
 {
     static constexpr char kDocType[] =
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n\r\n";
@@ -240,7 +231,7 @@ QByteArray CTestKeyLogView::MakeCfHtml(const QByteArray& fragment)
     html += kDocType;
     html += kHead;
     html += "<div>";
-    html += fragment;
+    html.append(fragment);
     html += "</div>";
     html += kTail;
     return html;
@@ -347,9 +338,9 @@ void CTestKeyLogView::MakeClipboardTexts(QByteArray* html, QByteArray* text)
 
     if (plain.GetLength() > 0)
         *text = QByteArray(plain.GetData(), qsizetype(plain.GetLength()));
-    QByteArray fragment;
-    AnsiToUtf8(&fragment, markup);
-    *html = MakeCfHtml(fragment);
+    // The markup is built as UTF-8 (a lone surrogate already made U+FFFD): it goes into
+    // the envelope as it stands.
+    *html = MakeCfHtml(QByteArrayView(markup.GetData(), qsizetype(markup.GetLength())));
     FlushInput();
 }
 

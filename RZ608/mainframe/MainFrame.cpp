@@ -499,7 +499,9 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
         DockBars();
         return 0;
     case WM_USER_UPDATE_TIMER_ON:
-        if (m_nUpdateTimer == 0 && !m_bDestroyed) {
+        // The poll waits for an idle calculator to offer an update; with none to offer it
+        // has nothing to wait for (the application asks again when an answer brings one).
+        if (m_nUpdateTimer == 0 && !m_bDestroyed && IsUpdateOfferPending()) {
             m_timers->SetTimer(kTimerUpdatePoll, kUpdatePollMs);
             m_nUpdateTimer = kTimerUpdatePoll;
         }

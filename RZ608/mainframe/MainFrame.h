@@ -105,6 +105,12 @@ public:
     // Takes over the screen control, attaches it to the display task, starts the drawing
     // and applies the current screen size. 0.
     int AttachLCDFrame();
+    // Runs the action once the engine has painted its first frame into the screen window
+    // (at once when it has, or when no screen window is attached), or after
+    // kFirstFrameBoundMs for a screen that never shows: work start-up can do without waits
+    // for the screen.
+    void AfterFirstScreenFrame(std::function<void()> action);
+    static constexpr int kFirstFrameBoundMs = 10000;
     void PlaceWindow();
     // Moves and, where it must, shrinks a normal window back inside the work area.
     void KeepInsideWorkArea();
@@ -510,6 +516,9 @@ private:
     static void AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started);
     // The calculator update's playback: ends the run once, when it is over.
     void CheckUpdateRunEnd();
+    // The application has an update to offer that was not offered yet: what the update
+    // poll waits for.
+    bool IsUpdateOfferPending() const;
     void EndUpdateRun();
     int PlayingIntervalWait() const;
 

@@ -73,9 +73,13 @@ LRESULT CMainFrame::OnKeyBarSize(WPARAM index)
         LogFrame("CMainFrame::OnKeyBarSize( %d ) without a key-pad bar\n", int(index));
         return 0;
     }
-    m_pDevice->SetKeySize(m_wndKeyBar, uint32_t(index));
     if (m_pParams)
         m_pParams->m_SaveParams.m_nKeySkinSize = int32_t(index);
+    // The dock reports the size again at every layout that shows the bar: keys already
+    // made for it stay, and so do the pointers others hold to them.
+    if (int(index) == m_pDevice->GetKeySizeIndex() && m_pDevice->HasKeysIn(m_wndKeyBar))
+        return 0;
+    m_pDevice->SetKeySize(m_wndKeyBar, uint32_t(index));
     const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
     m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_STATE, KeyStateBit(state), 0);
     m_router.ScheduleUpdate();

@@ -120,12 +120,15 @@ void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
 void CMainFrame::OnTimer(uint32_t id)
 {
     if (id == kTimerUpdatePoll) {
-        // The update poll keeps running; it shows the offer only while the calculator
-        // is idle, and never in a hidden run of the calculator update.
-        CRZ608App* app = CRZ608App::Instance();
+        // The update poll runs while an offer waits; it shows the offer only while the
+        // calculator is idle, and never in a hidden run of the calculator update.
         const bool busy = m_pStateDiagram && m_pStateDiagram->IsEmulatorBusy();
-        if (!busy && !m_bUpdateMode && app && app->m_bUpdateAvailable)
+        if (!IsUpdateOfferPending()) {
+            m_timers->KillTimer(kTimerUpdatePoll);
+            m_nUpdateTimer = 0;
+        } else if (!busy && !m_bUpdateMode) {
             PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
+        }
         CheckUpdateRunEnd();
         return;
     }
@@ -152,6 +155,12 @@ void CMainFrame::OnTimer(uint32_t id)
         break;
     }
     CheckUpdateRunEnd();
+}
+
+bool CMainFrame::IsUpdateOfferPending() const
+{
+    const CRZ608App* app = CRZ608App::Instance();
+    return app && app->m_bUpdateAvailable;
 }
 
 bool CMainFrame::WaitForAddinLoad()
@@ -212,6 +221,31 @@ int CMainFrame::AttachLCDFrame()
         ApplyLCDGeometry(m_wndLCDBar->GetSizeIndex());
     }
     return 0;
+}
+
+void CMainFrame::AfterFirstScreenFrame(std::function<void()> action)
+{
+    if (m_wndLCDFrame.HasPainted() || !m_wndLCDFrame.IsAttached()) {
+        action();
+        return;
+    }
+    // Whichever comes first runs the action; the other finds it gone. The bound is
+    // stopped at once: a timer left to run out would wake the idle program.
+    auto pending = std::make_shared<std::function<void()>>(std::move(action));
+    auto* waiter = new QObject(this);
+    auto* bound = new QTimer(waiter);
+    bound->setSingleShot(true);
+    const auto once = [pending, waiter, bound] {
+        if (!*pending)
+            return;
+        const std::function<void()> run = std::exchange(*pending, nullptr);
+        bound->stop();
+        waiter->deleteLater();
+        run();
+    };
+    connect(&m_wndLCDFrame, &CRZLCDFrame::painted, waiter, once);
+    connect(bound, &QTimer::timeout, waiter, once);
+    bound->start(kFirstFrameBoundMs);
 }
 
 // ---------------------------------------------------------------- hand-over

@@ -149,6 +149,12 @@ void CRZLCDFrame::PaintTo(QPainter* painter)
     }
     if (resume && m_bAttached && Request(MakeRequest(JRAI_DISPLAY_RUN)))
         m_bRunning = true;
+    if (!m_bPainted) {
+        // Where start-up ends for the user: whole-process start-up figures wait for it.
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CRZLCDFrame::PaintTo() first frame painted\n");
+    }
+    m_bPainted = true;
     emit painted();
 }
 

@@ -54,6 +54,8 @@ public:
 
     // One picture of the screen through the painter (registered for this call).
     void PaintTo(QPainter* painter);
+    // Whether the engine has painted a frame into the control yet.
+    bool HasPainted() const { return m_bPainted; }
 
     static uint32_t DisplayTaskCallback(uint32_t notice, JRAI_NOTICE_BLOCK* block, void* context);
 
@@ -77,6 +79,7 @@ private:
     uint32_t m_windowId = 0;
     bool m_bAttached = false;
     bool m_bRunning = false;
+    bool m_bPainted = false;
     int m_nWidth = kBaseWidth;
     int m_nHeight = kBaseHeight;
     int m_nScale = 1;

@@ -107,12 +107,14 @@ bool CPHttpRequest::Run()
     m_strHostName = url.host();
     m_strPathWithQuery = url.path(QUrl::FullyEncoded) +
                          (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString());
-    if (!QSslSocket::supportsSsl()) {
-        Log(QStringLiteral("CPHttpRequest::Run() no TLS support"));
-        return false;
-    }
+    // The address first: asking for TLS support loads the TLS libraries, which a check
+    // without a host never needs.
     if (!url.isValid() || m_strHostName.isEmpty() || m_strScheme != QLatin1String("https")) {
         Log(QStringLiteral("CPHttpRequest::Run() no update host: \"%1\"").arg(m_strURL));
+        return false;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        Log(QStringLiteral("CPHttpRequest::Run() no TLS support"));
         return false;
     }
 

@@ -51,8 +51,9 @@ public:
 
     // Marks the request in flight and runs it on the next turn of the event loop.
     void Queue();
-    // Sends the request; false (a debug line, no completion) without TLS support, without
-    // a host or for an address that is not https.
+    // Sends the request; false (a debug line, no completion) without a host, for an
+    // address that is not https or without TLS support. TLS is loaded only for an address
+    // that passes.
     bool Run();
 
     bool IsInFlight() const { return m_bInFlight; }

@@ -20,6 +20,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 
 // Also the edit bar's owner (its notices go to the key-log view) with the command router
@@ -100,16 +102,22 @@ struct ViewBench {
     CTestKeyLogView* view = nullptr;
 };
 
-// The key-log sizes of the view benchmarks: 1,000, 10,000 and 50,000 keys, those above
-// TAVRIN_BENCH_MAX_KEYS left out (the test suite's brief run sets it).
-inline void KeyLogSizes(benchmark::internal::Benchmark* benchmark)
+// Key-log sizes for a benchmark, those above TAVRIN_BENCH_MAX_KEYS left out (the test
+// suite's brief run sets it).
+inline void AddKeyLogSizes(benchmark::internal::Benchmark* benchmark, std::initializer_list<int> sizes)
 {
     const QByteArray limit = qgetenv("TAVRIN_BENCH_MAX_KEYS");
-    const int most = limit.isEmpty() ? 50000 : limit.toInt();
-    for (int keys : {1000, 10000, 50000}) {
+    const int most = limit.isEmpty() ? std::numeric_limits<int>::max() : limit.toInt();
+    for (int keys : sizes) {
         if (keys <= most)
             benchmark->Arg(keys);
     }
+}
+
+// The key-log sizes of the view benchmarks: 1,000, 10,000 and 50,000 keys.
+inline void KeyLogSizes(benchmark::internal::Benchmark* benchmark)
+{
+    AddKeyLogSizes(benchmark, {1000, 10000, 50000});
 }
 
 inline std::unique_ptr<ViewBench>& ViewBenchHolder()

@@ -4,9 +4,13 @@
 // list, no shell). Runs alternate, each in a fresh folder under /dev/shm when there is
 // one (no disk syncs in the figure), else the temporary folder.
 //
-// Goal: ratio_to_cjpeg (our median / cjpeg's median) at most 1.2. The figure includes
-// cjpeg's process start, as a user running it would see it; encode_ms is our JPEG
-// encoding alone (the block into memory).
+// The save's figure includes cjpeg's process start, most of its time, as a user running
+// it would see it; encode_ms is our JPEG encoding alone (the block into memory).
+//
+// The encoder's own figure (EncoderAgainstCjpeg): our encoder and cjpeg each encode the
+// capture and the capture tiled to 3960 x 3400; the difference of the two times is the
+// encoding of the extra pixels alone, cjpeg's process start and file reading cancelling
+// out. Goal: encoder_ratio (ours / cjpeg's) at most 1.2; both write the same bytes.
 #include "../BenchMainWindow.h"
 #include "CopyTree.h"
 #include "JornControl.h"
@@ -29,6 +33,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -129,16 +134,42 @@ double EncodeMs(const std::vector<uint8_t>& block)
     return ms;
 }
 
-void CaptureJpeg(benchmark::State& state)
+// cjpeg's time for one picture, its process start and reading included; negative when it
+// failed.
+double CjpegMs(const QString& cjpeg, const QString& ppm, const QString& jpeg)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(cjpeg, {QStringLiteral("-quality"), QStringLiteral("81"), QStringLiteral("-outfile"), jpeg, ppm});
+    const bool finished = process.waitForFinished(60000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    return finished && process.exitCode() == 0 ? ms : -1;
+}
+
+// cjpeg's path; empty, with the benchmark skipped, when it is not installed.
+QString FindCjpeg(benchmark::State& state)
 {
     const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
-    if (cjpeg.isEmpty()) {
+    if (cjpeg.isEmpty())
         state.SkipWithError("cjpeg is not installed (libjpeg-turbo-progs)");
-        return;
-    }
+    return cjpeg;
+}
+
+// TAVRIN_BENCH_JPEG_RUNS, or the benchmark's own count.
+int RunCount(int fallback)
+{
     bool given = false;
     const int runs = std::max(1, qEnvironmentVariableIntValue("TAVRIN_BENCH_JPEG_RUNS", &given));
-    const int count = given ? runs : 200;
+    return given ? runs : fallback;
+}
+
+void CaptureJpeg(benchmark::State& state)
+{
+    const QString cjpeg = FindCjpeg(state);
+    if (cjpeg.isEmpty())
+        return;
+    const int count = RunCount(200);
     std::vector<double> ours, theirs, encode;
     qint64 ourBytes = 0, theirBytes = 0;
     for (auto _ : state) {
@@ -167,13 +198,8 @@ void CaptureJpeg(benchmark::State& state)
                 state.SkipWithError("the PPM could not be written");
                 return;
             }
-            QProcess process;
-            clock.restart();
-            process.start(cjpeg, {QStringLiteral("-quality"), QStringLiteral("81"),
-                                  QStringLiteral("-outfile"), other, ppm});
-            const bool finished = process.waitForFinished(30000);
-            theirs.push_back(double(clock.nsecsElapsed()) / 1e6);
-            if (!finished || process.exitCode() != 0) {
+            theirs.push_back(CjpegMs(cjpeg, ppm, other));
+            if (theirs.back() < 0) {
                 state.SkipWithError("cjpeg failed");
                 return;
             }
@@ -195,6 +221,83 @@ void CaptureJpeg(benchmark::State& state)
                 (long long)ourBytes, (long long)theirBytes);
 }
 
+// Our encoder's output of a packed block, in memory.
+QByteArray EncodeToMemory(const std::vector<uint8_t>& block)
+{
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&data, &size);
+    WriteJpegFile(reinterpret_cast<const BITMAPINFO*>(block.data()), 81, false, stream);
+    std::fclose(stream);
+    QByteArray bytes(data, qsizetype(size));
+    std::free(data);
+    return bytes;
+}
+
+// The capture tiled over a large picture.
+QImage Tiled(const QImage& capture, int across, int down)
+{
+    const QImage tile = capture.convertToFormat(QImage::Format_RGB32);
+    QImage large(tile.width() * across, tile.height() * down, QImage::Format_RGB32);
+    QPainter painter(&large);
+    painter.drawTiledPixmap(large.rect(), QPixmap::fromImage(tile));
+    return large;
+}
+
+void EncoderAgainstCjpeg(benchmark::State& state)
+{
+    const QString cjpeg = FindCjpeg(state);
+    if (cjpeg.isEmpty())
+        return;
+    const int count = RunCount(20);
+    std::vector<double> ours, theirs;
+    bool same = false;
+    for (auto _ : state) {
+        QImage small;
+        {
+            Bench bench;
+            CTestBitmapDoc document;
+            if (!bench.ok() || !document.OnNewDocument()) {
+                state.SkipWithError("no capture");
+                return;
+            }
+            small = document.CreateZoomedBitmap().convertToFormat(QImage::Format_RGB32);
+        }
+        const QImage large = Tiled(small, 6, 10);
+        const std::vector<uint8_t> smallBlock = BuildPackedDib(small, 24);
+        const std::vector<uint8_t> largeBlock = BuildPackedDib(large, 24);
+        QTemporaryDir folder(RunRoot() + QStringLiteral("/picture_bench_XXXXXX"));
+        const QString smallPpm = folder.filePath(QStringLiteral("small.ppm"));
+        const QString largePpm = folder.filePath(QStringLiteral("large.ppm"));
+        const QString out = folder.filePath(QStringLiteral("out.jpg"));
+        if (!small.save(smallPpm, "PPM") || !large.save(largePpm, "PPM")) {
+            state.SkipWithError("the PPM could not be written");
+            return;
+        }
+        for (int run = 0; run < count; ++run) {
+            ours.push_back(EncodeMs(largeBlock) - EncodeMs(smallBlock));
+            const double theirSmall = CjpegMs(cjpeg, smallPpm, out);
+            const double theirLarge = CjpegMs(cjpeg, largePpm, out);
+            if (theirSmall < 0 || theirLarge < 0) {
+                state.SkipWithError("cjpeg failed");
+                return;
+            }
+            theirs.push_back(theirLarge - theirSmall);
+        }
+        QFile written(out);
+        same = written.open(QIODevice::ReadOnly) && written.readAll() == EncodeToMemory(largeBlock);
+    }
+    const double ratio = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    state.counters["our_encoding_ms"] = Median(ours);
+    state.counters["cjpeg_encoding_ms"] = Median(theirs);
+    state.counters["encoder_ratio"] = ratio;
+    state.counters["same_bytes"] = same ? 1 : 0;
+    std::printf("encoding 3960 x 3400 less 660 x 340 pixels, %d runs: ours %.2f ms, cjpeg %.2f ms, ratio %.2f "
+                "(goal <= 1.2); %s\n",
+                count, Median(ours), Median(theirs), ratio, same ? "the same bytes" : "the files differ");
+}
+
 } // namespace
 
 BENCHMARK(CaptureJpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncoderAgainstCjpeg)->Iterations(1)->Unit(benchmark::kMillisecond);

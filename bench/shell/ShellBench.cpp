@@ -1,9 +1,13 @@
 // The host shell's figures, measured on the real start-up in this process with the built
 // program folder and a private home:
 //  - start-up to the first painted engine frame, on a prepared home and on a first start
-//    that copies the emulator data (the engine's own start wait printed apart);
-//  - key-button press to the completed paint that shows it (median, 95th percentile);
-//  - CPU used over an idle spell, engine threads included;
+//    that copies the emulator data (the engine's own start wait printed apart), and the
+//    sets of key-pad buttons start-up made against the sizes it applied;
+//  - key-button press to the completed paint that shows it (median, 95th percentile), the
+//    presses paced beyond the engine's screen throttle, split into the host's own share
+//    (the press handled, and the published frame to its paint) and the engine's;
+//  - CPU used over an idle spell, engine threads included, and the timers that fired
+//    meanwhile, ours apart from Qt's own;
 //  - resident memory after many key presses against before them.
 #include "../BenchMainWindow.h"
 #include "app/AppDebugLog.h"
@@ -13,7 +17,11 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
+#include "RZDevice.h"
 #include "RZKey.h"
+#include "ScreenMetrics.h"
+#include "TimerHost.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"
 
@@ -26,11 +34,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -133,9 +144,44 @@ bool Started(Run& run, benchmark::State& state)
     return false;
 }
 
+// How many sets of key-pad buttons the device made: by start-up (once the screen shows and
+// the layout has settled) against the sizes it applied (the device's start size, then the
+// saved one when it differs), and by one size command.
+struct KeySets {
+    int made = 0;
+    int sizes = 0;
+    int madeBySizeCommand = 0;
+};
+
+void Settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+KeySets KeySetsOfStartUp(Run& run)
+{
+    CMainFrame* frame = run.app->GetMainFrame();
+    CRZDevice* device = frame ? frame->GetDevice() : nullptr;
+    if (!device || !frame->KeyBar())
+        return {};
+    Settle(300);
+    KeySets sets;
+    const int startSize = ScreenMetrics::Current().PrimaryScreenHeight() >= 918 ? 1 : 0;
+    const int size = frame->KeyBar()->GetSizeIndex();
+    sets.sizes = size == startSize ? 1 : 2;
+    sets.made = device->KeySetsMade();
+    frame->Router().Execute(Cmd::KeySizeFirst + uint32_t(size == 2 ? 1 : 2));
+    Settle(300);
+    sets.madeBySizeCommand = device->KeySetsMade() - sets.made;
+    return sets;
+}
+
 void StartUp(benchmark::State& state, bool firstStart)
 {
     std::vector<double> total, engine;
+    KeySets keySets;
     for (auto _ : state) {
         Home home;
         if (!firstStart) {
@@ -149,14 +195,20 @@ void StartUp(benchmark::State& state, bool firstStart)
             return;
         total.push_back(run.toFirstPaintMs);
         engine.push_back(run.engineStartMs);
+        keySets = KeySetsOfStartUp(run);
         run.Stop();
     }
     state.counters["first_paint_ms"] = Percentile(total, 0.5);
     state.counters["engine_start_ms"] = Percentile(engine, 0.5);
+    state.counters["key_sets"] = keySets.made;
+    state.counters["key_sets_per_size"] = keySets.made / std::max(1, keySets.sizes);
     std::printf("start-up to first painted frame (%s): median %.1f ms (target < %d ms); engine start wait "
                 "%.1f ms\n",
                 firstStart ? "first start, data copied" : "normal start", Percentile(total, 0.5),
                 firstStart ? 3000 : 2000, Percentile(engine, 0.5));
+    std::printf("key-pad button sets made: %d by start-up for %d key-pad size(s) applied, %d for a size command "
+                "(goal: one per size applied)\n",
+                keySets.made, keySets.sizes, keySets.madeBySizeCommand);
 }
 
 void NormalStartUp(benchmark::State& state)
@@ -187,24 +239,34 @@ void KeyToPaint(benchmark::State& state)
         return;
     CMainFrame* frame = run.app->GetMainFrame();
     uint64_t paintedSerial = 0;
-    Clock::time_point paintedAt{};
+    Clock::time_point paintedAt{}, publishedAt{};
     const QMetaObject::Connection connection =
         QObject::connect(&frame->LCDFrame(), &CRZLCDFrame::painted, [&] {
-            paintedSerial = jorn::control::Frame().serial;
             paintedAt = Clock::now();
+            const jorn::control::FrameSnapshot shown = jorn::control::Frame();
+            paintedSerial = shown.serial;
+            publishedAt = shown.published;
         });
+    // The engine publishes at most one frame in 16 ms: presses further apart than that
+    // measure the program, not the throttle.
+    const int paceMs = EnvInt("TAVRIN_BENCH_PACE_MS", 50);
     const int presses = EnvInt("TAVRIN_BENCH_PRESSES", 200);
-    std::vector<double> latency;
+    std::vector<double> latency, input, toPaint, engine;
     int missed = 0;
+    Clock::time_point lastPress{};
     for (auto _ : state) {
         for (int i = 0; i < presses; ++i) {
             // Digits and AC/ON in turn, so every press changes the screen.
             const int id = (i % 8 == 7) ? 10017 : 10115;
             QWidget* key = FindChildByControlId(frame->KeyBar(), id);
             const uint64_t before = jorn::control::Frame().serial;
+            while (Clock::now() - lastPress < std::chrono::milliseconds(paceMs))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const Clock::time_point pressed = Clock::now();
+            lastPress = pressed;
             Click(key, QEvent::MouseButtonPress);
             Click(key, QEvent::MouseButtonRelease);
+            const Clock::time_point handled = Clock::now();
             QDeadlineTimer deadline(2000);
             while (paintedSerial <= before && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -212,15 +274,29 @@ void KeyToPaint(benchmark::State& state)
                 ++missed;
                 continue;
             }
+            // The engine works on its own thread and may publish before the press is
+            // handled: the host's share of the paint counts from when both are done.
             latency.push_back(Ms(paintedAt - pressed));
+            input.push_back(Ms(handled - pressed));
+            toPaint.push_back(Ms(paintedAt - std::max(publishedAt, handled)));
+            engine.push_back(latency.back() - input.back() - toPaint.back());
             jorn::control::WaitIdle(2000);
         }
     }
+    std::vector<double> host(input.size());
+    for (size_t i = 0; i < host.size(); ++i)
+        host[i] = input[i] + toPaint[i];
     state.counters["median_ms"] = Percentile(latency, 0.5);
     state.counters["p95_ms"] = Percentile(latency, 0.95);
-    std::printf("key press to painted frame (%d presses, %d without a paint): median %.2f ms (target <= 20), "
-                "95th percentile %.2f ms (target <= 50)\n",
-                presses, missed, Percentile(latency, 0.5), Percentile(latency, 0.95));
+    state.counters["host_median_ms"] = Percentile(host, 0.5);
+    state.counters["host_p95_ms"] = Percentile(host, 0.95);
+    std::printf("key press to painted frame, presses %d ms apart (%d presses, %d without a paint): median %.2f ms "
+                "(target <= 20), 95th percentile %.2f ms (target <= 50)\n",
+                paceMs, presses, missed, Percentile(latency, 0.5), Percentile(latency, 0.95));
+    std::printf("  the host's own share: median %.2f ms, 95th percentile %.2f ms (press handled %.2f ms, frame "
+                "published to its paint %.2f ms); waiting for the engine's frame: median %.2f ms\n",
+                Percentile(host, 0.5), Percentile(host, 0.95), Percentile(input, 0.5), Percentile(toPaint, 0.5),
+                Percentile(engine, 0.5));
     QObject::disconnect(connection);
     run.Stop();
 }
@@ -234,6 +310,54 @@ double CpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Counts the timer events of the user-interface thread by receiver: ours (the timer host
+// of the windows, our classes, timers that belong to them) apart from Qt's own (a caret's
+// blink, a widget's animation).
+class TimerCount : public QObject {
+public:
+    // `own` is the benchmark's timer, which counts for nobody.
+    explicit TimerCount(const QObject* own) : m_own(own) { QCoreApplication::instance()->installEventFilter(this); }
+    ~TimerCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int Total(bool ours) const
+    {
+        int total = 0;
+        for (const auto& [name, count] : ours ? m_ours : m_qts)
+            total += count;
+        return total;
+    }
+    std::string List(bool ours) const
+    {
+        std::string text;
+        for (const auto& [name, count] : ours ? m_ours : m_qts)
+            text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
+        return text.empty() ? "none" : text;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && watched != m_own) {
+            const bool host = dynamic_cast<const QtTimerHost*>(watched) != nullptr;
+            const std::string name = host ? "QtTimerHost" : watched->metaObject()->className();
+            ++(host || IsOurs(watched) ? m_ours : m_qts)[name];
+        }
+        return false;
+    }
+
+private:
+    static bool IsOurs(const QObject* object)
+    {
+        if (dynamic_cast<const QtTimerHost*>(object) || object->metaObject()->className()[0] != 'Q')
+            return true;
+        return qobject_cast<const QTimer*>(object) && object->parent() && IsOurs(object->parent());
+    }
+
+    const QObject* m_own;
+    std::map<std::string, int> m_ours;
+    std::map<std::string, int> m_qts;
+};
+
 void IdleCpu(benchmark::State& state)
 {
     Home home;
@@ -241,21 +365,30 @@ void IdleCpu(benchmark::State& state)
     if (!Started(run, state))
         return;
     jorn::control::WaitIdle(2000);
-    const int idleMs = EnvInt("TAVRIN_BENCH_IDLE_MS", 10000);
+    // The work start-up leaves for later (the update check after the first frame) is done.
+    Settle(EnvInt("TAVRIN_BENCH_SETTLE_MS", 2000));
+    const int idleMs = EnvInt("TAVRIN_BENCH_IDLE_MS", 30000);
     double share = 0;
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    TimerCount timers(&end);
     for (auto _ : state) {
         const double cpuBefore = CpuSeconds();
         const Clock::time_point begin = Clock::now();
-        QEventLoop loop;
-        QTimer::singleShot(idleMs, &loop, &QEventLoop::quit);
+        end.start(idleMs);
         loop.exec();
         const double wall = Ms(Clock::now() - begin) / 1000.0;
         share = (CpuSeconds() - cpuBefore) / wall * 100.0;
     }
     state.counters["cpu_percent"] = share;
+    state.counters["our_timer_wakeups"] = timers.Total(true);
     std::printf(
-        "CPU while idle for %.1f s, engine threads included: %.3f %% of one core (target <= 0.5 %%)\n",
-        idleMs / 1000.0, share);
+        "CPU while idle for %.1f s, engine threads included: %.3f %% of one core (target <= 0.5 %%)\n"
+        "  timer wake-ups meanwhile: ours %d (goal 0): %s; Qt's own %d: %s\n",
+        idleMs / 1000.0, share, timers.Total(true), timers.List(true).c_str(), timers.Total(false),
+        timers.List(false).c_str());
     run.Stop();
 }
 BENCHMARK(IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -277,11 +410,12 @@ void MemoryAfterKeys(benchmark::State& state)
     if (!Started(run, state))
         return;
     CMainFrame* frame = run.app->GetMainFrame();
+    // Taken once: the keys start-up made are the keys for good.
+    QWidget* const digit = FindChildByControlId(frame->KeyBar(), 10115);
+    QWidget* const acOn = FindChildByControlId(frame->KeyBar(), 10017);
     const auto press = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            // Looked up at each press: the key pad makes its keys again when it first
-            // shows at its full size, which a short screen may delay past the first frame.
-            QWidget* key = FindChildByControlId(frame->KeyBar(), (i % 8 == 7) ? 10017 : 10115);
+            QWidget* key = (i % 8 == 7) ? acOn : digit;
             Click(key, QEvent::MouseButtonPress);
             Click(key, QEvent::MouseButtonRelease);
             QCoreApplication::processEvents(QEventLoop::AllEvents);

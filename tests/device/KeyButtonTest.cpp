@@ -6,8 +6,10 @@
 #include "PumpUntil.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,38 @@ TEST_F(RZKeyTest, BarDeletedFirstTakesTheButtonsWithIt)
     EXPECT_FALSE(key);
     device.reset(); // must not delete the buttons a second time
     SUCCEED();
+}
+
+// A key pad shows its keys up: making it loads the up pictures only, and a key loads another
+// look the first time it shows it, once.
+TEST_F(RZKeyTest, AKeyLoadsALookWhenItFirstShowsIt)
+{
+    const QImage down = Bitmap(7093); // AC/ON's down picture at size 1
+    static std::vector<uint32_t> asked;
+    asked.clear();
+    // The active module is asked first for every picture: it notes the id and has none.
+    struct Listener {
+        Listener()
+        {
+            BitmapResources::SetActiveModuleProvider([](uint32_t id, QPixmap*) {
+                asked.push_back(id);
+                return false;
+            });
+        }
+        ~Listener() { BitmapResources::SetActiveModuleProvider(nullptr); }
+    } listener;
+    ASSERT_TRUE(device->CreateKeys(keyBar, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, 10000));
+    CRZKey* key = qobject_cast<CRZKey*>(keyBar->GetDlgItem(10017));
+    ASSERT_TRUE(key);
+    Shown(key);
+    EXPECT_EQ(asked.size(), 50u);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 7092u), 1); // AC/ON's up picture at size 1
+
+    Highlight(0, 10017, 0);
+    EXPECT_EQ(Shown(key), down);
+    Shown(key);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 7093u), 1);
+    EXPECT_EQ(asked.size(), 51u);
 }
 
 TEST_F(RZKeyTest, RebuildingReplacesTheButtons)

@@ -101,18 +101,12 @@ TEST(KeyLogCfHtml, OffsetsPointAtTheirPlacesByteForByte)
     EXPECT_TRUE(CTestKeyLogView::MakeCfHtml(QByteArray(100000000, 'x')).isEmpty());
 }
 
-TEST(KeyLogCfHtml, FontSizeDigitAndUtf8Check)
+TEST(KeyLogCfHtml, FontSizeDigit)
 {
     const std::pair<int, char> sizes[] = {{0, '1'},   {240, '1'}, {479, '1'},  {480, '4'},
                                           {959, '4'}, {960, '7'}, {32760, '7'}};
     for (const auto& [twips, digit] : sizes)
         EXPECT_EQ(CTestKeyLogView::HtmlFontSize(twips), digit) << twips;
-
-    QByteArray out = "stale";
-    EXPECT_FALSE(CTestKeyLogView::AnsiToUtf8(&out, CChars("")));
-    EXPECT_TRUE(out.isEmpty());
-    EXPECT_TRUE(CTestKeyLogView::AnsiToUtf8(&out, CChars("caf\xC3\xA9 \xFF")));
-    EXPECT_EQ(out, "caf\xC3\xA9 \xEF\xBF\xBD");
 }
 
 TEST_F(KeyLogClipboard, TextAndHtmlOfTheSelection)
@@ -196,6 +190,29 @@ TEST_F(KeyLogClipboard, TextAndHtmlOfTheSelection)
     doc->SetModifiedFlag(false);
     Texts(&fragment, &text);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// The texts of a copy are what other programs have read all along: a key log of every kind
+// of character (keys of two faces, sizes, escapes, a tab, line ends, characters outside
+// the Basic Multilingual Plane, a lone surrogate, a face name beyond ASCII) copies byte
+// for byte as the fixtures hold it.
+TEST_F(KeyLogClipboard, CopyTextsAreByteForByteTheFixtures)
+{
+    AppendSized("Arial", "Sum: ", 12);
+    Append("DZW01", "1+2l");
+    Append("DZW02", "Oz");
+    AppendSized("Arial", QStringLiteral("\u00E9 \u03A9 \U0001F600 <&>\"\ta\u2028b\rc"), 48);
+    Append("Arial", QString(QChar(0xD800)) + QStringLiteral("x"));
+    Append("D\xE9j\xE0", "7");
+    Append("DZW03", "7");
+    Edit().SelectAll();
+    QByteArray html, text;
+    view->MakeClipboardTexts(&html, &text);
+    for (const auto& [name, bytes] : {std::pair{"copy-mixed.html", html}, std::pair{"copy-mixed.txt", text}}) {
+        QFile fixture(QStringLiteral(KEYLOG_FIXTURES "/") + QLatin1String(name));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(bytes, fixture.readAll()) << name;
+    }
 }
 
 TEST_F(KeyLogClipboard, CopyPutsTextHtmlAndRichTextOnTheClipboard)

@@ -235,13 +235,14 @@ TEST_F(PlaybackTest, UpdatePollShowsOnlyWhenIdleAndAvailable)
     StartBench();
     ThreadMessageSpy spy;
     QCoreApplication::instance()->installEventFilter(&spy);
+    // The poll waits for an offer: without one it does not start.
+    m_app->m_bUpdateAvailable = false;
+    m_frame->DispatchAppMessage(WM_USER_UPDATE_TIMER_ON, 0, 0);
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
+    m_app->m_bUpdateAvailable = true;
     m_frame->DispatchAppMessage(WM_USER_UPDATE_TIMER_ON, 0, 0);
     ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 
-    m_app->m_bUpdateAvailable = false;
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerUpdatePoll));
-    EXPECT_EQ(spy.shows, 0);
-    m_app->m_bUpdateAvailable = true;
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
     ASSERT_TRUE(FireIfActive(CMainFrame::kTimerUpdatePoll));
@@ -250,8 +251,12 @@ TEST_F(PlaybackTest, UpdatePollShowsOnlyWhenIdleAndAvailable)
     Settle();
     ASSERT_TRUE(FireIfActive(CMainFrame::kTimerUpdatePoll));
     EXPECT_EQ(spy.shows, 1);
-    // The poll keeps running.
+    // The poll runs on while the offer waits, and stops at the tick that finds it gone.
     EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
+    m_app->m_bUpdateAvailable = false;
+    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerUpdatePoll));
+    EXPECT_EQ(spy.shows, 1);
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
     QCoreApplication::instance()->removeEventFilter(&spy);
 }
 

@@ -469,6 +469,45 @@ TEST_F(shell_MainFrame, ClippingTheKeyPadKeepsItsKeys)
     EXPECT_TRUE(FindChildByControlId(frame.KeyBar(), 10115));
 }
 
+// The device makes the keys at its start size, the saved size follows: one set of keys for
+// each size applied, none for the dock showing the bar or a window resize, so a key taken
+// once the screen shows is the key the user presses.
+struct KeySetCase {
+    int screenHeight; // the device starts at size 1 from 918 pixels on, else at 0
+    int savedSize;
+    int sets;
+};
+
+class shell_MainFrameKeySets : public shell_MainFrame, public ::testing::WithParamInterface<KeySetCase> {};
+
+TEST_P(shell_MainFrameKeySets, AStartMakesTheKeysOnceForEachSizeApplied)
+{
+    const KeySetCase c = GetParam();
+    FixedScreenMetrics metrics(1600, c.screenHeight, QRect(0, 0, 1600, c.screenHeight));
+    ScopedScreenMetrics scoped(metrics);
+    m_app->m_Params.m_SaveParams.m_nKeySkinSize = c.savedSize;
+    CMainFrame& frame = ShowPlacedFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.LCDFrame().HasPainted(); }));
+    ASSERT_TRUE(Settle());
+    const QPointer<QWidget> key = FindChildByControlId(frame.KeyBar(), kKeyOne);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(frame.GetDevice()->KeySetsMade(), c.sets);
+
+    frame.resize(frame.width() + 40, frame.height() + 30);
+    ASSERT_TRUE(Settle());
+    frame.OnKeyBarSize(WPARAM(c.savedSize));
+    EXPECT_EQ(frame.GetDevice()->KeySetsMade(), c.sets) << "the same size made the keys again";
+    EXPECT_TRUE(key);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartSizes, shell_MainFrameKeySets,
+                         ::testing::Values(KeySetCase{1200, 1, 1}, KeySetCase{1200, 0, 2},
+                                           KeySetCase{800, 0, 1}),
+                         [](const ::testing::TestParamInfo<KeySetCase>& info) {
+                             return "Screen" + std::to_string(info.param.screenHeight) + "Saved" +
+                                    std::to_string(info.param.savedSize);
+                         });
+
 // The screen bar stands in a column widened by a larger key pad; taken out of it, it
 // floats at its own size, not at the column's width.
 TEST_F(shell_MainFrame, ABarFloatedOutOfAWideColumnKeepsItsSize)

@@ -117,7 +117,16 @@ protected:
 TEST_F(UpdateCheckTest, AnAvailableUpdateIsOfferedOnceTheCalculatorIsIdle)
 {
     FakeDialogRunner dialogs([](QDialog&) { return IDCANCEL; });
-    StartCheck();
+    // Switched on before the answer, the poll has nothing to wait for yet. (The request
+    // itself runs on a later turn, which this leaves alone.)
+    MessageSpy timerOn(m_frame.get(), WM_USER_UPDATE_TIMER_ON);
+    PostAppMessage(m_frame.get(), WM_USER_UPDATE_START, 0, 0);
+    for (int round = 0; round < 3 && timerOn.count == 0; ++round)
+        QCoreApplication::sendPostedEvents(m_frame.get());
+    ASSERT_EQ(timerOn.count, 1);
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
+    ASSERT_TRUE(PumpUntil([&] { return LogContains("IsAppUpdate:("); }, 20000));
+    Settle();
     EXPECT_TRUE(m_app->m_bUpdateAvailable);
     EXPECT_EQ(m_app->GetUpdateManager()->GetResult(), 1);
     ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
@@ -136,16 +145,25 @@ TEST_F(UpdateCheckTest, AnAvailableUpdateIsOfferedOnceTheCalculatorIsIdle)
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 }
 
-TEST_F(UpdateCheckTest, NoUpdateNoOfferAndThePollTicksOn)
+// Without an offer the poll would wait for nothing: it never runs, and a tick that finds
+// the offer gone stops it.
+TEST_F(UpdateCheckTest, NoUpdateNoOfferAndNoPoll)
 {
     FakeDialogRunner dialogs([](QDialog&) { return IDCANCEL; });
     Answer("0");
     StartCheck();
     EXPECT_FALSE(m_app->m_bUpdateAvailable);
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
+
+    m_app->m_bUpdateAvailable = true;
+    PostAppMessage(m_frame.get(), WM_USER_UPDATE_TIMER_ON, 0, 0);
+    ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
+    Settle();
+    ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
+    m_app->m_bUpdateAvailable = false;
     PollTick();
-    PollTick();
+    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
     EXPECT_TRUE(dialogs.Shown().empty());
-    EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 }
 
 TEST_F(UpdateCheckTest, TheRequestCarriesTheProgramsValuesEachWhole)
@@ -223,7 +241,9 @@ TEST_F(UpdateCheckTest, TwoStartMessagesMakeOneManagerAndOneRequest)
     Settle();
     EXPECT_EQ(m_app->GetUpdateManager(), manager);
     EXPECT_EQ(m_server.Requests().size(), 1u);
-    EXPECT_EQ(timerOn.count, 2);
+    // Each start message switches the poll on, and so does the answer that brings an
+    // update to offer.
+    EXPECT_EQ(timerOn.count, 3);
 }
 
 TEST_F(UpdateCheckTest, TheSettingsFileAndTheProfileNeverNameTheService)
