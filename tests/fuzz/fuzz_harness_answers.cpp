@@ -1,6 +1,7 @@
 // Any bytes as an expected answer file and a received answer line (split at the first
 // NUL): the match gives one of its three results, keeps every expected line, and says OK
-// only for an expected line of the id that equals the received line.
+// only for an expected line of the id that equals the received line or goes on after it
+// with a TAB or a blank (a comment).
 #include "HarnessFuzz.h"
 #include "mainframe/TestHarnessFiles.h"
 
@@ -9,6 +10,20 @@
 #include <cstdint>
 
 using HarnessFuzz::Require;
+
+namespace {
+
+bool Answers(QByteArray expected, const QByteArray& received)
+{
+    if (expected.endsWith('\r'))
+        expected.chop(1);
+    if (expected == received)
+        return true;
+    return expected.startsWith(received) && expected.size() > received.size() &&
+           (expected[received.size()] == '\t' || expected[received.size()] == ' ');
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -47,12 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Require(!line.startsWith(key));
         break;
     case TestHarness::AnswerMatch::Ok:
-        Require(expected.back().startsWith(key) &&
-                (expected.back() == received || expected.back() == received + '\r'));
+        Require(expected.back().startsWith(key) && Answers(expected.back(), received));
         break;
     case TestHarness::AnswerMatch::Mismatch:
-        Require(expected.back().startsWith(key) && expected.back() != received &&
-                expected.back() != received + '\r');
+        Require(expected.back().startsWith(key) && !Answers(expected.back(), received));
         break;
     }
     return 0;
