@@ -6,16 +6,16 @@
 //  - CPU used over an idle spell, engine threads included;
 //  - resident memory after many key presses against before them.
 #include "../BenchMainWindow.h"
-#include "app/AppDebugLog.h"
 #include "ControlId.h"
-#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "app/RZ608App.h"
 #include "RZKey.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "KeyLogViewFixture.h"
 #include "PumpUntil.h"
 #include "RtfReader.h"
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 #include "keylog/CChars.h"
 #include "keylog/CRtfClip.h"
 
