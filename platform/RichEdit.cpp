@@ -11,6 +11,10 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -102,6 +106,227 @@ private:
     }
 
     QPointer<QTextEdit> m_edit;
+};
+
+// What of a run's text goes into the document: never a paragraph end or a character of
+// the document's own structure.
+QString InsertedText(const RtfRun& run)
+{
+    QString text = run.text;
+    text.removeIf([](QChar c) {
+        return IsStructureCharacter(c) || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
+    });
+    return text;
+}
+
+// The heights paragraphs take in an edit's layout: its own line breaking (QTextLayout)
+// on each paragraph's text and formats, at the width the text will have, each line as
+// tall as the layout counts it and the paragraph's margins added. Bounds that need no
+// line breaking settle most insertions at once.
+class ParagraphHeights {
+public:
+    ParagraphHeights(const QTextEdit& edit, const QTextBlockFormat& following)
+        : m_base(edit.document()->defaultFont()), m_option(edit.document()->defaultTextOption()),
+          m_following(following)
+    {
+        const QTextDocument& document = *edit.document();
+        m_width = document.pageSize().width() - 2 * document.documentMargin();
+        // A bar that may still appear narrows the text.
+        if (edit.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+            !edit.verticalScrollBar()->isVisible())
+            m_width -= edit.verticalScrollBar()->sizeHint().width();
+    }
+
+    struct Bounds {
+        qreal least = 0;
+        qreal most = 0;
+    };
+    // At the least, every line is as tall as the paragraph's smallest format, and the
+    // lines hold all but the blanks within their width. At the most, no line is taller
+    // than the highest ascent, descent and leading of its formats together, and each
+    // holds a character at least. When each character's advance is known, the lines are
+    // fewer still: a line ends only where the next word does not fit (a glyph that
+    // overhangs its advance may end it a character early), so every line but the last is
+    // wider, with its blanks, than a line less the widest word and character. Words wider
+    // than a line break anywhere, so then any two lines in a row are wider together than
+    // a line less two of the widest characters.
+    Bounds HeightBounds(const RtfParagraph& paragraph)
+    {
+        const Block& block = BlockOf(paragraph.format);
+        const Converted& mark = Format(paragraph.markFormat);
+        qreal least = mark.least;
+        qreal ascent = mark.ascent, descent = mark.descent, leading = mark.leading;
+        Advances advances;
+        advances.known = block.tabsKnown;
+        qsizetype characters = 0;
+        for (const RtfRun& run : paragraph.runs) {
+            Converted& format = Format(run.format);
+            least = std::min(least, format.least);
+            ascent = std::max(ascent, format.ascent);
+            descent = std::max(descent, format.descent);
+            leading = std::max(leading, format.leading);
+            characters += run.text.size();
+            if (advances.known)
+                advances.Add(Table(format), run.text);
+        }
+        const qreal most = std::min(qreal(std::max<qsizetype>(1, characters)),
+                                    advances.MostLines(std::min(block.width, block.width - block.indent)));
+        return {block.margins +
+                    least * advances.LeastLines(std::max(block.width, block.width - block.indent)),
+                block.margins + std::ceil(ascent + descent + leading) * most};
+    }
+    qreal Of(const RtfParagraph& paragraph)
+    {
+        QString text;
+        QList<QTextLayout::FormatRange> ranges;
+        for (const RtfRun& run : paragraph.runs) {
+            const QString piece = InsertedText(run);
+            if (!piece.isEmpty())
+                ranges.append({int(text.size()), int(piece.size()), Format(run.format).qt});
+            text += piece;
+        }
+        QTextLayout layout(text, ranges.isEmpty() ? Format(paragraph.markFormat).font : m_base);
+        layout.setFormats(ranges);
+        const Block& block = BlockOf(paragraph.format);
+        layout.setTextOption(block.option);
+        qreal height = block.margins;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(
+                std::max(1.0, line.lineNumber() == 0 ? block.width - block.indent : block.width));
+            const qreal raw = std::ceil(line.ascent() + line.descent() + line.leading());
+            height += std::max(block.format.lineHeight(raw, 1), block.format.lineHeight(line.height(), 1));
+        }
+        layout.endLayout();
+        return height;
+    }
+    qreal LineHeight(const CharFormat& format) { return Format(format).least; }
+
+private:
+    struct Converted {
+        CharFormat from;
+        QTextCharFormat qt;
+        QFont font;
+        qreal ascent = 0, descent = 0, leading = 0;
+        qreal least = 0; // a line's height at the least
+        std::array<qreal, 0x7F> advances{};
+        bool advancesKnown = false;
+    };
+    // A key log repeats a few formats many times: each is converted and measured once.
+    Converted& Format(const CharFormat& format)
+    {
+        for (Converted& known : m_formats) {
+            if (known.from == format)
+                return known;
+        }
+        if (m_formats.size() >= 16)
+            m_formats.pop_front();
+        Converted& made = m_formats.emplace_back();
+        made.from = format;
+        made.qt = ToQt(format);
+        made.font = made.qt.font().resolve(m_base);
+        const QFontMetricsF metrics(made.font);
+        made.ascent = metrics.ascent();
+        made.descent = metrics.descent();
+        made.leading = std::max(0.0, metrics.leading());
+        made.least = std::ceil(made.ascent + made.descent);
+        return made;
+    }
+    // The advances of printable ASCII and tabs, a tab as wide as a tab stop.
+    const std::array<qreal, 0x7F>& Table(Converted& format) const
+    {
+        if (!format.advancesKnown) {
+            const QFontMetricsF metrics(format.font);
+            for (char16_t c = 0x20; c < 0x7F; ++c)
+                format.advances[c] = metrics.horizontalAdvance(QChar(c));
+            format.advances[u'\t'] =
+                std::max(m_option.tabStopDistance(), metrics.horizontalAdvance(QChar(u' ')));
+            format.advancesKnown = true;
+        }
+        return format.advances;
+    }
+    // A paragraph's advance, its widest word and character, while each is known. Qt's
+    // line breaking may end a line at any blank, whatever the characters around it.
+    struct Advances {
+        // Kerning and rounding may make the text a little wider or narrower.
+        static constexpr qreal kSlack = 1.02;
+        qreal total = 0, blanks = 0, widestWord = 0, widestCharacter = 0, word = 0;
+        bool known = true;
+
+        void Add(const std::array<qreal, 0x7F>& table, const QString& text)
+        {
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u >= 0x7F || (u < 0x20 && u != u'\t')) {
+                    known = false;
+                    return;
+                }
+                const bool blank = u == u' ' || u == u'\t';
+                total += table[u];
+                blanks += blank ? table[u] : 0;
+                widestCharacter = std::max(widestCharacter, table[u]);
+                word = blank ? 0 : word + table[u];
+                widestWord = std::max(widestWord, word);
+            }
+        }
+        // A line holds a character even where it is wider than the line.
+        qreal LeastLines(qreal width) const
+        {
+            width = std::max(width, widestCharacter * kSlack);
+            return known && width > 0 ? std::max(1.0, std::ceil((total - blanks) / kSlack / width)) : 1;
+        }
+        // Without the advances, no bound.
+        qreal MostLines(qreal width) const
+        {
+            if (!known)
+                return std::numeric_limits<qreal>::max();
+            if ((total + widestCharacter) * kSlack <= width)
+                return 1;
+            const qreal word = (widestWord + widestCharacter) * kSlack;
+            if (word < width)
+                return std::floor(total * kSlack / (width - word)) + 1;
+            const qreal character = 2 * widestCharacter * kSlack;
+            if (character < width)
+                return std::floor(2 * total * kSlack / (width - character)) + 2;
+            return std::numeric_limits<qreal>::max();
+        }
+    };
+    // What a paragraph format makes of the space for lines; paragraphs in a row mostly
+    // share theirs.
+    struct Block {
+        QTextBlockFormat format;
+        QTextOption option;
+        qreal width = 0;   // the lines', less the margins
+        qreal indent = 0;  // the first line's
+        qreal margins = 0; // above and below
+        bool tabsKnown = true;
+    };
+    const Block& BlockOf(const ParaFormat& format)
+    {
+        if (m_blockValid && m_blockFor == format)
+            return m_block;
+        m_block.format = m_following;
+        ApplyParaFormatToQt(format, m_block.format);
+        m_block.option = m_option;
+        m_block.option.setTabs(m_block.format.tabPositions());
+        m_block.tabsKnown = m_block.format.tabPositions().isEmpty();
+        m_block.width = m_width - m_block.format.leftMargin() - m_block.format.rightMargin();
+        m_block.indent = m_block.format.textIndent();
+        m_block.margins = m_block.format.topMargin() + m_block.format.bottomMargin();
+        m_blockFor = format;
+        m_blockValid = true;
+        return m_block;
+    }
+
+    QFont m_base;
+    QTextOption m_option;
+    QTextBlockFormat m_following;
+    qreal m_width = 0;
+    std::deque<Converted> m_formats;
+    Block m_block;
+    ParaFormat m_blockFor;
+    bool m_blockValid = false;
 };
 
 // The index of the line holding a position inside a laid-out block.
@@ -684,10 +909,7 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
         const bool last = i + 1 == paragraphs.size();
         const bool ends = last ? lastEnded : true;
         for (const RtfRun& run : paragraph.runs) {
-            QString text = run.text;
-            text.removeIf([](QChar c) {
-                return IsStructureCharacter(c) || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
-            });
+            const QString text = InsertedText(run);
             if (!text.isEmpty())
                 cursor.insertText(text, toQt(run.format));
         }
@@ -709,6 +931,46 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
         cursor.setPosition(0);
     }
     SetCursor(cursor);
+}
+
+RichEdit::Room RichEdit::RoomFor(const RtfContent& content) const
+{
+    Room room;
+    // A document no edit shows has no page width, and Qt lays none of it out.
+    if (!m_edit || m_document->pageSize().width() <= 0 || content.paragraphs.empty())
+        return room;
+    const RtfParagraph& front = content.paragraphs.front();
+    ParagraphHeights heights(*m_edit, Cursor().blockFormat());
+    const qreal lineHeight =
+        heights.LineHeight(front.runs.empty() ? front.markFormat : front.runs.front().format);
+    room.mostLines = int(kMostTextHeight / lineHeight);
+    // The paragraphs wholly inside the selection go; the two at its ends join the
+    // content's first and last, a line more at each join at most.
+    const QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    const QTextBlock first = m_document->findBlock(Cursor().selectionStart());
+    const QTextBlock last = m_document->findBlock(Cursor().selectionEnd());
+    const qreal removed =
+        std::max(0.0, layout->blockBoundingRect(last).top() - layout->blockBoundingRect(first).bottom());
+    const qreal budget = kMostTextHeight - (layout->documentSize().height() - removed) - 2 * lineHeight;
+
+    qreal least = 0;
+    qreal most = 0;
+    for (const RtfParagraph& paragraph : content.paragraphs) {
+        const ParagraphHeights::Bounds bounds = heights.HeightBounds(paragraph);
+        least += bounds.least;
+        most += bounds.most;
+    }
+    room.fits = most <= budget;
+    if (room.fits || least > budget)
+        return room;
+    qreal height = 0;
+    for (const RtfParagraph& paragraph : content.paragraphs) {
+        height += heights.Of(paragraph);
+        if (height > budget)
+            return room;
+    }
+    room.fits = true;
+    return room;
 }
 
 // ---- lines and scrolling ------------------------------------------------------------------

@@ -112,6 +112,20 @@ public:
     std::optional<RtfContent> ReadContent(QByteArrayView rtf) const;
     void InsertContent(const RtfContent& content, StreamMode mode);
 
+    // How tall a shown text may grow. Qt's text layout never finishes a line placed lower
+    // than about 8.39 million pixels (where an unpaged document's only page ends): the
+    // edit would hang in its layout for good. So shown text stays within this height.
+    static constexpr int kMostTextHeight = 8'000'000;
+    struct Room {
+        bool fits = true;
+        int mostLines = 0; // lines of the content's first format that kMostTextHeight holds
+    };
+    // Whether the content in place of the selection keeps the text within kMostTextHeight
+    // as the edit lays it out, at the width the text will have (always, without a widget:
+    // nothing is laid out). The cost is linear in the content, and stops as soon as the
+    // answer is known.
+    Room RoomFor(const RtfContent& content) const;
+
     // Faces whose characters are bytes (besides character set 2).
     void SetByteFacePredicate(ByteFacePredicate predicate) { m_isByteFace = std::move(predicate); }
     const ByteFacePredicate& ByteFaces() const { return m_isByteFace; }

@@ -23,6 +23,8 @@ constexpr uint32_t JpegFilterName = 45023;
 constexpr uint32_t JpegFilterPattern = 45024;
 // Told once when a key log with embedded objects or pictures opens.
 constexpr uint32_t KeyLogDropsObjects = 45117;
+// A paste the key log cannot lay out: "%1" is how many lines it holds.
+constexpr uint32_t PasteTooLong = 45118;
 // File-dialog titles.
 constexpr uint32_t OpenFileTitle = 61440;
 constexpr uint32_t SaveFileTitle = 61441;

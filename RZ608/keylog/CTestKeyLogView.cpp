@@ -97,6 +97,7 @@ CTestKeyLogView::CTestKeyLogView(QWidget* parent) : RichEditView(parent)
     setAcceptDrops(false);
     viewport()->setAcceptDrops(false);
     viewport()->installEventFilter(this);
+    QueuedInput::Watch();
     setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setDocumentMargin(4);
 

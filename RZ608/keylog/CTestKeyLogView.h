@@ -6,6 +6,7 @@
 // the user edit only in editor mode outside a play, and serves the main window's
 // recording and playback messages (key positions, the play highlight, recorded keys).
 #include "CharFormat.h"
+#include "QueuedInput.h"
 #include "documents/RichEditView.h"
 
 #include <QByteArray>
@@ -112,9 +113,9 @@ public:
     LRESULT OnKeyLogEnd();
     // The colour a character shows in: the play highlight, else its own.
     COLORREF ShownColorAt(int position) const;
-    // Drops queued input older than this call. Qt delivers input as it arrives and keeps
-    // no queue this view could prune, so there is nothing to drop.
-    void FlushInput() {}
+    // Mouse, then key input made before this call and still waiting is dropped: what the
+    // user did during a long step never lands afterwards.
+    void FlushInput() { QueuedInput::Flush(); }
 
     // For tests: forget what the class remembers across views.
     static void ResetLastBackColor();
@@ -161,6 +162,7 @@ private:
     void OnEditClear();
     // Pastes the rich text, else the text, of data.
     void PasteFrom(const QMimeData& data);
+    void InsertPasted(const RtfContent& content);
     CRtfClip* Clip() const;
     CommandRouter* MainRouter() const;
     void ScheduleCommandUpdate();

@@ -11,10 +11,12 @@
 #include "KeyLogHost.h"
 #include "RZDevice.h"
 #include "base/AppDebugLog.h"
+#include "documents/DocumentTexts.h"
 #include "documents/WaitCursor.h"
 #include "messages/CpxMessageBox.h"
 #include "settings/RZ608_Params.h"
 
+#include <QLocale>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -455,18 +457,39 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
         CRtfClip::FilterRtf(filtered, source);
         pasted = filtered.Data();
     } else if (std::optional<RtfContent> lines = PlainTextAsRead(*text, hidden)) {
-        edit.InsertContent(*lines, RichEdit::StreamMode::Selection);
-        FlushInput();
-        m_bRedoAllowed = false;
+        InsertPasted(*lines);
         return;
     } else {
         PasteTextWithCaretFormat(*text, hidden);
         hidden.SetSel(0, hidden.GetTextLength());
         pasted = CRtfClip::StreamOut(hidden, true);
     }
-    CRtfClip::StreamIn(edit, pasted, false);
+    if (const std::optional<RtfContent> content = edit.ReadContent(pasted)) {
+        InsertPasted(*content);
+        return;
+    }
     FlushInput();
     m_bRedoAllowed = false;
+}
+
+// Text the key log could not lay out (it would hang the view for good) is refused whole,
+// before anything changes, with the limit named. Input queued meanwhile is dropped also
+// before the message, so that no key typed during the long paste answers it.
+void CTestKeyLogView::InsertPasted(const RtfContent& content)
+{
+    RichEdit& edit = GetRichEditCtrl();
+    const RichEdit::Room room = edit.RoomFor(content);
+    if (room.fits)
+        edit.InsertContent(content, RichEdit::StreamMode::Selection);
+    FlushInput();
+    m_bRedoAllowed = false;
+    if (!room.fits) {
+        const int shown = room.mostLines >= 10000 ? room.mostLines / 1000 * 1000 : room.mostLines;
+        const QByteArray lines = QLocale().toString(shown).toUtf8();
+        AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(DocStringId::PasteTooLong), 1,
+                                                lines.constData(), nullptr),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 // Text of printable ASCII characters, tabs and line ends goes through the scratch
@@ -479,8 +502,8 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
 // otherwise, takes the round trip itself.
 std::optional<RtfContent> CTestKeyLogView::PlainTextAsRead(const QString& pastedText, RichEdit& hidden)
 {
-    QString text = pastedText;
-    text.remove(QChar(u'\0'));
+    // Read only from here on: a long text is never copied again.
+    const QString text = QString(pastedText).remove(QChar(u'\0'));
     // Text that starts with a line end would leave the first paragraph empty, with a
     // format of its own (the scratch's first paragraph mark).
     if (text.isEmpty() || text.front() == u'\r' || text.front() == u'\n')
@@ -515,6 +538,7 @@ std::optional<RtfContent> CTestKeyLogView::PlainTextAsRead(const QString& pasted
 
     // The lines as the scratch control makes paragraphs of them: CR LF, LF and CR end one.
     RtfContent content;
+    content.paragraphs.reserve(size_t(text.count(u'\n')) + 1);
     qsizetype start = 0;
     for (qsizetype i = 0;; ++i) {
         const bool end = i == text.size();

@@ -30,6 +30,9 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 45117,
      "The key log %1 holds embedded objects or pictures. Tavrin shows only the text around them, and "
      "saving the key log removes them from every sub key log that was shown."},
+    {kStringTable, 45118,
+     "The text is too long to paste.\nAt this size and window width a key log holds about %1 lines at most; "
+     "nothing was pasted."},
     {kStringTable, 61440, "Open"},
     {kStringTable, 61441, "Save As"},
     {kStringTable, 61442, "Save As"},

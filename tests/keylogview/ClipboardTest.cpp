@@ -4,6 +4,7 @@
 #include "FakeClipboard.h"
 #include "KeyLogViewFixture.h"
 #include "PumpUntil.h"
+#include "QueuedInput.h"
 #include "RtfReader.h"
 #include "base/AppDebugLog.h"
 #include "keylog/CChars.h"
@@ -14,7 +15,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTextBlock>
+#include <QWindow>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -496,6 +500,78 @@ TEST_F(KeyLogClipboard, PastedTextEqualsItsRichTextRoundTrip)
             EXPECT_TRUE(pasted == snapshot());
         }
     }
+}
+
+// Text the key log could not lay out (its view would hang for good) is refused whole,
+// before anything changes, with a message naming the limit; text that fits is pasted.
+// Lines of 400 points that wrap in two reach the limit in 8,000 paragraphs.
+TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
+{
+    struct Case {
+        QString mimeType;
+        QByteArray tooTall;
+        QByteArray fits;
+    };
+    for (const Case& c :
+         {Case{kUtf8Text, QByteArray("x x\n").repeated(8000), "x x\n"},
+          Case{QStringLiteral("text/rtf"), "{\\rtf1\\fs800 " + QByteArray("x x\\par ").repeated(8000) + "}",
+               "{\\rtf1\\fs800 x x\\par}"}}) {
+        SCOPED_TRACE(c.mimeType.toStdString());
+        Edit().SelectAll();
+        Edit().Clear();
+        Append("Arial", "kept");
+        CharFormat size;
+        size.dwMask = CFM_SIZE;
+        size.yHeight = 8000;
+        Edit().SetSelectionCharFormat(size);
+        Clean();
+        boxes.Clear();
+        Paste(c.mimeType, c.tooTall);
+        EXPECT_EQ(Edit().GetText(), "kept");
+        EXPECT_FALSE(Edit().CanUndo());
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_TRUE(boxes.Last().text.startsWith("The text is too long to paste."));
+        EXPECT_TRUE(boxes.Last().text.contains(QRegularExpression(" about [0-9,]{4,} lines at most")));
+
+        Paste(c.mimeType, c.fits);
+        EXPECT_EQ(Edit().GetText(), "keptx x\r");
+        EXPECT_EQ(boxes.Requests().size(), 1u);
+    }
+}
+
+// Keys and clicks the user made while a paste kept the program busy never land; input
+// made after it does.
+TEST_F(KeyLogClipboard, InputQueuedDuringAPasteIsDropped)
+{
+    QueuedInput::SetClockForTest([] { return uint64_t(10'000); });
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_TRUE(window);
+    const auto queue = [window](QInputEvent* event, uint64_t stamp) {
+        event->setTimestamp(stamp);
+        QCoreApplication::postEvent(window, event);
+    };
+    const auto key = [&queue](QEvent::Type type, Qt::Key key, const QString& text, uint64_t stamp) {
+        queue(new QKeyEvent(type, key, Qt::NoModifier, text), stamp);
+    };
+    const auto click = [&queue, this](QEvent::Type type, uint64_t stamp) {
+        const QPointF at = view->viewport()->mapTo(view->window(), QPoint(2, 2));
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        queue(new QMouseEvent(type, at, view->viewport()->mapToGlobal(QPoint(2, 2)), Qt::LeftButton, held,
+                              Qt::NoModifier),
+              stamp);
+    };
+    // During the paste: a key and a click before the caret; afterwards a key.
+    key(QEvent::KeyPress, Qt::Key_A, "a", 9'000);
+    key(QEvent::KeyRelease, Qt::Key_A, "a", 9'100);
+    click(QEvent::MouseButtonPress, 9'500);
+    click(QEvent::MouseButtonRelease, 9'600);
+    key(QEvent::KeyPress, Qt::Key_B, "b", 10'500);
+    key(QEvent::KeyRelease, Qt::Key_B, "b", 10'600);
+    Paste(kUtf8Text, "pasted");
+    QCoreApplication::sendPostedEvents();
+    QueuedInput::SetClockForTest(nullptr);
+    EXPECT_EQ(Edit().GetText(), "pastedb");
 }
 
 TEST_F(KeyLogClipboard, OnlyRichTextOrTextIsAccepted)

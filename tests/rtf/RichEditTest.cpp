@@ -312,3 +312,62 @@ TEST(RichEditWidget, ScrollBarFollowsTheTextAfterLongAndShortInsertions)
         EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect()));
     }
 }
+
+// Qt's layout never finishes a line placed below about 8.39 million pixels, so room for
+// an insertion is its height as the edit will lay it out. Paragraphs in a 400-point face
+// reach that height in thousands, and how they wrap decides.
+TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
+{
+    QTextEdit view;
+    view.resize(1800, 300);
+    view.show();
+    RichEdit edit(&view);
+    const CharFormat big = Format("Arial", 8000, 0);
+    const auto paragraphs = [&big](int count, const QString& text) {
+        RtfContent content;
+        for (int i = 0; i < count; ++i) {
+            RtfParagraph& paragraph = content.paragraphs.emplace_back();
+            paragraph.markFormat = big;
+            paragraph.ended = true;
+            paragraph.runs.push_back({big, text});
+        }
+        return content;
+    };
+    const auto height = [&view] { return view.document()->documentLayout()->documentSize().height(); };
+    // How many paragraphs of a text the most height holds, as the edit lays them out.
+    const auto laidOut = [&](const QString& text) {
+        edit.InsertContent(paragraphs(1, text), RichEdit::StreamMode::Selection);
+        const qreal one = view.document()->documentLayout()->blockBoundingRect(view.document()->begin()).height();
+        edit.SelectAll();
+        edit.Clear();
+        return int(RichEdit::kMostTextHeight / one);
+    };
+    const int most = laidOut("x");
+    EXPECT_NEAR(edit.RoomFor(paragraphs(1, "x")).mostLines, most, most / 100);
+
+    // Each text's paragraphs just below and just above that height: words that share
+    // lines, words that never do, lines that end at blanks next to punctuation and at
+    // tabs, a word wider than the line.
+    const QString ten = QString("x ").repeated(10).trimmed();
+    for (const QString& text :
+         {QString("x"), QString("x x"), ten, QString("x ! ! ").repeated(12),
+          QString("( x ").repeated(12), QString("x\t").repeated(12), QString("x").repeated(30)}) {
+        const int count = laidOut(text);
+        SCOPED_TRACE(testing::Message() << count << " of " << text.toStdString());
+        EXPECT_TRUE(edit.RoomFor(paragraphs(count * 24 / 25, text)).fits);
+        EXPECT_FALSE(edit.RoomFor(paragraphs(count * 26 / 25, text)).fits);
+    }
+
+    // What fits is laid out within the height; a selection replaced gives its room back.
+    const RtfContent wrapped = paragraphs(laidOut(ten) * 9 / 10, ten);
+    edit.InsertContent(wrapped, RichEdit::StreamMode::Selection);
+    EXPECT_LE(height(), RichEdit::kMostTextHeight);
+    EXPECT_GT(height(), RichEdit::kMostTextHeight * 3 / 4);
+    EXPECT_FALSE(edit.RoomFor(wrapped).fits);
+    edit.SelectAll();
+    EXPECT_TRUE(edit.RoomFor(wrapped).fits);
+
+    // Nothing is laid out without a widget.
+    RichEdit scratch;
+    EXPECT_TRUE(scratch.RoomFor(paragraphs(most * 2, "x")).fits);
+}
