@@ -1,6 +1,6 @@
 // Tavrin: the calculator manager program.
-#include "app/AppDebugLog.h"
 #include "app/TavrinApp.h"
+#include "base/AppDebugLog.h"
 
 int main(int argc, char** argv)
 {

@@ -1,13 +1,11 @@
 #include "about/AboutDlg.h"
 
-#include "AppMainWindow.h"
 #include "ControlId.h"
 #include "Encodings.h"
-#include "messages/EnglishTexts.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "ResourceModule.h"
-#include "mainframe/MainFrame.h"
+#include "messages/EnglishTexts.h"
+#include "settings/RZ608_Params.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -18,8 +16,6 @@ namespace {
 
 constexpr COLORREF kLinkColor = 0xFF0000;
 constexpr int kIconSize = 32;
-// What the engine's OS version text may hold: 11 characters and the terminator.
-constexpr int kOSVersionBuffer = 16;
 
 QString DialogText(uint32_t item)
 {
@@ -33,14 +29,6 @@ QLabel* MakeLabel(QWidget* parent, int id)
     label->setObjectName(QString::number(id));
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-// The main window the dialog belongs to: its owner, else the application's.
-const CMainFrame* OwningFrame(const QWidget* owner)
-{
-    if (const auto* frame = qobject_cast<const CMainFrame*>(owner))
-        return frame;
-    return qobject_cast<const CMainFrame*>(AppMainWindow());
 }
 
 } // namespace
@@ -106,12 +94,8 @@ bool CAboutDlg::OnInitDialog()
 
     // 6, 7.
     m_ctrl20005->setText(QString());
-    char osVersion[kOSVersionBuffer] = {};
-    if (const CMainFrame* frame = OwningFrame(parentWidget()))
-        frame->GetCalcOSVersion(osVersion, kOSVersionBuffer);
-    m_ctrlOSVersion->setText(
-        ResourceModule::LoadString(IDS_OSVERSION_LABEL) +
-        Cp1252ToUnicode(QByteArray(osVersion, int(qstrnlen(osVersion, kOSVersionBuffer)))));
+    m_ctrlOSVersion->setText(ResourceModule::LoadString(IDS_OSVERSION_LABEL) +
+                             Cp1252ToUnicode(m_calcOSVersion));
 
     // 8.
     if (m_pDevice)

@@ -1,5 +1,6 @@
-// about/: the about box, the splash window and the link text they show.
-// It uses common/, platform/, messages/, settings/ and the debug log; never mainframe/ or the app object.
+// about/: the about box, the splash window and the link text they show; the About command hands the box
+// what it shows. It includes its own headers and those of base/, messages/ and settings/
+// (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and platform/.
 
 #pragma once
 
@@ -8,6 +9,7 @@
 // modally and destroyed by each About command.
 #include "about/UrlLinkedStaticText.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QLabel>
 #include <QString>
@@ -47,9 +49,11 @@ public:
     CUrlLinkedStaticText* Link() const { return m_ctrlLink; }
     QLabel* Icon() const { return m_ctrlIcon; }
 
-    // Set by the About command before the dialog runs.
+    // Set by the About command before the dialog runs. The calculator's OS version is the
+    // engine's text (Windows-1252), empty while no engine runs.
     QString m_strProgramFolder;
     QString m_strModelFolder;
+    QByteArray m_calcOSVersion;
 
 private:
     QLabel* m_ctrlVersion;

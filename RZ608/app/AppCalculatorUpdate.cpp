@@ -1,16 +1,16 @@
 // The calculator update and the add-ins at start-up: the decision at step 15, the
 // add-ins offered at step 16, the backup key log at step 21, the end of the update at
 // step 24 and the hidden playback with the next run's start at step 25.
-#include "app/AppDebugLog.h"
-#include "calcupdate/CalculatorUpdate.h"
-#include "messages/CpxMessageBox.h"
 #include "OsVersion.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolder.h"
 #include "app/CommandLine.h"
 #include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
+#include "calcupdate/CalculatorUpdate.h"
 #include "documents/RecentFileList.h"
 #include "mainframe/MainFrame.h"
+#include "messages/CpxMessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>

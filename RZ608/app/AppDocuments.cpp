@@ -1,17 +1,17 @@
 // The application's documents: the templates, the first document of a run, the file
 // commands it handles itself (New, Open, the recent files) and the save questions at
 // the end.
-#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
-#include "messages/CpxMessageBox.h"
 #include "PrintDialogs.h"
+#include "app/DocumentTemplates.h"
 #include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "documents/CRZDocManager.h"
-#include "documents/DocumentTemplates.h"
 #include "documents/DocumentTexts.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/MainFrame.h"
+#include "messages/CpxMessageBox.h"
 #include "picture/PictureFactories.h"
 
 namespace {

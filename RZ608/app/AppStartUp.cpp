@@ -1,26 +1,26 @@
 // Start-up and shutdown of the application: one fixed order of steps from the command
 // line to the shown window, and the way back at exit. What each step does inside lives
 // with its part (folders, model list, settings, state machine, main window).
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "messages/CpxMessageBox.h"
 #include "MessageBoxes.h"
 #include "PrintDialogs.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
-#include "app/RZ608App.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"
-#include "about/SplashWnd.h"
 #include "UserLocale.h"
+#include "about/SplashWnd.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"
 #include "mainframe/MainFrame.h"
+#include "messages/CpxMessageBox.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -2,13 +2,13 @@
 // first start message, the result taken from its completion message, the dialog shown
 // when the main window's poll finds the calculator idle, and the command that switches
 // the check on and off.
-#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "CommandRouter.h"
-#include "app/RZ608App.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "mainframe/MainFrame.h"
 #include "update/AppUpdateManager.h"
 #include "update/AutoUpdateDlg.h"

@@ -7,6 +7,7 @@
 #include "update/AppUpdateManager.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 #include <QtGlobal>
 
@@ -18,6 +19,7 @@ CRZ608App* g_app = nullptr;
 CRZ608App::CRZ608App(QObject* parent) : QObject(parent), m_previousApp(g_app)
 {
     g_app = this;
+    SetInstance(g_app);
     // Messages posted to the application object (the update check's) reach it here.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -29,6 +31,7 @@ CRZ608App::~CRZ608App()
     // innermost stays current and no instance keeps a pointer to this one.
     if (g_app == this) {
         g_app = m_previousApp;
+        SetInstance(g_app);
         return;
     }
     for (CRZ608App* app = g_app; app; app = app->m_previousApp) {
@@ -42,6 +45,11 @@ CRZ608App::~CRZ608App()
 CRZ608App* CRZ608App::Instance()
 {
     return g_app;
+}
+
+bool CRZ608App::TakeCaptureAndCopy()
+{
+    return std::exchange(m_bCaptureAndCopy, false);
 }
 
 CRZ608App& theApp()

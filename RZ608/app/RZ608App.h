@@ -1,18 +1,22 @@
-// app/: the application object, its start-up, folders, model list and document templates, the command
-// line, the device plug-in loader and the debug log. It may use every other folder of the program.
+// app/: the application object: start-up, folders, the model list, the document templates, the command
+// line, the update check's messages. It includes its own headers and those of base/, about/, calcupdate/,
+// dataexchange/, documents/, enginehost/, instance/, keylog/, mainframe/, messages/, models/, options/,
+// picture/, settings/ and update/ (RZ608/Layers.cmake); outside RZ608/ it builds on Parvel/, common/,
+// platform/ and Qt Network.
 
 #pragma once
 
 // The application object of the main program. main() makes the one instance after the
 // QApplication; everything reaches it through theApp(). The constructor only gives the
 // members their first values: start-up runs as separate steps.
-#include "models/CalcModelEntry.h"
-#include "calcupdate/CalculatorUpdate.h"
-#include "app/CommandLine.h"
 #include "Parvel.h"
-#include "settings/RZ608_Params.h"
-#include "enginehost/StateDiagram.h"
 #include "WinTypes.h"
+#include "app/CommandLine.h"
+#include "calcupdate/CalculatorUpdate.h"
+#include "enginehost/StateDiagram.h"
+#include "mainframe/MainFrameApp.h"
+#include "models/CalcModelEntry.h"
+#include "settings/RZ608_Params.h"
 #include "update/UpdateAddress.h"
 
 #include <QObject>
@@ -32,7 +36,7 @@ class CTestKeyLogDoc;
 class HandOverClient;
 class RecentFileList;
 
-class CRZ608App : public QObject {
+class CRZ608App : public QObject, public MainFrameApp {
     Q_OBJECT
 public:
     explicit CRZ608App(QObject* parent = nullptr);
@@ -54,7 +58,7 @@ public:
     // Below the writable data location (not created): QELVO/<m_szAppName>/EmulatorData,
     // without a trailing "/"; the backup folder below it with one.
     bool GetUserEmulatorDataFolder(QString& folder) const;
-    bool GetBackupFolder(QString& folder) const;
+    bool GetBackupFolder(QString& folder) const override;
     // The user's documents folder itself, created when missing.
     bool GetSDCardFolder(QString& folder) const;
     // The earlier product generation's emulator data; fails when the model has none.
@@ -88,7 +92,7 @@ public:
     // Every section in file order; false when the file is missing or unreadable, has no
     // section, or a section lacks Path or DllName (a Path that is absolute or climbs out
     // with ".." counts as lacking).
-    bool ReadModelList(std::vector<CalcModelEntry>& list, QString& listPath) const;
+    bool ReadModelList(std::vector<CalcModelEntry>& list, QString& listPath) const override;
     // The first entry with BaseMODEL 1.
     bool FindBaseModel(QString& name, QString& path) const;
     // Chooses the model, with the model dialog on a first run or an upgrade when the list
@@ -100,7 +104,7 @@ public:
     using ModelDialogRunner = std::function<int(CCalcModelDlg& dialog)>;
     void SetModelDialogRunner(ModelDialogRunner runner);
     // Runs the model dialog through that runner.
-    int RunModelDialog(CCalcModelDlg& dialog);
+    int RunModelDialog(CCalcModelDlg& dialog) override;
 
     // m_szAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
     void SetAppName(const QString& name);
@@ -138,35 +142,42 @@ public:
     void RegisterDocumentTemplates();
     CRZDocManager* GetDocManager() const { return m_pDocManager.get(); }
     // Opens the file (or activates it when it is open already); false when nothing opened.
-    bool OpenDocumentFile(const QString& path);
+    bool OpenDocumentFile(const QString& path) override;
     // In update mode the backup key log; otherwise a new key log without file arguments,
     // else the first file. False only when the program's path cannot be read.
     bool OpenInitialDocument();
     // A new key-log document, the open prompt, and a file of the recent-file list
     // (57616 to 57631); message 53 refuses another key log while one plays or records.
-    void OnFileNew();
-    void OnFileOpen();
-    void OnRecentFile(uint32_t id);
+    void OnFileNew() override;
+    void OnFileOpen() override;
+    void OnRecentFile(uint32_t id) override;
     // A picture of the calculator screen titled "DispCap<n>" (n from 1, never reused);
     // One Step Capture & Copy makes it with m_bCaptureAndCopy set, which is clear again
     // afterwards whatever happened. Print Setup changes the application's printer.
-    void OnCaptureScreen();
-    void OnCaptureAndCopy();
-    void OnFilePrintSetup();
+    void OnCaptureScreen() override;
+    void OnCaptureAndCopy() override;
+    void OnFilePrintSetup() override;
+    bool TakeCaptureAndCopy() override;
     // The documents' save questions; false when the user cancelled or a save failed.
-    bool SaveAllModified();
-    void CloseAllDocuments();
+    bool SaveAllModified() override;
+    void CloseAllDocuments() override;
 
     // Every box of the program carries the product title as its caption.
     int DoMessageBox(const QString& text, uint32_t type);
-    QString GetProgramFolderName() const { return m_strProgramFolder; }
+    QString GetProgramFolderName() const override { return m_strProgramFolder; }
     // The application name: the chosen model's folder name once the model is chosen.
-    QString GetAppNameText() const { return m_szAppName; }
+    QString GetAppNameText() const override { return m_szAppName; }
+    QString GetModelName() const override { return m_strModelName; }
+    QString GetModelFolder() const override { return m_strModelFolder; }
+    bool HasSeveralModels() const override { return m_bSeveralModels; }
+    CRZ608_Params& GetAppParams() override { return m_Params; }
+    void SetNextModel(const QString& model) override { m_strNextModel = model; }
+    bool IsInitialized() const override { return m_bInitialized; }
     int GetCaptureLCDBitmapSize() const { return m_Params.m_SaveParams.m_nCaptureLCDBitmapSize; }
     bool IsCaptureLCDOutsideLine() const { return m_Params.m_SaveParams.m_nCaptureLCDOutsideLine != 0; }
     // The open key-log document: the key-log template's first document.
-    CTestKeyLogDoc* GetKeyLogDoc() const;
-    RecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    CTestKeyLogDoc* GetKeyLogDoc() const override;
+    RecentFileList* GetRecentFileList() const override { return m_pRecentFileList.get(); }
 
     // How long the last start of the engine took (all tries), for the start-up figures.
     int64_t m_nEngineStartMs = 0;
@@ -212,7 +223,7 @@ public:
     // update to offer switches the poll on again, as before it had nothing to wait for) and
     // WM_USER_UPDATE_SHOW (the dialog). True when the message was one of them. Messages
     // posted to the application object come here through its event filter.
-    bool PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam);
+    bool PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam) override;
     // The manager on the configured service, with the program's version, language, the
     // operating-system kind and the user agent; once.
     void CreateUpdateManager();
@@ -225,12 +236,13 @@ public:
     // not usable.
     std::optional<UpdateHost> ConfiguredUpdateHost() const;
     // The last request's address; empty without a manager.
-    QString GetUpdateRequestURL() const;
+    QString GetUpdateRequestURL() const override;
+    bool IsUpdateAvailable() const override { return m_bUpdateAvailable; }
     CAppUpdateManager* GetUpdateManager() const { return m_pUpdateManager.get(); }
     // Command 50003: UpdateCheck switched and saved at once; always enabled, checked while
     // on.
-    void OnAutoUpdateNotification();
-    void OnUpdateAutoUpdateNotification(CommandUi& ui) const;
+    void OnAutoUpdateNotification() override;
+    void OnUpdateAutoUpdateNotification(CommandUi& ui) const override;
     // The request's bounds on reaching the server and on a stalled transfer.
     int m_nUpdateConnectTimeoutMs = 10000;
     int m_nUpdateTransferTimeoutMs = 30000;

@@ -5,7 +5,7 @@
 #include "DialogRunner.h"
 #include "MessageBoxes.h"
 #include "app/RZ608App.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 #include "mainframe/MainFrame.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // calcupdate/: the calculator update's decisions and the add-ins beside the program, as pure functions of
-// what start-up knows. It uses Qt only, no other folder; the application object carries them out.
+// what start-up knows; the application object carries them out. It includes only its own headers of RZ608/
+// (RZ608/Layers.cmake); outside RZ608/ it builds on Qt Core only.
 
 #pragma once
 

@@ -1,5 +1,6 @@
-// dataexchange/: the spreadsheet languages, the function-name tables of the program folder's FuncTbl/.
-// It uses common/ and platform/ only.
+// dataexchange/: the spreadsheet languages, the function-name tables of the program folder's FuncTbl/. It
+// includes only its own headers of RZ608/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and
+// platform/.
 
 #pragma once
 

@@ -1,7 +1,7 @@
 #include "CRZDocManager.h"
 
+#include "AppMainWindow.h"
 #include "CRZFileDialog.h"
-#include "messages/CpxMessageBox.h"
 #include "DocFrame.h"
 #include "DocTemplate.h"
 #include "Document.h"
@@ -9,9 +9,7 @@
 #include "DocumentTexts.h"
 #include "ResourceModule.h"
 #include "View.h"
-#include "keylog/CKeylogMultiDocTmpl.h"
-#include "keylog/CTestKeyLogDoc.h"
-#include "keylog/KeyLogHost.h"
+#include "messages/CpxMessageBox.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -76,7 +74,7 @@ Document* CRZDocManager::OpenDocumentFile(const QString& path)
             View* view = open->GetFirstView();
             if (DocFrame* frame = view ? view->GetParentFrame() : nullptr) {
                 frame->ActivateFrame();
-                if (auto* window = dynamic_cast<QWidget*>(KeyLogHostOf()))
+                if (auto* window = qobject_cast<QWidget*>(AppMainWindow()))
                     window->activateWindow();
             }
             return open;
@@ -90,13 +88,9 @@ Document* CRZDocManager::OpenDocumentFile(const QString& path)
         CpxMessageBox::ShowMessage(43, working.toUtf8().constData());
         return nullptr;
     }
-    KeyLogHost* host = KeyLogHostOf();
-    if (!host)
-        return nullptr;
-    if (host->GetKeyLogView() && (host->IsPlaying() || host->IsRecording()) &&
-        CTestKeyLogDoc::IsKeyLogFile(working)) {
-        CpxMessageBox::ShowMessage(52);
-        return nullptr;
+    for (const auto& docTemplate : Templates()) {
+        if (!docTemplate->AllowsOpen(working))
+            return nullptr;
     }
     return chosen->OpenDocumentFile(working, true);
 }

@@ -55,6 +55,11 @@ public:
     // foreign.
     virtual Confidence MatchDocType(const QString& path, Document*& match) const;
 
+    // Asked of every template before a file opens through any of them: whether the file
+    // may open now, while this kind's documents are in use. A refusal has told the user
+    // why, where there is a why to tell.
+    virtual bool AllowsOpen(const QString& path) const { return true; }
+
     // A new document for an empty path, else the file's. Document, frame and view are
     // made first; a failed new or open discards all three.
     virtual Document* OpenDocumentFile(const QString& path, bool makeVisible = true);

@@ -2,7 +2,6 @@
 
 #include "Archive.h"
 #include "AtomicSaveFile.h"
-#include "messages/CpxMessageBox.h"
 #include "DiskFile.h"
 #include "DocFrame.h"
 #include "DocManager.h"
@@ -13,7 +12,8 @@
 #include "View.h"
 #include "WaitCursor.h"
 #include "WinTypes.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
+#include "messages/CpxMessageBox.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

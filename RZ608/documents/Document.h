@@ -1,3 +1,7 @@
+// documents/: the document framework: documents, views, frames, templates, the document manager, file
+// dialogs, atomic saves. Kinds of document come to it as templates. It includes its own headers and those
+// of base/ and messages/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and platform/.
+
 #pragma once
 
 // A document: data with a path, a title, a template, views and a modified flag, and the

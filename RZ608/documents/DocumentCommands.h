@@ -1,7 +1,7 @@
 #pragma once
 
 // File-dialog flags the document layer's prompts pass along. The file commands
-// themselves have their ids in mainframe/CommandIds.h.
+// themselves have their ids in base/CommandIds.h.
 #include <cstdint>
 
 constexpr uint32_t OFN_OVERWRITEPROMPT = 0x00000002;

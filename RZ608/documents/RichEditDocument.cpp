@@ -1,9 +1,9 @@
 #include "RichEditDocument.h"
 
-#include "app/AppDebugLog.h"
 #include "Archive.h"
 #include "FileException.h"
 #include "RichEditView.h"
+#include "base/AppDebugLog.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "enginehost/JRAITask.h"
 
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "messages/CpxMessageBox.h"
 #include "InfoRam.h"
+#include "base/AppDebugLog.h"
 #include "enginehost/JRAIWrapper.h"
 #include "enginehost/MessageBoxAnswerer.h"
+#include "messages/CpxMessageBox.h"
 
 #include <chrono>
 #include <cstdio>

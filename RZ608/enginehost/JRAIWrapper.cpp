@@ -1,6 +1,6 @@
 #include "enginehost/JRAIWrapper.h"
 
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 #include "enginehost/JRAITask.h"
 
 #include <cstring>

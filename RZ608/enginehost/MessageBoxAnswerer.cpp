@@ -1,6 +1,6 @@
 #include "enginehost/MessageBoxAnswerer.h"
 
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

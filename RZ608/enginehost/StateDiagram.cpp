@@ -1,10 +1,10 @@
 #include "enginehost/StateDiagram.h"
 
-#include "app/AppDebugLog.h"
 #include "InfoRam.h"
-#include "enginehost/JRAITask.h"
 #include "ProgramFolder.h"
 #include "RZMessages.h"
+#include "base/AppDebugLog.h"
+#include "enginehost/JRAITask.h"
 #include "enginehost/States.h"
 
 #include <chrono>

@@ -1,5 +1,6 @@
 // enginehost/: the engine bridge and its task thread, the state diagram and its states, the answers to the
-// engine's boxes. Uses engine/, common/, platform/, messages/, the debug log; never mainframe/ or the app.
+// engine's boxes, the screen window the engine draws into. It includes its own headers and those of base/
+// and messages/ (RZ608/Layers.cmake); outside RZ608/ it builds on engine/, common/ and platform/.
 
 #pragma once
 

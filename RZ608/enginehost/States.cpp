@@ -1,8 +1,8 @@
 #include "enginehost/States.h"
 
-#include "app/AppDebugLog.h"
-#include "enginehost/JRAITask.h"
 #include "RZDevice.h"
+#include "base/AppDebugLog.h"
+#include "enginehost/JRAITask.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "HandOverServer.h"
 
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 
 #include <QDir>
 #include <QLocalServer>

@@ -1,3 +1,6 @@
+// instance/: the hand-over from a second start to the running instance. It includes its own headers and
+// those of base/ (RZ608/Layers.cmake); outside RZ608/ it builds on Qt Network.
+
 #pragma once
 
 // The running instance's end of the hand-over: a local socket server named

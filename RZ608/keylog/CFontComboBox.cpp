@@ -1,6 +1,6 @@
 #include "CFontComboBox.h"
 
-#include "mainframe/ToolBarImages.h"
+#include "base/ToolBarImages.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

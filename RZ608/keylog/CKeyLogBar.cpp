@@ -9,8 +9,8 @@
 #include "KeyLogHost.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
-#include "mainframe/CommandIds.h"
-#include "mainframe/ShellTexts.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 
 #include <QApplication>
 #include <QFontDatabase>

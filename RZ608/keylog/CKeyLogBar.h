@@ -8,7 +8,7 @@
 // only while a key-log view is active, in editor mode, outside a play.
 #include "CharFormat.h"
 #include "WinTypes.h"
-#include "mainframe/RZToolBar.h"
+#include "base/RZToolBar.h"
 
 #include <QString>
 #include <QStringView>

@@ -3,8 +3,13 @@
 #include "CTestKeyLogDoc.h"
 #include "CTestKeyLogFrame.h"
 #include "CTestKeyLogView.h"
+#include "KeyLogHost.h"
+#include "messages/CpxMessageBox.h"
 
 namespace {
+
+// The box that refuses a key-log file while a key log plays or records.
+constexpr int kMessageKeyLogBusy = 52;
 
 int g_opening = 0;
 
@@ -35,6 +40,20 @@ DocTemplate::Factories CKeylogMultiDocTmpl::KeyLogFactories()
 bool CKeylogMultiDocTmpl::IsOpening()
 {
     return g_opening != 0;
+}
+
+bool CKeylogMultiDocTmpl::AllowsOpen(const QString& path) const
+{
+    // Documents open into the host's window area; without a host nothing opens.
+    KeyLogHost* host = KeyLogHostOf();
+    if (!host)
+        return false;
+    if (host->GetKeyLogView() && (host->IsPlaying() || host->IsRecording()) &&
+        CTestKeyLogDoc::IsKeyLogFile(path)) {
+        CpxMessageBox::ShowMessage(kMessageKeyLogBusy);
+        return false;
+    }
+    return true;
 }
 
 Document* CKeylogMultiDocTmpl::OpenDocumentFile(const QString& path, bool makeVisible)

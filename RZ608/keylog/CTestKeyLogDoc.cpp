@@ -1,20 +1,20 @@
 #include "CTestKeyLogDoc.h"
 
 #include "CTestKeyLogView.h"
-#include "messages/CpxMessageBox.h"
 #include "Encodings.h"
 #include "KeyLogHost.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
 #include "RtfReader.h"
+#include "base/CommandIds.h"
 #include "documents/Archive.h"
 #include "documents/DiskFile.h"
 #include "documents/DocFrame.h"
 #include "documents/DocTemplate.h"
 #include "documents/DocumentTexts.h"
 #include "documents/FileException.h"
-#include "mainframe/CommandIds.h"
+#include "messages/CpxMessageBox.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

@@ -1,3 +1,8 @@
+// keylog/: key-log documents: their template, view, frame and edit bar, key tops, the rich-text clipboard,
+// and the host interface the main window implements. It includes its own headers and those of base/,
+// documents/, messages/ and settings/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and
+// platform/.
+
 #pragma once
 
 // The key-log document: a list of named records, each the rich text of one key log, of

@@ -8,15 +8,15 @@
 #include "Clipboard.h"
 #include "ClipboardFormats.h"
 #include "CommandRouter.h"
-#include "messages/CpxMessageBox.h"
 #include "KeyLogHost.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
+#include "base/CommandIds.h"
 #include "documents/DocumentTexts.h"
 #include "documents/WaitCursor.h"
-#include "mainframe/CommandIds.h"
+#include "messages/CpxMessageBox.h"
+#include "settings/RZ608_Params.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,20 +1,20 @@
 // The key-log view and the clipboard: Copy as plain text (keys by name), HTML (keys in
 // their key-top fonts) and rich text; Paste of rich text through the filter of the
 // frame's scratch control, or of text in the format typing would take.
-#include "app/AppDebugLog.h"
 #include "CChars.h"
 #include "CRtfClip.h"
 #include "CSubFile.h"
 #include "CTestKeyLogView.h"
 #include "Clipboard.h"
 #include "ClipboardFormats.h"
-#include "messages/CpxMessageBox.h"
 #include "Encodings.h"
 #include "KeyLogHost.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
+#include "base/AppDebugLog.h"
 #include "documents/DocumentTexts.h"
 #include "documents/WaitCursor.h"
+#include "messages/CpxMessageBox.h"
+#include "settings/RZ608_Params.h"
 
 #include <QLocale>
 #include <QMimeData>

@@ -6,6 +6,7 @@
 // is not such a host, and then does nothing or takes a fixed default.
 #include "WinTypes.h"
 
+#include <QByteArray>
 #include <cstdint>
 
 class CRZ608_Params;
@@ -51,3 +52,7 @@ public:
 
 // The application's main window when it is a key-log host, else nullptr.
 KeyLogHost* KeyLogHostOf();
+
+// The calculator's OS version through the host: the engine's text (Windows-1252) without
+// its terminator, empty while no engine runs.
+QByteArray CalcOSVersionOf(const KeyLogHost& host);

@@ -1,9 +1,9 @@
 #include "BarContextMenu.h"
 
-#include "CommandIds.h"
 #include "CommandRouter.h"
 #include "ResourceModule.h"
-#include "ShellTexts.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "KeyLogStatusBar.h"
 
-#include "CommandIds.h"
 #include "ControlId.h"
+#include "base/CommandIds.h"
 #include "messages/EnglishTexts.h"
 
 #include <QApplication>

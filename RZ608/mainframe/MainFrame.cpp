@@ -3,35 +3,35 @@
 // menus live in the MainFrame*.cpp files beside this one.
 #include "MainFrame.h"
 
-#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "AppMessage.h"
-#include "CommandIds.h"
-#include "messages/CpxMessageBox.h"
-#include "messages/EnglishTexts.h"
 #include "HandleTable.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrameKeyFilter.h"
-#include "app/RZ608App.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
 #include "RZMiniDockFrameWnd.h"
-#include "RZToolBar.h"
 #include "ScreenMetrics.h"
-#include "ShellTexts.h"
-#include "about/SplashWnd.h"
-#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
+#include "about/SplashWnd.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
+#include "base/RZToolBar.h"
+#include "base/ShellTexts.h"
 #include "documents/DocFrame.h"
+#include "enginehost/StateDiagram.h"
 #include "instance/HandOverServer.h"
 #include "keylog/CSubLogComboBox.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "keylog/UserKeyTopFonts.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/CpxMessageBox.h"
+#include "messages/EnglishTexts.h"
 #include "picture/CBitmapBar.h"
+#include "settings/RZ608_Params.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,9 +63,9 @@ CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidg
       m_timers(std::make_unique<QtTimerHost>())
 {
     setObjectName(QStringLiteral("MainFrame"));
-    if (CRZ608App* app = CRZ608App::Instance()) {
-        m_strModelName = app->m_strModelName;
-        m_strModelFolder = app->m_strModelFolder;
+    if (MainFrameApp* app = MainFrameApp::Instance()) {
+        m_strModelName = app->GetModelName();
+        m_strModelFolder = app->GetModelFolder();
     }
     m_strSDCardFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_windowId = HandleTable::Instance().RegisterWindow(this);
@@ -396,8 +396,8 @@ void CMainFrame::PostCommand(uint32_t id)
 
 void CMainFrame::ClearNextModel()
 {
-    if (CRZ608App* app = CRZ608App::Instance())
-        app->m_strNextModel.clear();
+    if (MainFrameApp* app = MainFrameApp::Instance())
+        app->SetNextModel(QString());
 }
 
 bool CMainFrame::IsPlaying() const
@@ -484,13 +484,10 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
     case WM_APP_KEY_BAR_SIZE:
         return OnKeyBarSize(wParam);
     case WM_APP_GET_LCD_FRAME:
-        return reinterpret_cast<LRESULT>(&m_wndLCDFrame);
+        return reinterpret_cast<LRESULT>(GetLCDFrame());
     case WM_APP_GET_LCD_RECT: {
         auto* rect = reinterpret_cast<QRect*>(wParam);
-        if (!m_pDevice || !rect)
-            return 0;
-        *rect = m_pDevice->GetLCDBaseRect();
-        return 1;
+        return rect && GetLCDRect(*rect) ? 1 : 0;
     }
     case WM_APP_OPEN_FILE:
         OnOpenFile();
@@ -516,7 +513,7 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
     case WM_USER_UPDATE_CHECKED:
     case WM_USER_UPDATE_SHOW:
         // The application's messages; start-up posts the first one here.
-        if (CRZ608App* app = CRZ608App::Instance())
+        if (MainFrameApp* app = MainFrameApp::Instance())
             app->PreTranslateMessage(id, wParam, lParam);
         return 0;
     default:
@@ -575,7 +572,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
         if (!url.isLocalFile())
             continue;
         any = true;
-        if (CRZ608App* app = CRZ608App::Instance())
+        if (MainFrameApp* app = MainFrameApp::Instance())
             app->OpenDocumentFile(url.toLocalFile());
     }
     if (!any)

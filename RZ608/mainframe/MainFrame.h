@@ -1,3 +1,9 @@
+// mainframe/: the main window: its bars, menus and commands, key input, the engine's task messages, the
+// device plug-in loader, and the interface the application object implements for it. It includes its own
+// headers and those of base/, about/, dataexchange/, documents/, enginehost/, instance/, keylog/,
+// messages/, models/, options/, picture/ and settings/ (RZ608/Layers.cmake); outside RZ608/ it builds on
+// engine/, common/ and platform/.
+
 #pragma once
 
 // The program's main window: an MDI frame that loads the device plug-in and owns the
@@ -14,12 +20,12 @@
 // User-interface thread only. Engine threads reach it only through posted task messages
 // (by its handle-table id), whose handlers signal the task on every path.
 #include "CommandRouter.h"
-#include "app/DeviceFactory.h"
 #include "FileDialogs.h"
-#include "RZLCDFrame.h"
 #include "WinTypes.h"
+#include "enginehost/RZLCDFrame.h"
 #include "keylog/CKeyLogBar.h"
 #include "keylog/KeyLogHost.h"
+#include "mainframe/DeviceFactory.h"
 #include "picture/PictureHost.h"
 
 #include <QByteArray>
@@ -200,6 +206,8 @@ public:
     bool IsCaptureLCDOutsideLine() const override;
     int JpegQuality() const override;
     bool TakeCaptureAndCopy() override;
+    CRZLCDFrame* GetLCDFrame() override { return &m_wndLCDFrame; }
+    bool GetLCDRect(QRect& rect) const override;
     CBitmapBar* BitmapBar() const { return m_wndBitmapBar; }
 
     // ---- Modes ----

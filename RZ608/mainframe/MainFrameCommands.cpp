@@ -2,21 +2,22 @@
 // the documents: the about box, the options, the model change, the manuals and the
 // licence, the window arrangement and list, and which tool bars show. The dialogs run
 // through the dialog seam, files and addresses go out through the shell seam.
-#include "about/AboutDlg.h"
-#include "models/CalcModelDlg.h"
-#include "CommandIds.h"
-#include "messages/CpxMessageBox.h"
-#include "messages/ViewerFailure.h"
 #include "DialogRunner.h"
 #include "MainFrame.h"
 #include "ProgramFolder.h"
-#include "app/RZ608App.h"
-#include "RZToolBar.h"
 #include "ResourceModule.h"
 #include "ShellOpener.h"
 #include "WinTypes.h"
+#include "about/AboutDlg.h"
+#include "base/CommandIds.h"
+#include "base/RZToolBar.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/CpxMessageBox.h"
+#include "messages/ViewerFailure.h"
+#include "models/CalcModelDlg.h"
 #include "options/Option.h"
 #include "picture/CBitmapBar.h"
+#include "settings/RZ608_Params.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -137,8 +138,8 @@ bool CMainFrame::OnUpdateFrameCommand(uint32_t id, CommandUi& ui)
         ui.enabled = false; // no such bar
         return true;
     case Cmd::ChangeModelAndExit: {
-        const CRZ608App* app = CRZ608App::Instance();
-        ui.enabled = !m_bDestroyed && app && app->m_bSeveralModels;
+        const MainFrameApp* app = MainFrameApp::Instance();
+        ui.enabled = !m_bDestroyed && app && app->HasSeveralModels();
         return true;
     }
     case Cmd::WindowCascade:
@@ -153,10 +154,11 @@ bool CMainFrame::OnUpdateFrameCommand(uint32_t id, CommandUi& ui)
 void CMainFrame::OnAppAbout()
 {
     CAboutDlg dialog(m_pDevice, this);
-    if (const CRZ608App* app = CRZ608App::Instance()) {
+    if (const MainFrameApp* app = MainFrameApp::Instance()) {
         dialog.m_strProgramFolder = app->GetProgramFolderName();
         dialog.m_strModelFolder = app->GetAppNameText();
     }
+    dialog.m_calcOSVersion = CalcOSVersionOf(*this);
     dialog.OnInitDialog();
     RunDialog(dialog);
 }
@@ -169,7 +171,7 @@ void CMainFrame::OnOption()
 
 void CMainFrame::OnChangeModel()
 {
-    CRZ608App* app = CRZ608App::Instance();
+    MainFrameApp* app = MainFrameApp::Instance();
     if (!app)
         return;
     std::vector<CalcModelEntry> list;
@@ -179,11 +181,12 @@ void CMainFrame::OnChangeModel()
         PostCommand(Cmd::AppExit);
         return;
     }
-    CCalcModelDlg dialog(list, listPath, CCalcModelDlg::ModeChange, app->m_Params.m_SaveParams.m_strModelName,
-                         &app->m_Params, this);
+    CRZ608_Params& params = app->GetAppParams();
+    CCalcModelDlg dialog(list, listPath, CCalcModelDlg::ModeChange, params.m_SaveParams.m_strModelName,
+                         &params, this);
     if (app->RunModelDialog(dialog) != IDOK)
         return;
-    app->m_strNextModel = dialog.Result().strName;
+    app->SetNextModel(dialog.Result().strName);
     PostCommand(Cmd::AppExit);
 }
 

@@ -17,17 +17,17 @@
 // open, 4 for a file to save, 5 whether the engine has taken the folder. A folder or
 // files chosen are handed to the engine (the folder as its SD card, the names into the
 // task's list); the folder is remembered for the next dialog.
-#include "app/AppDebugLog.h"
-#include "messages/CpxMessageBox.h"
 #include "FileDialogs.h"
-#include "enginehost/JRAITask.h"
-#include "dataexchange/LangManager.h"
 #include "MainFrame.h"
-#include "app/RZ608App.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "ResourceModule.h"
+#include "base/AppDebugLog.h"
+#include "dataexchange/LangManager.h"
+#include "enginehost/JRAITask.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/CpxMessageBox.h"
+#include "settings/RZ608_Params.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -247,7 +247,7 @@ bool CMainFrame::QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task)
     QString path;
     if (m_bUpdateMode) {
         // The calculator update's backup goes to its own folder, without asking.
-        CRZ608App* app = CRZ608App::Instance();
+        MainFrameApp* app = MainFrameApp::Instance();
         if (!app || !app->GetBackupFolder(path) || !QDir().mkpath(path))
             return false;
         while (path.size() > 1 && path.endsWith(QLatin1Char('/')))

@@ -1,16 +1,16 @@
 // The main window's side of the documents: New, Open and the recent files (the
 // application opens them), the File menu's recent-file entries, the insert/overwrite
 // pane and the edit bar's notices, which follow the key-log view.
-#include "CommandIds.h"
-#include "messages/EnglishTexts.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
-#include "app/RZ608App.h"
-#include "ShellTexts.h"
-#include "enginehost/StateDiagram.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 #include "documents/DocFrame.h"
 #include "documents/RecentFileList.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/EnglishTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,7 +44,7 @@ bool CMainFrame::IsDocumentCommand(uint32_t id)
 
 bool CMainFrame::OnDocumentCommand(uint32_t id)
 {
-    CRZ608App* app = CRZ608App::Instance();
+    MainFrameApp* app = MainFrameApp::Instance();
     if (!app || m_bDestroyed)
         return false;
     if (id == Cmd::FileNew)
@@ -67,7 +67,7 @@ bool CMainFrame::OnUpdateDocumentCommand(uint32_t id, CommandUi& ui)
         return true;
     }
     if (IsRecentFileCommand(id)) {
-        CRZ608App* app = CRZ608App::Instance();
+        MainFrameApp* app = MainFrameApp::Instance();
         const RecentFileList* list = app ? app->GetRecentFileList() : nullptr;
         const int index = int(id - Cmd::FileMruFirst);
         if (list && index < list->Count()) {
@@ -113,7 +113,7 @@ void CMainFrame::UpdateInsertPane()
 
 void CMainFrame::UpdateRecentFileMenu()
 {
-    CRZ608App* app = CRZ608App::Instance();
+    MainFrameApp* app = MainFrameApp::Instance();
     const RecentFileList* list = app ? app->GetRecentFileList() : nullptr;
     const int count = list ? list->Count() : 0;
     // The first entry always shows (as the placeholder when the list is empty).
@@ -125,12 +125,12 @@ void CMainFrame::UpdateRecentFileMenu()
 
 bool CMainFrame::SaveModifiedDocuments()
 {
-    CRZ608App* app = CRZ608App::Instance();
+    MainFrameApp* app = MainFrameApp::Instance();
     return !app || app->SaveAllModified();
 }
 
 void CMainFrame::CloseDocuments()
 {
-    if (CRZ608App* app = CRZ608App::Instance())
+    if (MainFrameApp* app = MainFrameApp::Instance())
         app->CloseAllDocuments();
 }

@@ -6,23 +6,23 @@
 // confirmation asks for the next key; every key the engine reports done moves the play
 // position on and arms the interval (Play) or waits for the next Step (Step); past the
 // last key timer 4 brings Stop. Everything runs on the user-interface thread.
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "CommandIds.h"
-#include "messages/CpxMessageBox.h"
 #include "MainFrame.h"
-#include "app/RZ608App.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
 #include "documents/DocFrame.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CKeyTop.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/CpxMessageBox.h"
+#include "settings/RZ608_Params.h"
 
 #include <QApplication>
 #include <QTextBlock>

@@ -8,7 +8,6 @@
 // key is made at the first step, so an accepted key never also runs a menu command, and
 // the second step only repeats it. A key event the first widget does not accept travels
 // on to its parents; the filter acts only where it first arrives.
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "KeyData.h"
 #include "KeyLogInputFilter.h"
@@ -19,9 +18,10 @@
 #include "RZKey.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
-#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
 #include "VirtualKeys.h"
+#include "base/AppDebugLog.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CTestKeyLogView.h"
 
 #include <QApplication>

@@ -1,16 +1,16 @@
 // Sizes and layout of the main window: the key-pad and screen sizes the bars report,
 // the screen window's geometry for each size, the start placement and the bar columns.
-#include "app/AppDebugLog.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
-#include "RZToolBar.h"
 #include "ScreenMetrics.h"
+#include "base/AppDebugLog.h"
+#include "base/RZToolBar.h"
 #include "enginehost/StateDiagram.h"
+#include "settings/RZ608_Params.h"
 
 #include <QDockWidget>
 #include <QEvent>

@@ -1,16 +1,16 @@
 // The main menu and the commands the main window handles itself: the two modes, the
 // key-pad and screen sizes, and Exit. Every other command of the menu is there from the
 // start and stays disabled until the part of the program that handles it arrives.
-#include "app/AppDebugLog.h"
-#include "CommandIds.h"
 #include "MainFrame.h"
-#include "app/RZ608App.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
-#include "ShellTexts.h"
-#include "enginehost/StateDiagram.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 #include "documents/RecentFileList.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/MainFrameApp.h"
 
 #include <QAction>
 #include <QMenu>
@@ -178,7 +178,7 @@ bool CMainFrame::OnCommand(uint32_t id)
         close();
     else if (id == Cmd::AutoUpdateNotification) {
         // The application's command.
-        if (CRZ608App* app = CRZ608App::Instance())
+        if (MainFrameApp* app = MainFrameApp::Instance())
             app->OnAutoUpdateNotification();
     }
     return true;
@@ -215,7 +215,7 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
         return true;
     }
     if (id == Cmd::AutoUpdateNotification) {
-        CRZ608App* app = CRZ608App::Instance();
+        MainFrameApp* app = MainFrameApp::Instance();
         if (!app)
             return false;
         app->OnUpdateAutoUpdateNotification(ui);

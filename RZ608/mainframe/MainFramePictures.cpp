@@ -1,9 +1,10 @@
 // The picture half of the main window: the capture commands it hands to the application
 // (as it does New), the Outer Frame switch, Print Setup, and what the picture side asks
 // of it as its host.
-#include "CommandIds.h"
 #include "MainFrame.h"
-#include "app/RZ608App.h"
+#include "RZDevice.h"
+#include "base/CommandIds.h"
+#include "mainframe/MainFrameApp.h"
 #include "settings/RZ608_Params.h"
 
 bool CMainFrame::IsPictureCommand(uint32_t id)
@@ -23,7 +24,7 @@ bool CMainFrame::OnPictureCommand(uint32_t id)
         }
         return true;
     }
-    CRZ608App* app = CRZ608App::Instance();
+    MainFrameApp* app = MainFrameApp::Instance();
     if (!app)
         return false;
     if (id == Cmd::CaptureScreen)
@@ -56,12 +57,16 @@ int CMainFrame::JpegQuality() const
     return m_pParams ? m_pParams->m_SaveParams.m_nJpegCompressPercentage : 0;
 }
 
+bool CMainFrame::GetLCDRect(QRect& rect) const
+{
+    if (!m_pDevice)
+        return false;
+    rect = m_pDevice->GetLCDBaseRect();
+    return true;
+}
+
 bool CMainFrame::TakeCaptureAndCopy()
 {
-    CRZ608App* app = CRZ608App::Instance();
-    if (!app)
-        return false;
-    const bool flag = app->m_bCaptureAndCopy;
-    app->m_bCaptureAndCopy = false;
-    return flag;
+    MainFrameApp* app = MainFrameApp::Instance();
+    return app && app->TakeCaptureAndCopy();
 }

@@ -5,20 +5,20 @@
 // was rebuilt): the task is looked up by address, never dereferenced blindly, and a
 // stale one is dropped with a log line. A live one is signalled on every way out of its
 // handler, since its engine thread may be waiting for that signal.
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "messages/EnglishTexts.h"
-#include "enginehost/JRAITask.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
-#include "app/RZ608App.h"
 #include "RZDevice.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
-#include "enginehost/StateDiagram.h"
 #include "TimerHost.h"
+#include "base/AppDebugLog.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/StateDiagram.h"
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -159,8 +159,8 @@ void CMainFrame::OnTimer(uint32_t id)
 
 bool CMainFrame::IsUpdateOfferPending() const
 {
-    const CRZ608App* app = CRZ608App::Instance();
-    return app && app->m_bUpdateAvailable;
+    const MainFrameApp* app = MainFrameApp::Instance();
+    return app && app->IsUpdateAvailable();
 }
 
 bool CMainFrame::WaitForAddinLoad()
@@ -268,7 +268,7 @@ int32_t CMainFrame::OnHandOverRecord(const HandOverRecord& record)
 
 void CMainFrame::OnCheckTool(uint32_t value)
 {
-    CRZ608App* app = CRZ608App::Instance();
+    MainFrameApp* app = MainFrameApp::Instance();
     if (value == 1) {
         // The dialog, whether an update exists or not.
         PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
@@ -301,8 +301,8 @@ void CMainFrame::ActivateForHandOver()
 
 bool CMainFrame::OnCopyData(const QString& path)
 {
-    CRZ608App* app = CRZ608App::Instance();
-    if (m_bDestroyed || !app || !app->m_bInitialized) {
+    MainFrameApp* app = MainFrameApp::Instance();
+    if (m_bDestroyed || !app || !app->IsInitialized()) {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("CMainFrame::OnCopyData() before start-up ended: %s\n", path.toUtf8().constData());
         return false;
@@ -318,6 +318,6 @@ void CMainFrame::OnOpenFile()
         return;
     const QString path = m_openPaths.front();
     m_openPaths.pop_front();
-    if (CRZ608App* app = CRZ608App::Instance())
+    if (MainFrameApp* app = MainFrameApp::Instance())
         app->OpenDocumentFile(path);
 }

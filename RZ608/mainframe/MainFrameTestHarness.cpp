@@ -10,28 +10,28 @@
 // checked (TF_CheckAnswer, TF_CheckLCD); past the last key the play stops, and timer 5
 // imports and plays the next log once the state is Stop. The file names, formats and
 // comparisons are TestHarnessFiles'. Everything runs on the user-interface thread.
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
-#include "CommandIds.h"
-#include "messages/CpxMessageBox.h"
 #include "EscapeKeyProbe.h"
-#include "enginehost/JRAITask.h"
 #include "MainFrame.h"
-#include "app/RZ608App.h"
-#include "settings/RZ608_Params.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
-#include "ShellTexts.h"
-#include "enginehost/StateDiagram.h"
 #include "TestHarnessFiles.h"
 #include "TimerHost.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 #include "documents/AtomicSaveFile.h"
 #include "documents/CRZFileDialog.h"
 #include "documents/DocumentCommands.h"
 #include "documents/WaitCursor.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/CpxMessageBox.h"
+#include "settings/RZ608_Params.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -322,7 +322,7 @@ bool CMainFrame::TF_ImportTestLog(const QString& path)
 void CMainFrame::TF_PrepareImport()
 {
     // The open key log goes without a question: the test log replaces it.
-    if (CRZ608App* app = CRZ608App::Instance()) {
+    if (MainFrameApp* app = MainFrameApp::Instance()) {
         if (CTestKeyLogDoc* document = app->GetKeyLogDoc()) {
             document->SetModifiedFlag(false);
             document->OnCloseDocument();

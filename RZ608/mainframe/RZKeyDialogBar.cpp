@@ -3,10 +3,10 @@
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "BarContextMenu.h"
-#include "CommandIds.h"
 #include "CommandRouter.h"
 #include "RZMessages.h"
-#include "ShellTexts.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 
 #include <QContextMenuEvent>
 

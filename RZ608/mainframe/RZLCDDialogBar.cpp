@@ -1,15 +1,15 @@
 #include "RZLCDDialogBar.h"
 
-#include "app/AppDebugLog.h"
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "BarContextMenu.h"
-#include "CommandIds.h"
 #include "CommandRouter.h"
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "RZMessages.h"
-#include "ShellTexts.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -1,5 +1,6 @@
-// messages/: the program's message boxes and its English texts (menus, dialogs, strings by id).
-// It uses common/, platform/ and the generated addresses only; it never includes a window's folder.
+// messages/: the program's message boxes and its English texts (menus, dialogs, strings by id). It includes
+// its own headers and those of base/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/, platform/
+// and the generated addresses.
 
 #pragma once
 

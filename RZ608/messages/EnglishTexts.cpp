@@ -1,7 +1,7 @@
 #include "messages/EnglishTexts.h"
 
-#include "mainframe/CommandIds.h"
-#include "mainframe/ShellTexts.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 
 #include "TavrinAddresses.h"
 

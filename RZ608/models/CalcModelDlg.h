@@ -1,5 +1,6 @@
-// models/: the model dialog, its layout and a model's entry in the model list.
-// It uses common/ and platform/ only; the application object fills it and reads the choice.
+// models/: the model dialog, its layout and a model's entry in the model list; the application object fills
+// it and reads the choice. It includes only its own headers of RZ608/ (RZ608/Layers.cmake); outside RZ608/
+// it builds on common/ and platform/.
 
 #pragma once
 

@@ -1,3 +1,6 @@
+// options/: the options sheet and its pages. It includes its own headers and those of dataexchange/,
+// messages/ and settings/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and platform/.
+
 #pragma once
 
 // The options sheet: the screen-capture, key-log and spreadsheet pages on the user

@@ -4,8 +4,8 @@
 #include "ControlId.h"
 #include "PictureHost.h"
 #include "ResourceModule.h"
-#include "mainframe/CommandIds.h"
-#include "mainframe/ShellTexts.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

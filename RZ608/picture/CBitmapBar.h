@@ -4,7 +4,7 @@
 // the next capture ("Small", "Normal", "x3" for 1 to 3). Pictures already open keep
 // their zoom. The list follows the setting on every command-update pass while it is not
 // dropped down, and shows no selection for a zoom above 3.
-#include "mainframe/RZToolBar.h"
+#include "base/RZToolBar.h"
 
 class CommandRouter;
 class PictureHost;

@@ -13,7 +13,7 @@
 #include "documents/AtomicSaveFile.h"
 #include "documents/DiskFile.h"
 #include "documents/DocumentTexts.h"
-#include "mainframe/RZLCDFrame.h"
+#include "enginehost/RZLCDFrame.h"
 #include "messages/CpxMessageBox.h"
 
 #include <QBuffer>
@@ -101,13 +101,12 @@ bool CTestBitmapDoc::OnNewDocument()
     if (!Document::OnNewDocument())
         return false;
     PictureHost* host = PictureHostOf();
-    auto* frame =
-        host ? reinterpret_cast<CRZLCDFrame*>(host->SendAppMessage(WM_APP_GET_LCD_FRAME, 0, 0)) : nullptr;
+    CRZLCDFrame* frame = host ? host->GetLCDFrame() : nullptr;
     if (!frame)
         return false;
     const bool outline = host->IsCaptureLCDOutsideLine();
     QRect rect;
-    if (host->SendAppMessage(WM_APP_GET_LCD_RECT, reinterpret_cast<WPARAM>(&rect), 0) == 0)
+    if (!host->GetLCDRect(rect))
         return false;
     const int width = rect.width();
     const int height = rect.height();

@@ -1,3 +1,8 @@
+// picture/: screen captures: picture documents, view, frame and tool bar, BMP and JPEG files, and the host
+// interface the main window implements. It includes its own headers and those of base/, documents/,
+// enginehost/ and messages/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/, platform/ and
+// libjpeg.
+
 #pragma once
 
 // The picture document: one capture of the calculator screen (a one-bit picture) or a

@@ -3,8 +3,8 @@
 #include "CTestBitmapDoc.h"
 #include "CTestBitmapView.h"
 #include "PictureHost.h"
-#include "mainframe/CommandIds.h"
-#include "mainframe/ToolBarImages.h"
+#include "base/CommandIds.h"
+#include "base/ToolBarImages.h"
 
 #include <QLayout>
 #include <QMdiArea>

@@ -1,14 +1,14 @@
 #include "CTestBitmapView.h"
 
-#include "app/AppDebugLog.h"
 #include "CTestBitmapDoc.h"
 #include "Clipboard.h"
 #include "PictureFrameRules.h"
 #include "PrintDialogs.h"
 #include "ResourceModule.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 #include "documents/DocFrame.h"
-#include "mainframe/CommandIds.h"
-#include "mainframe/ShellTexts.h"
 
 #include <QContextMenuEvent>
 #include <QMdiArea>

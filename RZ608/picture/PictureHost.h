@@ -4,17 +4,18 @@
 // and its main window. The main window (CMainFrame) implements it; tests use a stand-in.
 // The picture side reaches them only through PictureHostOf(), which is null when the
 // main window is not such a host; then a capture fails and the rest takes defaults.
-#include "WinTypes.h"
-
-#include <cstdint>
+class CRZLCDFrame;
+class QRect;
 
 class PictureHost {
 public:
     virtual ~PictureHost() = default;
 
-    // Delivers one of the system's private messages to the main window at once
-    // (WM_APP_GET_LCD_FRAME, WM_APP_GET_LCD_RECT).
-    virtual LRESULT SendAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam) = 0;
+    // The screen window the engine draws the calculator screen into; null without one.
+    virtual CRZLCDFrame* GetLCDFrame() = 0;
+    // The device's screen rectangle at zoom 1; false, and the rectangle untouched,
+    // without a device.
+    virtual bool GetLCDRect(QRect& rect) const = 0;
     // The Window commands arrange the document windows now.
     virtual bool IsTiling() const = 0;
     virtual bool IsCascading() const = 0;

@@ -1,5 +1,6 @@
-// settings/: the installation values and user settings, and the values of the private settings files.
-// It uses common/, platform/ and the debug log only.
+// settings/: the installation values and user settings, and the values of the private settings files. It
+// includes its own headers and those of base/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and
+// platform/.
 
 #pragma once
 

@@ -1,9 +1,9 @@
 #include "settings/SettingsFile.h"
 
-#include "app/AppDebugLog.h"
 #include "IniFile.h"
 #include "ResourceModule.h"
 #include "SettingsStores.h"
+#include "base/AppDebugLog.h"
 
 #include <QDir>
 #include <optional>

@@ -1,3 +1,7 @@
+// update/: the update check and the update service's addresses. It includes its own headers and those of
+// base/, about/, messages/ and settings/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/,
+// platform/ and Qt Network.
+
 #pragma once
 
 // The update check's manager: holds the service's address and the query values, starts

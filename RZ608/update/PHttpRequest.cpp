@@ -1,6 +1,6 @@
 #include "PHttpRequest.h"
 
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>

@@ -3,14 +3,14 @@
 // command until the view has laid out the current record; the resident memory the
 // whole run needed beyond what it had before is reported too. Also: saving that key
 // log, and opening a record of 10,000 keys in one paragraph.
-#include "messages/EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "ResidentMemory.h"
+#include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
-#include "documents/DocumentTemplates.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "messages/EnglishTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

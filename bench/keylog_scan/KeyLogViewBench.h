@@ -4,16 +4,16 @@
 // Lumbra device, a key-log document with its view at a fixed size, and key logs of a
 // given size written straight into the view's text.
 #include "CommandRouter.h"
-#include "messages/EnglishTexts.h"
 #include "FakeKeyLogHost.h"
 #include "MessageBoxes.h"
 #include "RZDevice1.h"
+#include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
-#include "documents/DocumentTemplates.h"
 #include "keylog/CKeyLogBar.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "messages/EnglishTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

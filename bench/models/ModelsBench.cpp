@@ -1,9 +1,9 @@
 // Model list and plug-in: reading a list of 100 models (the aim: under 5 ms), and
 // finding, loading and creating the real device as the main window does (under 200 ms).
-#include "app/DeviceFactory.h"
 #include "ProgramFolder.h"
-#include "app/RZ608App.h"
 #include "RZDevice.h"
+#include "app/RZ608App.h"
+#include "mainframe/DeviceFactory.h"
 
 #include <QFile>
 #include <QTemporaryDir>

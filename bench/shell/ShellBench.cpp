@@ -10,20 +10,20 @@
 //    meanwhile, ours apart from Qt's own;
 //  - resident memory after many key presses against before them.
 #include "../BenchMainWindow.h"
-#include "app/AppDebugLog.h"
 #include "ControlId.h"
-#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "ScreenMetrics.h"
 #include "TimerHost.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,10 +3,10 @@
 //    5 ms timer going: the longest gap between its ticks (target: none over 20 ms);
 //  - a whole check over loopback, from Start to the completion message, each on a new
 //    connection with its TLS handshake (target: median <= 50 ms).
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"
+#include "base/AppDebugLog.h"
 #include "update/AppUpdateManager.h"
 #include "update/UpdateAddress.h"
 

@@ -6,16 +6,16 @@
 //  - the three runs, the third up to its first painted screen (target <= 10 s).
 // TAVRIN_BENCH_UPDATE_RUNS=1 measures the first run only.
 #include "../BenchMainWindow.h"
-#include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "messages/EnglishTexts.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProcessLauncher.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "mainframe/MainFrame.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

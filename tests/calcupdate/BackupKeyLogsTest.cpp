@@ -2,8 +2,8 @@
 // model and keys as the committed ones; both open without a question, in and out of
 // update mode, and play MENU 3 F1 and MENU 3 F2.
 #include "PlaybackFixture.h"
+#include "base/CommandIds.h"
 #include "keylog/KeyLogHeader.h"
-#include "mainframe/CommandIds.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

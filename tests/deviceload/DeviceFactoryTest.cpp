@@ -1,10 +1,10 @@
-#include "app/DeviceFactory.h"
-#include "app/AppDebugLog.h"
+#include "mainframe/DeviceFactory.h"
 #include "FakeRecord.h"
 #include "ProgramFolder.h"
-#include "app/RZ608App.h"
 #include "RZDevice.h"
 #include "TempSettings.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,24 +4,24 @@
 // manager with both templates (the picture template holding a stand-in picture
 // document), the recent-file list, scripted message boxes and file dialogs, private
 // settings and a folder for files.
-#include "messages/EnglishTexts.h"
 #include "FakeFileDialogs.h"
 #include "FakeKeyLogHost.h"
 #include "FakeMessageBoxes.h"
 #include "PumpUntil.h"
 #include "SettingsStores.h"
 #include "TempSettings.h"
+#include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/DocTemplate.h"
 #include "documents/Document.h"
-#include "documents/DocumentTemplates.h"
 #include "documents/DocumentTexts.h"
 #include "documents/RecentFileList.h"
 #include "documents/View.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "keylog/KeyLogHeader.h"
+#include "messages/EnglishTexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>

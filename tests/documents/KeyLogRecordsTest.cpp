@@ -1,10 +1,10 @@
 #include "AppMainWindow.h"
 #include "DocumentFixture.h"
 #include "RZMessages.h"
+#include "base/CommandIds.h"
 #include "keylog/CKeylogMultiDocTmpl.h"
 #include "keylog/CSubFile.h"
 #include "keylog/CTestKeyLogFrame.h"
-#include "mainframe/CommandIds.h"
 
 #include <QMdiArea>
 

@@ -4,19 +4,19 @@
 // its project file, the debug log in the test's folder, a receiver standing in for the
 // main window, a fake device, boxes that stay open until answered, and helpers over the
 // stand-in engine's control interface.
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "HandleTable.h"
 #include "InfoRam.h"
-#include "enginehost/JRAITask.h"
-#include "enginehost/JRAIWrapper.h"
 #include "JornControl.h"
-#include "enginehost/MessageBoxAnswerer.h"
 #include "PumpUntil.h"
 #include "RZMessages.h"
-#include "enginehost/StateDiagram.h"
 #include "StubDevice.h"
 #include "TempSettings.h"
+#include "base/AppDebugLog.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/JRAIWrapper.h"
+#include "enginehost/MessageBoxAnswerer.h"
+#include "enginehost/StateDiagram.h"
 
 #include <QWidget>
 #include <array>

@@ -7,8 +7,8 @@
 #include "PlaybackFixture.h"
 
 #include "EscapeKeyProbe.h"
+#include "base/CommandIds.h"
 #include "documents/AtomicSaveFile.h"
-#include "mainframe/CommandIds.h"
 #include "mainframe/TestHarnessFiles.h"
 
 #include <QDir>

@@ -22,23 +22,23 @@
 // expected files in DIR (the list's own folder): LOG_replay.ans becomes LOG.ans and
 // LOG_replay_<id>.bmp becomes LOG_<id>.bmp; expected screens of ids no longer in the log
 // go, files already equal stay untouched, nothing else is written.
-#include "app/AppDebugLog.h"
 #include "CopyTree.h"
-#include "messages/EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "KeyFontEntry.h"
 #include "MessageBoxes.h"
 #include "PrivateHome.h"
-#include "app/RZ608App.h"
 #include "RZDevice.h"
-#include "enginehost/StateDiagram.h"
 #include "ResultFileShape.h"
 #include "TempSettings.h"
 #include "TimerHost.h"
-#include "mainframe/CommandIds.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
+#include "enginehost/StateDiagram.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/TestHarnessFiles.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,11 +5,11 @@
 #include "ResourceModule.h"
 #include "RichEdit.h"
 #include "ShellTestSupport.h"
+#include "base/CommandIds.h"
 #include "keylog/CFontComboBox.h"
 #include "keylog/CSubLogComboBox.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
-#include "mainframe/CommandIds.h"
 
 #include <QAbstractItemView>
 #include <QAction>

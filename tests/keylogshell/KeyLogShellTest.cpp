@@ -10,13 +10,13 @@
 #include "RichEdit.h"
 #include "ScreenMetrics.h"
 #include "ShellTestSupport.h"
-#include "enginehost/StateDiagram.h"
+#include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/RecentFileList.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
-#include "mainframe/CommandIds.h"
 #include "mainframe/KeyLogStatusBar.h"
 
 #include <QAction>

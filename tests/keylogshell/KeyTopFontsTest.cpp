@@ -4,10 +4,10 @@
 #include "Clipboard.h"
 #include "FakeClipboard.h"
 #include "KeyLogShellFixture.h"
+#include "base/CommandIds.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "keylog/UserKeyTopFonts.h"
-#include "mainframe/CommandIds.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "PumpUntil.h"
 #include "QueuedInput.h"
 #include "RtfReader.h"
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 #include "keylog/CChars.h"
 #include "keylog/CRtfClip.h"
 

@@ -4,7 +4,6 @@
 // test sets, the program's document manager with both templates (the real picture
 // template), the recent-file list, scripted boxes, file and print dialogs, private
 // settings and a folder for files; and a look into JPEG files with libjpeg.
-#include "messages/EnglishTexts.h"
 #include "FakeClipboard.h"
 #include "FakeFileDialogs.h"
 #include "FakeKeyLogHost.h"
@@ -14,11 +13,12 @@
 #include "RZMessages.h"
 #include "SettingsStores.h"
 #include "TempSettings.h"
+#include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocTemplate.h"
-#include "documents/DocumentTemplates.h"
 #include "documents/RecentFileList.h"
-#include "mainframe/RZLCDFrame.h"
+#include "enginehost/RZLCDFrame.h"
+#include "messages/EnglishTexts.h"
 #include "picture/CTestBitmapDoc.h"
 #include "picture/CTestBitmapFrame.h"
 #include "picture/CTestBitmapView.h"
@@ -56,18 +56,12 @@ private:
 class FakePictureHost final : public FakeKeyLogHost, public PictureHost {
     Q_OBJECT
 public:
-    LRESULT SendAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam) override
+    CRZLCDFrame* GetLCDFrame() override { return hasScreenWindow ? &screenWindow : nullptr; }
+    bool GetLCDRect(QRect& rect) const override
     {
-        FakeKeyLogHost::SendAppMessage(id, wParam, lParam);
-        if (id == WM_APP_GET_LCD_FRAME)
-            return hasScreenWindow ? reinterpret_cast<LRESULT>(&screenWindow) : 0;
-        if (id == WM_APP_GET_LCD_RECT) {
-            if (!rectResult)
-                return 0;
-            *reinterpret_cast<QRect*>(wParam) = screenRect;
-            return 1;
-        }
-        return 0;
+        if (rectResult)
+            rect = screenRect;
+        return rectResult;
     }
     bool IsTiling() const override { return tiling; }
     bool IsCascading() const override { return cascading; }

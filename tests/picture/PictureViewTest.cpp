@@ -1,9 +1,9 @@
 // The picture view and frame on a stand-in main window: the fit of the window to the
 // zoom, the zoom commands and menu, maximise, restore, tile and cascade, edge drags and
 // moves, Copy and printing.
-#include "app/AppDebugLog.h"
 #include "PictureTestSupport.h"
-#include "mainframe/CommandIds.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
 #include "picture/PictureFrameRules.h"
 
 #include <QLayout>

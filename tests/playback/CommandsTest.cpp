@@ -3,7 +3,7 @@
 #include "PlaybackFixture.h"
 
 #include "AppMessage.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "PlaybackFixture.h"
 
 #include "RichEdit.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <QDir>
 

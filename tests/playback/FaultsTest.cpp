@@ -4,7 +4,7 @@
 
 #include "AppMessage.h"
 #include "RZMessages.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // Pause that meets a busy calculator.
 #include "PlaybackFixture.h"
 
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // highlight words.
 #include "PlaybackFixture.h"
 
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <QTest>
 

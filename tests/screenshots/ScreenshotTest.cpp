@@ -178,6 +178,7 @@ TEST_F(FrenchScreens, MenusAboutBoxAndOptionsShowInFrench)
     CAboutDlg about(m_frame->GetDevice(), m_frame);
     about.m_strProgramFolder = m_app->GetProgramFolderName();
     about.m_strModelFolder = m_app->GetAppNameText();
+    about.m_calcOSVersion = CalcOSVersionOf(*m_frame);
     about.OnInitDialog();
     about.show();
     ASSERT_TRUE(PumpUntil([&] { return Exposed(&about); }, 5000));

@@ -4,11 +4,11 @@
 #include "HandleTable.h"
 #include "JornControl.h"
 #include "ShellTestSupport.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 #include "mainframe/BarContextMenu.h"
-#include "mainframe/CommandIds.h"
 #include "mainframe/RZLCDDialogBar.h"
 #include "mainframe/RZMiniDockFrameWnd.h"
-#include "mainframe/ShellTexts.h"
 
 #include <QAction>
 #include <QApplication>

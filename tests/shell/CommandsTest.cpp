@@ -1,13 +1,13 @@
 // The main window's own menu commands: tool bars, about box, model change, manuals and
 // licence, window arrangement and list, and the texts every command shows.
-#include "about/AboutDlg.h"
-#include "models/CalcModelDlg.h"
 #include "DialogRunnerGuard.h"
 #include "FakeShellOpener.h"
 #include "ShellTestSupport.h"
-#include "mainframe/CommandIds.h"
+#include "about/AboutDlg.h"
+#include "base/CommandIds.h"
+#include "base/ShellTexts.h"
 #include "mainframe/KeyLogStatusBar.h"
-#include "mainframe/ShellTexts.h"
+#include "models/CalcModelDlg.h"
 
 #include <QFile>
 #include <QMdiArea>

@@ -3,9 +3,9 @@
 // several runs one after the other. And a real second start handing a file over.
 #include "Parvel.h"
 #include "ShellTestSupport.h"
+#include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
 #include "keylog/CTestKeyLogDoc.h"
-#include "mainframe/CommandIds.h"
 #include "mainframe/RZLCDDialogBar.h"
 
 #include <QDateTime>

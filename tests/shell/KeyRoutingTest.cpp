@@ -5,9 +5,9 @@
 #include "RZKey.h"
 #include "RZMessages.h"
 #include "ShellTestSupport.h"
-#include "enginehost/StateDiagram.h"
 #include "VirtualKeys.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
+#include "enginehost/StateDiagram.h"
 #include "mainframe/KeyData.h"
 #include "mainframe/KeyLogStatusBar.h"
 

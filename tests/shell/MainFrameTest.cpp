@@ -2,14 +2,14 @@
 // start placement, the bar columns, task messages, closing and the add-in wait.
 #include "AppMessage.h"
 #include "ControlId.h"
-#include "enginehost/JRAITask.h"
-#include "enginehost/JRAIWrapper.h"
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "RZMessages.h"
 #include "ScreenMetrics.h"
 #include "ShellTestSupport.h"
-#include "mainframe/CommandIds.h"
+#include "base/CommandIds.h"
+#include "enginehost/JRAITask.h"
+#include "enginehost/JRAIWrapper.h"
 #include "mainframe/RZKeyDialogBar.h"
 #include "mainframe/RZLCDDialogBar.h"
 

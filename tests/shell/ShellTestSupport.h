@@ -4,15 +4,15 @@
 // program's texts, faked message boxes, the debug log caught in memory, the application
 // object, a main window with the real device plug-in and a fake timer host, and the
 // stand-in engine started for that window.
-#include "app/AppDebugLog.h"
 #include "AppMessageCounter.h"
 #include "CopyTree.h"
 #include "FakeMessageBoxes.h"
 #include "FakeTimerHost.h"
 #include "JornControl.h"
 #include "PumpUntil.h"
-#include "app/RZ608App.h"
 #include "TempSettings.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
 #include "mainframe/MainFrame.h"
 
 #include <QImage>

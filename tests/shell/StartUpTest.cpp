@@ -5,9 +5,9 @@
 #include "Parvel.h"
 #include "ProcessProbe.h"
 #include "ShellTestSupport.h"
+#include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
 #include "keylog/CTestKeyLogDoc.h"
-#include "mainframe/CommandIds.h"
 #include "options/Option.h"
 #include "options/OptionPageCopyAndPaste.h"
 

@@ -2,8 +2,8 @@
 // mapping of Qt events to messages; and real events through the filter on the view.
 #include "StateDisplayFixture.h"
 
+#include "base/CommandIds.h"
 #include "keylog/CTestKeyLogView.h"
-#include "mainframe/CommandIds.h"
 #include "mainframe/KeyLogInputFilter.h"
 
 #include <QApplication>

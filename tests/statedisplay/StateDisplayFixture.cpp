@@ -2,8 +2,8 @@
 
 #include "AppMessage.h"
 #include "RZMessages.h"
+#include "app/DocumentTemplates.h"
 #include "documents/DocTemplate.h"
-#include "documents/DocumentTemplates.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/KeyLogInputFilter.h"

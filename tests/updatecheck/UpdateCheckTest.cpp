@@ -2,17 +2,17 @@
 // the main window's poll, the dialog, the checking tool and the command that switches
 // the check.
 #include "DialogRunnerGuard.h"
-#include "messages/EnglishTexts.h"
 #include "FakeShellOpener.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"
-#include "settings/SettingsFile.h"
 #include "SettingsStores.h"
 #include "ShellTestSupport.h"
-#include "about/UrlLinkedStaticText.h"
 #include "UserLocale.h"
+#include "about/UrlLinkedStaticText.h"
+#include "base/CommandIds.h"
 #include "instance/HandOverReader.h"
-#include "mainframe/CommandIds.h"
+#include "messages/EnglishTexts.h"
+#include "settings/SettingsFile.h"
 #include "update/AppUpdateManager.h"
 #include "update/AutoUpdateDlg.h"
 

@@ -1,10 +1,10 @@
 // The request against the local HTTPS server: what each answer gives, and that every
 // failure of the transfer gives -1 with one completion and one debug line.
-#include "app/AppDebugLog.h"
 #include "AppMessage.h"
 #include "LocalHttpsServer.h"
 #include "PumpUntil.h"
 #include "RZMessages.h"
+#include "base/AppDebugLog.h"
 #include "update/AppUpdateManager.h"
 #include "update/UpdateAddress.h"
 

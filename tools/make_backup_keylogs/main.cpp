@@ -6,20 +6,20 @@
 // calculator's folder request while recording (MEMORY's backup and load) is cancelled.
 //   BKUPSAV1.v1k  MENU, 3, F1  (the MEMORY application's backup)
 //   BKUPLOD1.v1k  MENU, 3, F2  (its load)
-#include "app/AppDebugLog.h"
-#include "messages/EnglishTexts.h"
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "app/RZ608App.h"
 #include "RZMessages.h"
-#include "enginehost/StateDiagram.h"
+#include "app/RZ608App.h"
+#include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
+#include "enginehost/StateDiagram.h"
 #include "keylog/CTestKeyLogDoc.h"
-#include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/RZKeyDialogBar.h"
+#include "messages/EnglishTexts.h"
 
 #include "ControlId.h"
 

@@ -1,8 +1,8 @@
-#include "RZLCDFrame.h"
+#include "enginehost/RZLCDFrame.h"
 
-#include "app/AppDebugLog.h"
 #include "HandleTable.h"
-#include "ShellTexts.h"
+#include "base/AppDebugLog.h"
+#include "base/ShellTexts.h"
 
 #include <QEvent>
 #include <QPainter>

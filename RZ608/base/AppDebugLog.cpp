@@ -1,4 +1,4 @@
-#include "app/AppDebugLog.h"
+#include "base/AppDebugLog.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "DocumentTemplates.h"
+#include "app/DocumentTemplates.h"
 
-#include "DocManager.h"
-#include "DocumentTexts.h"
+#include "documents/DocManager.h"
+#include "documents/DocumentTexts.h"
 #include "keylog/CKeylogMultiDocTmpl.h"
 
 #include <memory>

@@ -12,11 +12,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 
 class QPainter;
-class QWidget;
 
 class CRZLCDFrame : public QObject {
     Q_OBJECT

@@ -1,3 +1,7 @@
+// base/: the bottom of the program: access to the debug log, the command ids, the ids of the main window's
+// texts, the tool-bar base and its images. It includes only its own headers of RZ608/ (RZ608/Layers.cmake);
+// outside RZ608/ it builds on common/ and platform/.
+
 #pragma once
 
 // Command ids of the main window's menu, tool bars and context menus, with the values the

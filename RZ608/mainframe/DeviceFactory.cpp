@@ -1,9 +1,9 @@
-#include "app/DeviceFactory.h"
+#include "mainframe/DeviceFactory.h"
 
-#include "app/AppDebugLog.h"
 #include "ProgramFolder.h"
 #include "RZDevice.h"
 #include "WildcardMatch.h"
+#include "base/AppDebugLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "ToolBarImages.h"
+#include "base/ToolBarImages.h"
 
-#include "CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <QPainter>
 #include <QPainterPath>

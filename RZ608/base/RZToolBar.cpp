@@ -1,9 +1,9 @@
-#include "RZToolBar.h"
+#include "base/RZToolBar.h"
 
 #include "CommandRouter.h"
 #include "ControlId.h"
-#include "ShellTexts.h"
-#include "ToolBarImages.h"
+#include "base/ShellTexts.h"
+#include "base/ToolBarImages.h"
 
 #include <QAction>
 

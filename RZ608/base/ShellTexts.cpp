@@ -1,4 +1,4 @@
-#include "ShellTexts.h"
+#include "base/ShellTexts.h"
 
 QString CommandTip(uint32_t commandId)
 {

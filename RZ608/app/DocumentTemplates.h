@@ -2,7 +2,7 @@
 
 // The program's two kinds of document: key logs (string 129, at most one open) and
 // captured pictures (string 130). Called once at start-up.
-#include "DocTemplate.h"
+#include "documents/DocTemplate.h"
 
 class DocManager;
 
