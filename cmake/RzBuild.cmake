@@ -106,9 +106,8 @@ endfunction()
 function(rz_add_benchmark name)
   cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_QT_MAIN)
-    # The shared main: a Qt application around the benchmarks.
-    list(APPEND ARG_SOURCES "${CMAKE_SOURCE_DIR}/bench/QtBenchMain.cpp")
-    list(APPEND ARG_LIBS Qt6::Widgets)
+    # The shared main: a Qt application around the benchmarks (bench/).
+    list(APPEND ARG_LIBS RzQtBenchMain)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   rz_project_target(${name})
