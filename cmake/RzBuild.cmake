@@ -14,10 +14,19 @@ if(TAVRIN_SANITIZE)
   endif()
 endif()
 
-# Project code (not third-party) gets the warnings and the sanitizers.
-function(rz_project_target target)
+# The flags of project code (not third-party): the warnings and the sanitizers.
+function(rz_project_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter ${RZ_SANITIZE_COMPILE})
   target_link_options(${target} PRIVATE ${RZ_SANITIZE_LINK})
+endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/Pch.cmake")
+
+# Project code gets the warnings and the sanitizers, and in the test tree the
+# precompiled headers.
+function(rz_project_target target)
+  rz_project_flags(${target})
+  rz_reuse_pch_later(${target})
 endfunction()
 
 # Sources of a folder: every .cpp in it (and its subfolders when RECURSE), minus EXCLUDE.
@@ -65,6 +74,7 @@ function(rz_add_test_suite name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   rz_project_target(${name})
+  rz_reuse_test_pch(${name})
   target_link_libraries(${name} PRIVATE RzTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
   # Discovered tests take one environment value only (a list would be split); the
