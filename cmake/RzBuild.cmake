@@ -1,16 +1,30 @@
 # Build helpers shared by every folder: sanitizer flags, test suites, fuzz targets
 # and benchmarks.
 
+# Line tables are all the sanitizers' reports need (file, line and inlined calls) and
+# cost a fraction of full debug information to compile and link; -g gives a debugger
+# the variables too.
+set(TAVRIN_SANITIZE_DEBUG_INFO "-g1" CACHE STRING
+    "Debug information of the sanitizer build: -g1 (line tables) or -g (full)")
+
 set(RZ_SANITIZE_COMPILE "")
 set(RZ_SANITIZE_LINK "")
 if(TAVRIN_SANITIZE)
   # The library's own range checks too: an index past a vector's end fails at once, also
   # where it lands in memory the sanitizer sees as valid.
   set(RZ_SANITIZE_COMPILE -fsanitize=address,undefined -fno-sanitize-recover=all
-                          -fno-omit-frame-pointer -O1 -g -D_GLIBCXX_ASSERTIONS)
+                          -fno-omit-frame-pointer -O1 ${TAVRIN_SANITIZE_DEBUG_INFO} -D_GLIBCXX_ASSERTIONS)
   set(RZ_SANITIZE_LINK -fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND RZ_SANITIZE_COMPILE -fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
+# lld links the big sanitizer binaries of the test tree in a fraction of ld's time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(RZ_LLD NAMES ld.lld)
+  if(RZ_LLD)
+    add_link_options(-fuse-ld=lld)
   endif()
 endif()
 
