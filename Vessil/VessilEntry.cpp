@@ -31,7 +31,7 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45023, "Fichiers JPEG(*.jpg, *.jpeg)"},
     {kStringTable, 45024, "*.jpg; *.jpeg"},
     {kStringTable, 45117,
-     "Le journal de frappes %1 contient des objets incorporés ou des images. Tavrin n'affiche que le "
+     "Le journal de touches %1 contient des objets incorporés ou des images. Tavrin n'affiche que le "
      "texte qui les entoure, et enregistrer le journal les retire de chaque sous-journal affiché."},
     {kStringTable, 61440, "Ouvrir"},
     {kStringTable, 61441, "Enregistrer sous"},
