@@ -1,23 +1,46 @@
 # Build helpers shared by every folder: sanitizer flags, test suites, fuzz targets
 # and benchmarks.
 
+# Line tables are all the sanitizers' reports need (file, line and inlined calls) and
+# cost a fraction of full debug information to compile and link; -g gives a debugger
+# the variables too.
+set(TAVRIN_SANITIZE_DEBUG_INFO "-g1" CACHE STRING
+    "Debug information of the sanitizer build: -g1 (line tables) or -g (full)")
+
 set(RZ_SANITIZE_COMPILE "")
 set(RZ_SANITIZE_LINK "")
 if(TAVRIN_SANITIZE)
   # The library's own range checks too: an index past a vector's end fails at once, also
   # where it lands in memory the sanitizer sees as valid.
   set(RZ_SANITIZE_COMPILE -fsanitize=address,undefined -fno-sanitize-recover=all
-                          -fno-omit-frame-pointer -O1 -g -D_GLIBCXX_ASSERTIONS)
+                          -fno-omit-frame-pointer -O1 ${TAVRIN_SANITIZE_DEBUG_INFO} -D_GLIBCXX_ASSERTIONS)
   set(RZ_SANITIZE_LINK -fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND RZ_SANITIZE_COMPILE -fsanitize=fuzzer-no-link)
   endif()
 endif()
 
-# Project code (not third-party) gets the warnings and the sanitizers.
-function(rz_project_target target)
+# lld links the big sanitizer binaries of the test tree in a fraction of ld's time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(RZ_LLD NAMES ld.lld)
+  if(RZ_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The flags of project code (not third-party): the warnings and the sanitizers.
+function(rz_project_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter ${RZ_SANITIZE_COMPILE})
   target_link_options(${target} PRIVATE ${RZ_SANITIZE_LINK})
+endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/Pch.cmake")
+
+# Project code gets the warnings and the sanitizers, and in the test tree the
+# precompiled headers.
+function(rz_project_target target)
+  rz_project_flags(${target})
+  rz_reuse_pch_later(${target})
 endfunction()
 
 # Sources of a folder: every .cpp in it (and its subfolders when RECURSE), minus EXCLUDE.
@@ -65,6 +88,7 @@ function(rz_add_test_suite name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   rz_project_target(${name})
+  rz_reuse_test_pch(${name})
   target_link_libraries(${name} PRIVATE RzTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
   # Discovered tests take one environment value only (a list would be split); the
@@ -106,9 +130,8 @@ endfunction()
 function(rz_add_benchmark name)
   cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_QT_MAIN)
-    # The shared main: a Qt application around the benchmarks.
-    list(APPEND ARG_SOURCES "${CMAKE_SOURCE_DIR}/bench/QtBenchMain.cpp")
-    list(APPEND ARG_LIBS Qt6::Widgets)
+    # The shared main: a Qt application around the benchmarks (bench/).
+    list(APPEND ARG_LIBS RzQtBenchMain)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   rz_project_target(${name})

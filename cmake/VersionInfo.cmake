@@ -97,9 +97,10 @@ __attribute__((used)) const RzVersionInfo rz_version_info = {
 ")
   target_sources(${target} PRIVATE "${source}")
   # Every module defines the same symbol on purpose, each looked up in its own module;
-  # the address sanitizer would take that for a one-definition violation.
+  # the address sanitizer would take that for a one-definition violation. Precompiled
+  # headers parsed with it would not fit.
   set_source_files_properties("${source}" PROPERTIES GENERATED ON SKIP_AUTOGEN ON
-                              COMPILE_OPTIONS "-fno-sanitize=address")
+                              SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "-fno-sanitize=address")
 
   if(type STREQUAL "EXECUTABLE")
     set(dynamic_list "${CMAKE_BINARY_DIR}/version-info/dynamic-list.txt")

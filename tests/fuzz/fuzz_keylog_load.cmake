@@ -3,8 +3,4 @@
 # again with the same records.
 rz_add_fuzz_target(fuzz_keylog_load
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fuzz_keylog_load.cpp"
-          "${CMAKE_SOURCE_DIR}/tests/documents/FakeKeyLogHost.cpp"
-          "${CMAKE_SOURCE_DIR}/tests/documents/FakeKeyLogHost.h"
-  LIBS TavrinCore)
-target_include_directories(fuzz_keylog_load PRIVATE "${CMAKE_SOURCE_DIR}/tests/documents"
-                           "${CMAKE_SOURCE_DIR}/tests/support")
+  LIBS RzFakeKeyLogHost TavrinCore)
