@@ -2,6 +2,7 @@
 // What the benchmarks that run the real main window share: a private home, message boxes
 // that answer at once, and the main window started on the stand-in engine.
 #include "CopyTree.h"
+#include "JornControl.h"
 #include "MessageBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
@@ -11,6 +12,7 @@
 #include "mainframe/MainFrame.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -88,6 +90,23 @@ inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& fr
         return false;
     frame->AttachLCDFrame();
     return true;
+}
+
+// Ends what MakeLumbraApp and StartOnStandInEngine began, in a close's order: the window
+// destroyed, the engine stopped (nothing when it never started), the events they posted
+// delivered, both objects freed; then the stand-in engine, the boxes and the program folder
+// as the next run expects to find them. The caller closes its documents first.
+inline void EndMainWindow(std::unique_ptr<CRZ608App>& app, std::unique_ptr<CMainFrame>& frame)
+{
+    if (frame)
+        frame->OnDestroy();
+    app->m_StateDiagram.Stop();
+    QCoreApplication::sendPostedEvents();
+    frame.reset();
+    app.reset();
+    jorn::control::Reset();
+    SetMessageBoxPresenter(nullptr);
+    SetProgramFolderOverride({});
 }
 
 } // namespace bench

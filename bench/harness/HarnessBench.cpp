@@ -10,6 +10,7 @@
 //   most 200 us.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
 #include "../BenchMainWindow.h"
+#include "../Percentile.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
@@ -60,13 +61,7 @@ public:
         m_app->CloseAllDocuments();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (m_frame)
-            m_frame->OnDestroy();
-        QCoreApplication::sendPostedEvents();
-        m_frame.reset();
-        m_app.reset();
-        SetMessageBoxPresenter(nullptr);
-        SetProgramFolderOverride({});
+        bench::EndMainWindow(m_app, m_frame);
     }
 
     bool ok() const { return m_ok; }
@@ -99,12 +94,6 @@ QByteArray GeneratedLog(int lines)
             log += kKeys[i % 4];
     }
     return log;
-}
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 std::map<int64_t, double> g_msPerLine;

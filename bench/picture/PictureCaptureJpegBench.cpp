@@ -12,6 +12,7 @@
 // encoding of the extra pixels alone, cjpeg's process start and file reading cancelling
 // out. Goal: encoder_ratio (ours / cjpeg's) at most 1.2; both write the same bytes.
 #include "../BenchMainWindow.h"
+#include "../Percentile.h"
 #include "CopyTree.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
@@ -73,18 +74,7 @@ public:
         m_ok = true;
     }
 
-    ~Bench()
-    {
-        if (m_frame)
-            m_frame->OnDestroy();
-        m_app->m_StateDiagram.Stop();
-        QCoreApplication::sendPostedEvents();
-        m_frame.reset();
-        m_app.reset();
-        jorn::control::Reset();
-        SetMessageBoxPresenter(nullptr);
-        SetProgramFolderOverride({});
-    }
+    ~Bench() { bench::EndMainWindow(m_app, m_frame); }
 
     bool ok() const { return m_ok; }
 
@@ -111,12 +101,6 @@ private:
 QString RunRoot()
 {
     return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Our JPEG encoding alone: the packed block into memory.

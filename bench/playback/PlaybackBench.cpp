@@ -85,15 +85,7 @@ public:
         m_docs.CloseAllDocuments();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (m_frame)
-            m_frame->OnDestroy();
-        m_app->m_StateDiagram.Stop();
-        QCoreApplication::sendPostedEvents();
-        m_frame.reset();
-        m_app.reset();
-        jorn::control::Reset();
-        SetMessageBoxPresenter(nullptr);
-        SetProgramFolderOverride({});
+        bench::EndMainWindow(m_app, m_frame);
     }
 
     bool ok() const { return m_ok; }

@@ -11,6 +11,7 @@
 //  - resident memory after many key presses against before them.
 #include "../BenchMainWindow.h"
 #include "ControlId.h"
+#include "../Percentile.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
@@ -53,14 +54,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 int EnvInt(const char* name, int fallback)
