@@ -7,6 +7,7 @@
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZMessages.h"
+#include "StandInProject.h"
 #include "app/RZ608App.h"
 #include "enginehost/StateDiagram.h"
 #include "mainframe/MainFrame.h"
@@ -47,18 +48,6 @@ inline void UsePrivateHome(const QString& home, std::initializer_list<const char
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + "/user");
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home + "/system");
     SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
-}
-
-// The stand-in engine's project file, without boot or compute delays.
-inline bool WriteStandInProject(const QString& path)
-{
-    const QByteArray text =
-        "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-        "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-        "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
-        "LockWatchdogMs=0\n[Faults]\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
 // The application as start-up leaves it for the Lumbra model, before its main window.

@@ -14,6 +14,7 @@
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
+#include "StandInProject.h"
 #include "TimerHost.h"
 #include "app/DocumentTemplates.h"
 #include "app/RZ608App.h"
@@ -93,15 +94,8 @@ struct Environment {
         const QString data = home.path() + QStringLiteral("/EmulatorData");
         if (!CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data))
             Fail("no emulator data");
-        QFile project(data + QStringLiteral("/TM214.dlp"));
-        const QByteArray text =
-            "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-            "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-            "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\n"
-            "TerminateGraceMs=2000\nLockWatchdogMs=0\n[Faults]\n";
-        if (!project.open(QIODevice::WriteOnly | QIODevice::Truncate) || project.write(text) != text.size())
+        if (!WriteStandInProject(data + QStringLiteral("/TM214.dlp")))
             Fail("no project file");
-        project.close();
 
         frame = std::make_unique<CMainFrame>(&app->m_StateDiagram, &app->m_Params);
         frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
