@@ -3,7 +3,7 @@
 // that answer at once, and the main window started on the stand-in engine.
 #include "CopyTree.h"
 #include "JornControl.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZMessages.h"
@@ -24,16 +24,6 @@
 #include <memory>
 
 namespace bench {
-
-// No box may wait for a person in a benchmark: any box is answered at once and printed.
-class PrintingBoxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "message box %d\n", request.code);
-        return MessageBoxDefaultAnswer(request.style);
-    }
-};
 
 // Points user data, configuration and both settings scopes into `home`, and the program
 // folder at the build's; `extra` names further folders to make there.
@@ -83,8 +73,8 @@ inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& fr
 
 // Ends what MakeLumbraApp and StartOnStandInEngine began, in a close's order: the window
 // destroyed, the engine stopped (nothing when it never started), the events they posted
-// delivered, both objects freed; then the stand-in engine, the boxes and the program folder
-// as the next run expects to find them. The caller closes its documents first.
+// delivered, both objects freed; then the stand-in engine and the program folder as the next
+// run expects to find them. The caller closes its documents first.
 inline void EndMainWindow(std::unique_ptr<CRZ608App>& app, std::unique_ptr<CMainFrame>& frame)
 {
     if (frame)
@@ -94,7 +84,6 @@ inline void EndMainWindow(std::unique_ptr<CRZ608App>& app, std::unique_ptr<CMain
     frame.reset();
     app.reset();
     jorn::control::Reset();
-    SetMessageBoxPresenter(nullptr);
     SetProgramFolderOverride({});
 }
 

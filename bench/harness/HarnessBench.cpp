@@ -43,7 +43,6 @@ public:
     Bench()
     {
         bench::UsePrivateHome(m_home.path(), {"logs"});
-        SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         m_app = bench::MakeLumbraApp();
         m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
@@ -70,7 +69,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    bench::PrintingBoxes m_boxes;
+    AnsweringBoxes m_boxes{AnsweringBoxes::Log::KeepAndPrint}; // no box waits for a person
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_ok = false;

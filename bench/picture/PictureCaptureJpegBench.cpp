@@ -54,7 +54,6 @@ public:
     Bench()
     {
         bench::UsePrivateHome(m_home.path());
-        SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         jorn::control::Reset();
 
@@ -92,7 +91,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    bench::PrintingBoxes m_boxes;
+    AnsweringBoxes m_boxes{AnsweringBoxes::Log::KeepAndPrint}; // no box waits for a person
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_ok = false;

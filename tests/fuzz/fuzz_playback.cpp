@@ -8,7 +8,7 @@
 #include "AppMessageCounter.h"
 #include "CopyTree.h"
 #include "JornControl.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZDevice.h"
@@ -45,11 +45,6 @@
 
 namespace {
 
-class MessageSink final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
-};
-
 void Fail(const char* what)
 {
     std::fprintf(stderr, "fuzz_playback: %s\n", what);
@@ -78,7 +73,6 @@ struct Environment {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + "/user");
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.path() + "/system");
         SetProgramFolderOverride(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
-        SetMessageBoxPresenter(&sink);
         InstallEnglishTexts();
         jorn::control::Reset();
 
@@ -155,7 +149,7 @@ struct Environment {
     QApplication& app_ = App();
     AppMessageCounter messages;
     QTemporaryDir home;
-    MessageSink sink;
+    AnsweringBoxes boxes{AnsweringBoxes::Log::Count};
     std::unique_ptr<CRZ608App> app;
     std::unique_ptr<CMainFrame> frame;
     CRZDocManager docs;
