@@ -52,12 +52,6 @@ bool CRZ608App::TakeCaptureAndCopy()
     return std::exchange(m_bCaptureAndCopy, false);
 }
 
-CRZ608App& theApp()
-{
-    Q_ASSERT(g_app);
-    return *g_app;
-}
-
 void CRZ608App::SetModelDialogRunner(ModelDialogRunner runner)
 {
     m_modelDialogRunner = std::move(runner);

@@ -7,8 +7,8 @@
 #pragma once
 
 // The application object of the main program. main() makes the one instance after the
-// QApplication; everything reaches it through theApp(). The constructor only gives the
-// members their first values: start-up runs as separate steps.
+// QApplication; everything reaches it through CRZ608App::Instance(). The constructor only
+// gives the members their first values: start-up runs as separate steps.
 #include "Parvel.h"
 #include "WinTypes.h"
 #include "app/CommandLine.h"
@@ -307,6 +307,3 @@ private:
     ModelDialogRunner m_modelDialogRunner;
     CRZ608App* m_previousApp;
 };
-
-// The application object; only valid while one exists.
-CRZ608App& theApp();
