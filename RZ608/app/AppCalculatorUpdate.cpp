@@ -162,7 +162,7 @@ void CRZ608App::StartNextUpdateRun()
     // it. An argument list: the application name is one argument, whatever it holds.
     const QStringList arguments = {
         QStringLiteral("/waitterminate"), QString::number(QCoreApplication::applicationPid()),
-        QStringLiteral("-n") + m_szAppName, HiddenRunSwitch(m_nHiddenRunsBefore + 1)};
+        QStringLiteral("-n") + m_strAppName, HiddenRunSwitch(m_nHiddenRunsBefore + 1)};
     const bool started =
         ProcessLauncher::Current().StartDetached(ProgramFilePath(), arguments, QDir::currentPath());
     Log("Calculator update: next run %s\n",

@@ -115,7 +115,7 @@ void CRZ608App::LoadSettings(int modelChoiceMode)
         saved.SaveAppProfile(m_strProgramFolder);
     }
     // 11. The model's folder names the profile from now on.
-    SetCurrentProfileName(m_szAppName);
+    SetCurrentProfileName(m_strAppName);
     installed.ReadRomVersion(m_strProgramFolder, m_strModelFolder);
     m_pRecentFileList = std::make_unique<RecentFileList>();
     m_pRecentFileList->ReadList();
@@ -172,7 +172,7 @@ bool CRZ608App::StartEmulator(bool firstStart)
 bool CRZ608App::InitInstance(const QStringList& arguments)
 {
     m_bHandedOver = false;
-    m_szAppName.clear();
+    m_strAppName.clear();
     const CommandLine commandLine = ParseCommandLine(arguments);
     SetAppName(commandLine.appName);
     m_nRestartProcessId = commandLine.restartProcessId;
@@ -180,7 +180,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     const bool restarted = commandLine.IsRestarted();
 
     // 1. The n switch is required.
-    if (m_szAppName.isEmpty()) {
+    if (m_strAppName.isEmpty()) {
         CpxMessageBox::ShowMessage(kMessageNoAppName);
         return false;
     }
@@ -189,8 +189,8 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         return false;
     // 3.
     m_bInitialized = false;
-    m_pFileNames = commandLine.files;
-    m_nFileCount = int(m_pFileNames.size());
+    m_arFileNames = commandLine.files;
+    m_nFileCount = int(m_arFileNames.size());
     CSplashWnd::EnableSplashScreen(!restarted);
     // 4. The program folder's name.
     QString programDirectory;
@@ -205,7 +205,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     // French; otherwise English, silently. Qt's own texts follow the module.
     if (PRIMARYLANGID(UserInterfaceLangId()) == PRIMARYLANGID(kLangIdFrench) &&
         ResourceModule::LoadLanguageModule(ProgramFolder() + QLatin1String(kLanguageModule))) {
-        m_hLangResource = true;
+        m_bLangResource = true;
         InstallQtTranslation(QStringLiteral("fr"));
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("Resource language is changed.\n");
@@ -218,7 +218,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
             CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
             return false;
         }
-        if (!SendFilesToRunningInstance(client, m_pFileNames)) {
+        if (!SendFilesToRunningInstance(client, m_arFileNames)) {
             CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
             return false;
         }
@@ -345,13 +345,13 @@ int CRZ608App::ExitInstance()
         m_hLaunchMutex = nullptr;
     }
     // 6.
-    if (m_hLangResource) {
+    if (m_bLangResource) {
         RemoveQtTranslation();
         ResourceModule::UnloadLanguageModule();
-        m_hLangResource = false;
+        m_bLangResource = false;
     }
     // 7.
-    m_pFileNames.clear();
+    m_arFileNames.clear();
     m_nFileCount = 0;
     ReleaseApplicationPrinter();
     // 8.

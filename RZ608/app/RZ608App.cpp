@@ -71,5 +71,5 @@ void CRZ608App::SetAppName(const QString& name)
         if (!cut.isEmpty() && cut.back().isHighSurrogate())
             cut.chop(1);
     }
-    m_szAppName = cut;
+    m_strAppName = cut;
 }

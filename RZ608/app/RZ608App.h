@@ -55,7 +55,7 @@ public:
     bool GetInstalledModelFilePath(const QString& modelFolder, const QString& fileName, QString& path) const;
     bool GetInstalledEmulatorDataFolder(const QString& modelFolder, QString& folder) const;
     bool GetInstalledSDCardFolder(QString& folder) const;
-    // Below the writable data location (not created): QELVO/<m_szAppName>/EmulatorData,
+    // Below the writable data location (not created): QELVO/<m_strAppName>/EmulatorData,
     // without a trailing "/"; the backup folder below it with one.
     bool GetUserEmulatorDataFolder(QString& folder) const;
     bool GetBackupFolder(QString& folder) const override;
@@ -106,7 +106,7 @@ public:
     // Runs the model dialog through that runner.
     int RunModelDialog(CCalcModelDlg& dialog) override;
 
-    // m_szAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
+    // m_strAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
     void SetAppName(const QString& name);
 
     // --- Start-up and shutdown (AppStartUp.cpp) -------------------------------------------
@@ -166,7 +166,7 @@ public:
     int DoMessageBox(const QString& text, uint32_t type);
     QString GetProgramFolderName() const override { return m_strProgramFolder; }
     // The application name: the chosen model's folder name once the model is chosen.
-    QString GetAppNameText() const override { return m_szAppName; }
+    QString GetAppNameText() const override { return m_strAppName; }
     QString GetModelName() const override { return m_strModelName; }
     QString GetModelFolder() const override { return m_strModelFolder; }
     bool HasSeveralModels() const override { return m_bSeveralModels; }
@@ -248,10 +248,10 @@ public:
     int m_nUpdateTransferTimeoutMs = 30000;
 
     // --- Members ------------------------------------------------------------------------
-    QStringList m_pFileNames; // file names from the command line
+    QStringList m_arFileNames; // file names from the command line
     int m_nFileCount = 0;
     PARVEL_LAUNCH_HANDLE m_hLaunchMutex = nullptr;
-    bool m_hLangResource = false; // the French module is the active resource module
+    bool m_bLangResource = false; // the French module is the active resource module
     int m_nCaptureCount = 1;
     bool m_bInitialized = false; // start-up has shown the main window
     CStateDiagram m_StateDiagram;
@@ -271,7 +271,7 @@ public:
     CRZ608_Params m_Params;
     // At most 255 bytes; after the model choice the model folder's name, which names the
     // profile and the user's emulator-data folder.
-    QString m_szAppName;
+    QString m_strAppName;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
