@@ -138,7 +138,8 @@ public:
     static int AdjustShowCommand(int showCommand, bool maximizeNeeded);
 
     // --- Documents (AppDocuments.cpp) ----------------------------------------------------
-    // The document manager with the key-log and picture templates (start-up step 12).
+    // The document manager with the key-log and picture templates (made at start-up, before
+    // the main window).
     void RegisterDocumentTemplates();
     CRZDocManager* GetDocManager() const { return m_pDocManager.get(); }
     // Opens the file (or activates it when it is open already); false when nothing opened.
@@ -189,26 +190,27 @@ public:
     static CRZ608App* Instance();
 
     // --- Calculator update and add-ins (AppCalculatorUpdate.cpp) ---------------------------
-    // Step 15: decides from UseRomVer, Rom, the restart and the backup file; shows 63 or
-    // 69, copies the user ROM image and the earlier generation's data, removes the backup
-    // after an update, and sets the main window's update mode. False ends start-up.
+    // At start-up, once the folders are known: decides from UseRomVer, Rom, the restart and
+    // the backup file; shows 63 or 69, copies the user ROM image and the earlier
+    // generation's data, removes the backup after an update, and sets the main window's
+    // update mode. False ends start-up.
     bool DecideCalculatorUpdate(bool restarted);
     // A restarted run that is neither a hidden one nor a failed one: the run after an
     // update.
     bool IsRunAfterUpdate() const;
-    // Step 16: on the run after an update, for a model with userROM 1, each add-in beside
-    // the program is offered (message 77) and copied into the user's emulator data on
-    // Yes, never over a file already there.
+    // At start-up, before the user's copies are made: on the run after an update, for a
+    // model with userROM 1, each add-in beside the program is offered (message 77) and
+    // copied into the user's emulator data on Yes, never over a file already there.
     void OfferAddins();
     // Add-ins were accepted for the engine (userROM 1).
     bool AddinsCopied() const;
-    // Step 21 in update mode: the installed key log that backs up (no backup yet) or loads
-    // the calculator's memory.
+    // The first document of an update run: the installed key log that backs up (no backup
+    // yet) or loads the calculator's memory.
     bool OpenUpdateKeyLog();
-    // Step 24: the add-in result (78), message 70, the copies this run made removed, the
-    // recent-file list emptied.
+    // Once the window shows: the add-in result (78), message 70, the copies this run made
+    // removed, the recent-file list emptied.
     void FinishUpdate();
-    // Step 25 in update mode: settings saved, the next run started, the backup key log
+    // Then, in an update run: settings saved, the next run started, the backup key log
     // played at full speed. When the settings cannot be saved the update ends with message
     // 63 and no next run is started: the next run could not tell where the update stands.
     void StartHiddenPlayback();
