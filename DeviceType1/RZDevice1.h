@@ -108,7 +108,7 @@ public:
     const char* GetProgramFolderFile(const char* fileName);
 
 private:
-    bool IsFreeLCD() const { return m_bFreeLCD != 0; }
+    bool IsFreeLCD() const { return m_bFreeLCD; }
 
     // Clipboard glue (RZDevice1Calc.cpp): the converter's text, HTML and bytes as one
     // copy; the clipboard's cell text with "." as its decimal point; the cell text's
@@ -120,8 +120,8 @@ private:
     // Key-glyph tables, four faces of 256 entries each, built on first use.
     std::array<std::array<const char*, 256>, 4> m_keyGlyphNames{};
     std::array<std::array<uint8_t, 256>, 4> m_keyGlyphFlags{};
-    uint32_t m_bKeyGlyphNamesBuilt = 0;
-    uint32_t m_bKeyGlyphFlagsBuilt = 0;
+    bool m_bKeyGlyphNamesBuilt = false;
+    bool m_bKeyGlyphFlagsBuilt = false;
 
     // Kept from CreateKeyBar for SetKeySize.
     uint32_t m_highlightMsg = 0;
@@ -135,7 +135,7 @@ private:
     std::unique_ptr<std::array<std::array<KeyFontEntry, 256>, 5>> m_keyFontRecords;
 
     CClipboardString m_clipboard;
-    uint32_t m_bFreeLCD = 0;
+    bool m_bFreeLCD = false;
 
     std::array<char, kPathBufferSize> m_programFolderFile{};
 };

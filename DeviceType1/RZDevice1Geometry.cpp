@@ -93,11 +93,11 @@ bool CRZDevice1::SetLCDSize(QWidget* lcdBar, uint32_t index)
 {
     if (index >= uint32_t(kSizeCount)) {
         // The free size; the control is scaled like size 1.
-        m_bFreeLCD = 1;
+        m_bFreeLCD = true;
         m_nLCDSizeIndex = 1;
         return PlaceFreeLCD(lcdBar);
     }
-    m_bFreeLCD = 0;
+    m_bFreeLCD = false;
     m_nLCDSizeIndex = int(index);
     return PlaceLCD(lcdBar);
 }

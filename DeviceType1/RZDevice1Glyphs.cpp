@@ -32,7 +32,7 @@ void CRZDevice1::BuildKeyGlyphTable()
     // A later record with the same face and character would replace an earlier one.
     for (const KeyFontEntry* record = kKeyFontTable; record->flags != kKeyFlagEnd; ++record)
         m_keyGlyphNames[size_t(GlyphRow(record->face))][record->character] = record->keyName;
-    m_bKeyGlyphNamesBuilt = 1;
+    m_bKeyGlyphNamesBuilt = true;
 }
 
 const char* CRZDevice1::GetKeyNameByGlyph(uint8_t glyph, const char* fontFace)
@@ -50,7 +50,7 @@ bool CRZDevice1::IsKeyGlyph(uint8_t glyph, const char* fontFace)
             if (!(record->flags & (kKeyFlagPseudoKey | kKeyFlagHidden)))
                 m_keyGlyphFlags[size_t(GlyphRow(record->face))][record->character] = 1;
         }
-        m_bKeyGlyphFlagsBuilt = 1;
+        m_bKeyGlyphFlagsBuilt = true;
     }
     const int index = FaceNameIndex(fontFace);
     if (index < 0 || index > 3)

@@ -2,6 +2,7 @@
 // characters, the special keys of the model, and key names in texts.
 #include "RZDevice1.h"
 
+#include "HexDigit.h"
 #include "KeyFontTables.h"
 #include "KeyTranslationTables.h"
 #include "ModifierState.h"
@@ -95,19 +96,10 @@ bool CRZDevice1::HexTextToKeyCode(const char* text, uint8_t* keyCode)
 {
     if (!text || text[0] != '0' || (text[1] != 'X' && text[1] != 'x'))
         return false;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    const int high = digit(text[2]);
+    const int high = HexDigitValue(text[2]);
     if (high < 0)
         return false;
-    const int low = digit(text[3]);
+    const int low = HexDigitValue(text[3]);
     if (low < 0 || text[4] != 0)
         return false;
     if (keyCode)

@@ -2,15 +2,18 @@
 // What the benchmarks that run the real main window share: a private home, message boxes
 // that answer at once, and the main window started on the stand-in engine.
 #include "CopyTree.h"
-#include "MessageBoxes.h"
+#include "JornControl.h"
+#include "AnsweringBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZMessages.h"
+#include "StandInProject.h"
 #include "app/RZ608App.h"
 #include "enginehost/StateDiagram.h"
 #include "mainframe/MainFrame.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -21,16 +24,6 @@
 #include <memory>
 
 namespace bench {
-
-// No box may wait for a person in a benchmark: any box is answered at once and printed.
-class PrintingBoxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "message box %d\n", request.code);
-        return MessageBoxDefaultAnswer(request.style);
-    }
-};
 
 // Points user data, configuration and both settings scopes into `home`, and the program
 // folder at the build's; `extra` names further folders to make there.
@@ -45,18 +38,6 @@ inline void UsePrivateHome(const QString& home, std::initializer_list<const char
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + "/user");
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home + "/system");
     SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
-}
-
-// The stand-in engine's project file, without boot or compute delays.
-inline bool WriteStandInProject(const QString& path)
-{
-    const QByteArray text =
-        "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-        "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-        "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\nTerminateGraceMs=2000\n"
-        "LockWatchdogMs=0\n[Faults]\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
 // The application as start-up leaves it for the Lumbra model, before its main window.
@@ -88,6 +69,22 @@ inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& fr
         return false;
     frame->AttachLCDFrame();
     return true;
+}
+
+// Ends what MakeLumbraApp and StartOnStandInEngine began, in a close's order: the window
+// destroyed, the engine stopped (nothing when it never started), the events they posted
+// delivered, both objects freed; then the stand-in engine and the program folder as the next
+// run expects to find them. The caller closes its documents first.
+inline void EndMainWindow(std::unique_ptr<CRZ608App>& app, std::unique_ptr<CMainFrame>& frame)
+{
+    if (frame)
+        frame->OnDestroy();
+    app->m_StateDiagram.Stop();
+    QCoreApplication::sendPostedEvents();
+    frame.reset();
+    app.reset();
+    jorn::control::Reset();
+    SetProgramFolderOverride({});
 }
 
 } // namespace bench

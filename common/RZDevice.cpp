@@ -25,7 +25,7 @@ void CRZDevice::DeleteKeys()
 
 void CRZDevice::SetSmallScreen(bool smallScreen)
 {
-    m_bSmallScreen = smallScreen ? 1 : 0;
+    m_bSmallScreen = smallScreen;
 }
 
 bool CRZDevice::CreateKeys(CRZDialogBar* keyBar, uint32_t highlightMsg, uint32_t keyEventMsg, uint32_t idBase)

@@ -127,7 +127,7 @@ public:
 
     // For the program and tests: the key button made for the i-th table entry.
     CRZKey* GetKeyButton(int i) const;
-    bool IsSmallScreen() const { return m_bSmallScreen != 0; }
+    bool IsSmallScreen() const { return m_bSmallScreen; }
     // Whether the live key buttons are children of that bar's content.
     bool HasKeysIn(const CRZDialogBar* keyBar) const;
     // How many times CreateKeys has made a set of key buttons: once per key-pad size
@@ -140,6 +140,6 @@ protected:
     // Entry i holds the button made for the i-th record of the current key-pad table.
     // Qt deletes the buttons with their bar, so only live ones are deleted here.
     std::array<QPointer<CRZKey>, kMaxKeys> m_keys;
-    uint32_t m_bSmallScreen = 0;
+    bool m_bSmallScreen = false;
     int m_nKeySetsMade = 0;
 };

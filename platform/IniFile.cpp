@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Encodings.h"
+#include "HexDigit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,14 +72,7 @@ QString DecodeIniText(const QByteArray& data)
 // ASCII digits only: other scripts' digits are text to the profile functions.
 int DigitValue(QChar c, int base)
 {
-    const char16_t u = c.unicode();
-    int digit = -1;
-    if (u >= '0' && u <= '9')
-        digit = u - '0';
-    else if (u >= 'a' && u <= 'f')
-        digit = u - 'a' + 10;
-    else if (u >= 'A' && u <= 'F')
-        digit = u - 'A' + 10;
+    const int digit = HexDigitValue(c.unicode());
     return digit < base ? digit : -1;
 }
 

@@ -1,6 +1,7 @@
 #include "RtfReader.h"
 
 #include "CodePages.h"
+#include "HexDigit.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -66,17 +67,6 @@ bool IsLetter(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool IsLeadByte(int codePage, uint8_t byte)
@@ -366,8 +356,8 @@ private:
 
     void HexByte()
     {
-        const int high = HexValue(Peek());
-        const int low = HexValue(Peek(1));
+        const int high = HexDigitValue(Peek());
+        const int low = HexDigitValue(Peek(1));
         if (high < 0 || low < 0) {
             if (AtEnd() || (high >= 0 && AtEnd(1)))
                 m_stopped = true;

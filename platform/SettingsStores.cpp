@@ -1,5 +1,7 @@
 #include "SettingsStores.h"
 
+#include "HexDigit.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -18,24 +20,13 @@ bool IsDecimalDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-int HexDigitValue(QChar c)
-{
-    if (IsDecimalDigit(c))
-        return c.unicode() - '0';
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-        return c.unicode() - 'a' + 10;
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-        return c.unicode() - 'A' + 10;
-    return -1;
-}
-
 std::optional<uint32_t> ParseHex(QStringView digits)
 {
     if (digits.isEmpty())
         return std::nullopt;
     uint64_t value = 0;
     for (QChar c : digits) {
-        const int digit = HexDigitValue(c);
+        const int digit = HexDigitValue(c.unicode());
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + uint64_t(digit);

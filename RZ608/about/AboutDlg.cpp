@@ -75,29 +75,29 @@ bool CAboutDlg::OnInitDialog()
     m_ctrl20003->setText(DialogText(IDC_ABOUT_NOTICE));
     m_ctrl20004->setText(DialogText(IDC_ABOUT_JPEG));
 
-    // 2. The link.
+    // The link.
     const QString site = ResourceModule::LoadString(IDS_SITE_URL);
     m_ctrlLink->SetAddress(site);
     m_ctrlLink->SetDisplayText(site);
 
-    // 3. Installation values of these folders only; the program's own stay untouched.
+    // Installation values of these folders only; the program's own stay untouched.
     CRZ608_ConstParams installed;
     installed.ReadRegistry(m_strProgramFolder);
     installed.ReadRomVersion(m_strProgramFolder, m_strModelFolder);
 
-    // 4, 5. A version that the installation values do not give is no version.
+    // A version that the installation values do not give is no version.
     m_ctrlTitle->setText(m_pDevice ? ResourceModule::LoadString(StringId::AppTitle) : QString());
     QString version;
     if (installed.m_nMajor != -1 && installed.m_nMinor != -1)
         installed.GetVersionText(version);
     m_ctrlVersion->setText(ResourceModule::LoadString(IDS_VERSION_LABEL) + version);
 
-    // 6, 7.
+    // The calculator's OS version, as the main window reads it from the engine.
     m_ctrl20005->setText(QString());
     m_ctrlOSVersion->setText(ResourceModule::LoadString(IDS_OSVERSION_LABEL) +
                              Cp1252ToUnicode(m_calcOSVersion));
 
-    // 8.
+    // The device's icon at a fixed size, so the layout keeps its place without one.
     if (m_pDevice)
         m_ctrlIcon->setPixmap(m_pDevice->GetMainIcon().pixmap(kIconSize, kIconSize));
     m_ctrlIcon->setFixedSize(kIconSize, kIconSize);

@@ -10,8 +10,8 @@
 
 CUrlLinkedStaticText::CUrlLinkedStaticText(COLORREF textColor, const QString& address,
                                            const QString& displayText, QWidget* parent)
-    : QLabel(parent), m_strAddress(address), m_crTextColor(textColor), m_hHandCursor(Qt::PointingHandCursor),
-      m_hArrowCursor(Qt::ArrowCursor)
+    : QLabel(parent), m_strAddress(address), m_crTextColor(textColor), m_HandCursor(Qt::PointingHandCursor),
+      m_ArrowCursor(Qt::ArrowCursor)
 {
     setTextFormat(Qt::PlainText);
     setMouseTracking(true);
@@ -75,13 +75,13 @@ void CUrlLinkedStaticText::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     MeasureText();
-    setCursor(m_bTextMeasured && IsOnText(event->position().toPoint()) ? m_hHandCursor : m_hArrowCursor);
+    setCursor(m_bTextMeasured && IsOnText(event->position().toPoint()) ? m_HandCursor : m_ArrowCursor);
 }
 
 void CUrlLinkedStaticText::leaveEvent(QEvent* event)
 {
     m_bMouseTracked = false;
-    setCursor(m_hArrowCursor);
+    setCursor(m_ArrowCursor);
     QLabel::leaveEvent(event);
 }
 

@@ -56,6 +56,6 @@ private:
     bool m_bMouseTracked = false;
     bool m_bTextMeasured = false;
     COLORREF m_crTextColor;
-    QCursor m_hHandCursor;
-    QCursor m_hArrowCursor;
+    QCursor m_HandCursor;
+    QCursor m_ArrowCursor;
 };

@@ -1,6 +1,7 @@
-// The calculator update and the add-ins at start-up: the decision at step 15, the
-// add-ins offered at step 16, the backup key log at step 21, the end of the update at
-// step 24 and the hidden playback with the next run's start at step 25.
+// The calculator update and the add-ins at start-up: the decision once the folders are
+// known, the add-ins offered before the user's copies are made, the backup key log as the
+// first document, and once the window shows, the end of the update and the hidden playback
+// with the next run's start.
 #include "OsVersion.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolder.h"
@@ -135,21 +136,20 @@ void CRZ608App::FinishUpdate()
     if (!IsRunAfterUpdate())
         return;
     CMainFrame* frame = GetMainFrame();
-    // 1.
+    // The add-ins copied for this run must have loaded.
     if (AddinsCopied() && frame) {
         const bool loaded = frame->WaitForAddinLoad();
         if (!loaded || m_StateDiagram.GetAddinResult() == 2)
             CpxMessageBox::ShowMessage(kMessageAddinFailed);
     }
-    // 2.
     CpxMessageBox::ShowMessage(kMessageUpdateComplete);
-    // 3. Only the copies this run made: a file the user had already stays.
+    // Only the copies this run made: a file the user had already stays.
     QString userData;
     if (AddinsCopied() && m_nAddinsFound > 0 && GetUserEmulatorDataFolder(userData)) {
         for (const QString& name : m_AddinsCreated)
             QFile::remove(userData + QLatin1Char('/') + name);
     }
-    // 4.
+    // After an update the recent-file list starts empty.
     if (m_pRecentFileList)
         m_pRecentFileList->Clear();
     if (frame)
@@ -162,7 +162,7 @@ void CRZ608App::StartNextUpdateRun()
     // it. An argument list: the application name is one argument, whatever it holds.
     const QStringList arguments = {
         QStringLiteral("/waitterminate"), QString::number(QCoreApplication::applicationPid()),
-        QStringLiteral("-n") + m_szAppName, HiddenRunSwitch(m_nHiddenRunsBefore + 1)};
+        QStringLiteral("-n") + m_strAppName, HiddenRunSwitch(m_nHiddenRunsBefore + 1)};
     const bool started =
         ProcessLauncher::Current().StartDetached(ProgramFilePath(), arguments, QDir::currentPath());
     Log("Calculator update: next run %s\n",
@@ -174,20 +174,20 @@ void CRZ608App::StartHiddenPlayback()
     CMainFrame* frame = GetMainFrame();
     if (!frame || !frame->m_bUpdateMode)
         return;
-    // 1. The next run reads UseRomVer from here. Without it the next run would take
-    // itself for this one and start yet another: the update ends with this run, and the
-    // user's next start takes it up again.
-    // 2. The next run, only after the save.
+    // The settings first: the next run reads UseRomVer from them. Without it the next run
+    // would take itself for this one and start yet another, so the next run starts only
+    // after the save; the update then ends with this run, and the user's next start takes
+    // it up again.
     if (m_Params.Save()) {
         StartNextUpdateRun();
     } else {
         Log("Calculator update: the settings cannot be saved; the update stops here\n");
         CpxMessageBox::ShowMessage(kMessageUpdateFailed);
     }
-    // 3. Full speed; the window puts the user's interval back when the playback ends.
+    // Full speed; the window puts the user's interval back when the playback ends.
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     frame->m_nSavedPlayingInterval = saved.m_nPlayingInterval;
     saved.m_nPlayingInterval = 0;
-    // 4. Straight to the window: a play that cannot start still ends the run.
+    // Straight to the window: a play that cannot start still ends the run.
     frame->OnFunction47();
 }

@@ -58,10 +58,10 @@ bool CRZ608App::OpenInitialDocument()
     // A hidden run of the calculator update opens its backup key log.
     if (const CMainFrame* frame = GetMainFrame(); frame && frame->m_bUpdateMode)
         return OpenUpdateKeyLog();
-    if (m_pFileNames.isEmpty())
+    if (m_arFileNames.isEmpty())
         OnFileNew();
     else
-        OpenDocumentFile(m_pFileNames.front());
+        OpenDocumentFile(m_arFileNames.front());
     return true;
 }
 

@@ -96,7 +96,7 @@ bool CRZ608App::GetUserEmulatorDataFolder(QString& folder) const
     const QString base = BaseFolder();
     if (base.isEmpty())
         return false;
-    folder = base + '/' + kMakerFolder + '/' + m_szAppName + '/' + kEmulatorData;
+    folder = base + '/' + kMakerFolder + '/' + m_strAppName + '/' + kEmulatorData;
     return true;
 }
 
@@ -127,7 +127,7 @@ QString CRZ608App::PredecessorFolderName(const QString& appName)
 bool CRZ608App::GetPredecessorDataFolder(QString& folder) const
 {
     const QString base = BaseFolder();
-    const QString predecessor = PredecessorFolderName(m_szAppName);
+    const QString predecessor = PredecessorFolderName(m_strAppName);
     if (base.isEmpty() || predecessor.isEmpty())
         return false;
     folder = base + '/' + kMakerFolder + '/' + predecessor + '/' + kEmulatorData;

@@ -108,14 +108,14 @@ void CRZ608App::LoadSettings(int modelChoiceMode)
 {
     CRZ608_ConstParams& installed = m_Params.m_ConstParams;
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
-    // 10. A first run or an upgrade records the installed version.
+    // A first run or an upgrade records the installed version.
     if (modelChoiceMode == 1 || modelChoiceMode == 2) {
         saved.m_nMajor = installed.m_nMajor;
         saved.m_nMinor = installed.m_nMinor;
         saved.SaveAppProfile(m_strProgramFolder);
     }
-    // 11. The model's folder names the profile from now on.
-    SetCurrentProfileName(m_szAppName);
+    // The model's folder names the profile from now on.
+    SetCurrentProfileName(m_strAppName);
     installed.ReadRomVersion(m_strProgramFolder, m_strModelFolder);
     m_pRecentFileList = std::make_unique<RecentFileList>();
     m_pRecentFileList->ReadList();
@@ -172,27 +172,27 @@ bool CRZ608App::StartEmulator(bool firstStart)
 bool CRZ608App::InitInstance(const QStringList& arguments)
 {
     m_bHandedOver = false;
-    m_szAppName.clear();
+    m_strAppName.clear();
     const CommandLine commandLine = ParseCommandLine(arguments);
     SetAppName(commandLine.appName);
     m_nRestartProcessId = commandLine.restartProcessId;
     m_nHiddenRunsBefore = commandLine.hiddenRunsBefore;
     const bool restarted = commandLine.IsRestarted();
 
-    // 1. The n switch is required.
-    if (m_szAppName.isEmpty()) {
+    // The n switch is required.
+    if (m_strAppName.isEmpty()) {
         CpxMessageBox::ShowMessage(kMessageNoAppName);
         return false;
     }
-    // 2. A restarted run waits for the run before it.
+    // A restarted run waits for the run before it.
     if (restarted && !WaitForPredecessor(m_nRestartProcessId))
         return false;
-    // 3.
+    // The files to open; a restarted run shows no splash screen.
     m_bInitialized = false;
-    m_pFileNames = commandLine.files;
-    m_nFileCount = int(m_pFileNames.size());
+    m_arFileNames = commandLine.files;
+    m_nFileCount = int(m_arFileNames.size());
     CSplashWnd::EnableSplashScreen(!restarted);
-    // 4. The program folder's name.
+    // The program folder's name.
     QString programDirectory;
     if (!GetProgramDirectory(programDirectory))
         return false;
@@ -201,72 +201,69 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         return false;
     m_strProgramFolder = folderName;
     SetAppName(folderName);
-    // 5. The French interface when its module is there and the user's language is
+    // The French interface when its module is there and the user's language is
     // French; otherwise English, silently. Qt's own texts follow the module.
     if (PRIMARYLANGID(UserInterfaceLangId()) == PRIMARYLANGID(kLangIdFrench) &&
         ResourceModule::LoadLanguageModule(ProgramFolder() + QLatin1String(kLanguageModule))) {
-        m_hLangResource = true;
+        m_bLangResource = true;
         InstallQtTranslation(QStringLiteral("fr"));
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("Resource language is changed.\n");
     }
-    // 6. Nothing to initialise here.
-    // 7. One instance per machine; a second start hands its files over.
+    // One instance per machine; a second start hands its files over.
     if (!TakeLaunchLock()) {
         HandOverClient client;
         if (!FindRunningMainWindow(client)) {
             CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
             return false;
         }
-        if (!SendFilesToRunningInstance(client, m_pFileNames)) {
+        if (!SendFilesToRunningInstance(client, m_arFileNames)) {
             CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
             return false;
         }
         m_bHandedOver = true;
         return false;
     }
-    // 8. Installation values and the program-folder profile.
+    // Installation values and the program-folder profile.
     m_Params.m_ConstParams.ReadRegistry(m_strProgramFolder);
     m_Params.m_SaveParams.LoadAppProfile(m_strProgramFolder);
-    // 9. The model.
+    // The model.
     QString currentModel;
     const int modelChoiceMode = CheckModelChoiceMode(currentModel);
     if (!ChooseModelAtStartUp())
         return false;
-    // 10, 11.
+    // The user's settings, under the model's profile.
     LoadSettings(modelChoiceMode);
-    // 12.
     RegisterDocumentTemplates();
-    // 13. The main window, hidden.
+    // The main window, hidden.
     if (!CreateMainWindow())
         return false;
-    // 14. Folders.
+    // Folders.
     QString folder;
     if (!GetUserEmulatorDataFolder(folder) || !GetSDCardFolder(folder) || !GetInstalledSDCardFolder(folder) ||
         !SelectInstalledDataModel()) {
         CloseMainWindowAfterFailure();
         return false;
     }
-    // 15. The calculator update.
+    // The calculator update.
     if (!DecideCalculatorUpdate(restarted)) {
         CloseMainWindowAfterFailure();
         return false;
     }
     const bool firstStart = m_UpdateDecision.firstStart;
-    // 16.
     OfferAddins();
-    // 17. The user's copies.
+    // The user's copies.
     if (!FillUserFolders(m_UpdateDecision.keep)) {
         CloseMainWindowAfterFailure();
         return false;
     }
-    // 18. The engine.
+    // The engine.
     if (!StartEmulator(firstStart)) {
         CloseMainWindowAfterFailure();
         return false;
     }
     CMainFrame& frame = *m_pMainWnd;
-    // 19. Add-ins load from the user's emulator data, which the calculator gets as its
+    // Add-ins load from the user's emulator data, which the calculator gets as its
     // SD card for this run.
     frame.AttachLCDFrame();
     QString sdCard;
@@ -277,16 +274,16 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     } else if (GetSDCardFolder(sdCard)) {
         m_StateDiagram.SetSDCardPath(sdCard);
     }
-    // 20.
+    // The splash screen may go now, and the window takes its saved place.
     if (!restarted)
         CSplashWnd::StartupComplete();
     frame.PlaceWindow();
-    // 21.
+    // The update run's key log, else the first file of the command line, else a new key log.
     if (!OpenInitialDocument()) {
         CloseMainWindowAfterFailure();
         return false;
     }
-    // 22, 23.
+    // The window shows, maximised where it must be; an update run's window stays hidden.
     const int show = AdjustShowCommand(SW_SHOWNORMAL, frame.IsMaximizeNeeded());
     if (frame.m_bUpdateMode)
         frame.hide();
@@ -295,14 +292,12 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     else
         frame.show();
     m_bInitialized = true;
-    // 24.
     FinishUpdate();
-    // 25.
     StartHiddenPlayback();
-    // 26.
+    // The first-start and add-in marks hold for this start only.
     m_StateDiagram.SetFirstStart(0);
     m_StateDiagram.SetAddinLoad(false);
-    // 27. Once the screen shows: what the check loads and sends is no part of start-up.
+    // Once the screen shows: what the check loads and sends is no part of start-up.
     if (!restarted && m_Params.m_SaveParams.m_nUpdateCheck != 0)
         frame.AfterFirstScreenFrame([&frame] { PostAppMessage(&frame, WM_USER_UPDATE_START, 0, 0); });
     return true;
@@ -319,18 +314,18 @@ int CRZ608App::ExitInstance()
         return 0;
     m_bExited = true;
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    // 1. Task messages still queued are handled (or only signalled, once the window is
+    // Task messages still queued are handled (or only signalled, once the window is
     // gone) before the engine ends: no engine thread may be left waiting for one.
     const bool valid = m_StateDiagram.IsValid();
     QCoreApplication::sendPostedEvents(nullptr, AppMessageEvent::EventType());
     const uint32_t result = m_StateDiagram.Stop();
     AppDebugLog().Log("m_StateDiagram.Stop()<-> %d\n", int(result));
-    // 2.
+    // The user learns of an engine that would not stop or could not save.
     if (result == STATE_E_STOP)
         CpxMessageBox::ShowMessage(kMessageStopFailed);
     else if (!valid)
         CpxMessageBox::ShowMessage(kMessageEngineError);
-    // 3, 4. Only settings that start-up loaded are written back: an early exit must not
+    // Only settings that start-up loaded are written back: an early exit must not
     // put the defaults over the user's.
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     if (!m_strNextModel.isEmpty() && saved.IsAppProfileLoaded()) {
@@ -339,22 +334,20 @@ int CRZ608App::ExitInstance()
     }
     if (m_bSettingsLoaded)
         m_Params.Save();
-    // 5.
+    // The next start may run as the first instance again.
     if (m_hLaunchMutex) {
         release_exclusive_launch_handle(m_hLaunchMutex);
         m_hLaunchMutex = nullptr;
     }
-    // 6.
-    if (m_hLangResource) {
+    if (m_bLangResource) {
         RemoveQtTranslation();
         ResourceModule::UnloadLanguageModule();
-        m_hLangResource = false;
+        m_bLangResource = false;
     }
-    // 7.
-    m_pFileNames.clear();
+    m_arFileNames.clear();
     m_nFileCount = 0;
     ReleaseApplicationPrinter();
-    // 8.
+    // Like the settings, the recent-file list is written only when start-up read it.
     if (m_bSettingsLoaded && m_pRecentFileList)
         m_pRecentFileList->WriteList();
     return 0;

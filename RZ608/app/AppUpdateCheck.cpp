@@ -50,18 +50,17 @@ void CRZ608App::CreateUpdateManager()
     if (m_pUpdateManager)
         return;
     const QString serviceAddress = UpdateServiceAddress(ConfiguredUpdateHost());
-    // 1.
     m_pUpdateManager = std::make_unique<CAppUpdateManager>(serviceAddress);
     CAppUpdateManager& manager = *m_pUpdateManager;
     {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
         AppDebugLog().Log("new CAppUpdateManager(%x)\n", uint32_t(reinterpret_cast<uintptr_t>(&manager)));
     }
-    // 2. The completion message comes to this object through the application's queue.
+    // The completion message comes to this object through the application's queue.
     manager.m_pReceiver = QCoreApplication::instance();
-    // 3. The configured service, whatever the settings file said.
+    // The configured service, whatever the settings file said.
     manager.m_strBaseURL = serviceAddress;
-    // 4 to 8.
+    // What the request tells the service: version, application, language, OS and agent.
     m_Params.m_ConstParams.GetVersionText(manager.m_strVersion);
     manager.m_strApplication = QLatin1String(kApplicationId);
     manager.m_strLanguage = COSInfo::GetLanguageCode();

@@ -52,12 +52,6 @@ bool CRZ608App::TakeCaptureAndCopy()
     return std::exchange(m_bCaptureAndCopy, false);
 }
 
-CRZ608App& theApp()
-{
-    Q_ASSERT(g_app);
-    return *g_app;
-}
-
 void CRZ608App::SetModelDialogRunner(ModelDialogRunner runner)
 {
     m_modelDialogRunner = std::move(runner);
@@ -77,5 +71,5 @@ void CRZ608App::SetAppName(const QString& name)
         if (!cut.isEmpty() && cut.back().isHighSurrogate())
             cut.chop(1);
     }
-    m_szAppName = cut;
+    m_strAppName = cut;
 }

@@ -7,8 +7,8 @@
 #pragma once
 
 // The application object of the main program. main() makes the one instance after the
-// QApplication; everything reaches it through theApp(). The constructor only gives the
-// members their first values: start-up runs as separate steps.
+// QApplication; everything reaches it through CRZ608App::Instance(). The constructor only
+// gives the members their first values: start-up runs as separate steps.
 #include "Parvel.h"
 #include "WinTypes.h"
 #include "app/CommandLine.h"
@@ -55,7 +55,7 @@ public:
     bool GetInstalledModelFilePath(const QString& modelFolder, const QString& fileName, QString& path) const;
     bool GetInstalledEmulatorDataFolder(const QString& modelFolder, QString& folder) const;
     bool GetInstalledSDCardFolder(QString& folder) const;
-    // Below the writable data location (not created): QELVO/<m_szAppName>/EmulatorData,
+    // Below the writable data location (not created): QELVO/<m_strAppName>/EmulatorData,
     // without a trailing "/"; the backup folder below it with one.
     bool GetUserEmulatorDataFolder(QString& folder) const;
     bool GetBackupFolder(QString& folder) const override;
@@ -106,7 +106,7 @@ public:
     // Runs the model dialog through that runner.
     int RunModelDialog(CCalcModelDlg& dialog) override;
 
-    // m_szAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
+    // m_strAppName, cut to at most 255 bytes of UTF-8 without splitting a character.
     void SetAppName(const QString& name);
 
     // --- Start-up and shutdown (AppStartUp.cpp) -------------------------------------------
@@ -138,7 +138,8 @@ public:
     static int AdjustShowCommand(int showCommand, bool maximizeNeeded);
 
     // --- Documents (AppDocuments.cpp) ----------------------------------------------------
-    // The document manager with the key-log and picture templates (start-up step 12).
+    // The document manager with the key-log and picture templates (made at start-up, before
+    // the main window).
     void RegisterDocumentTemplates();
     CRZDocManager* GetDocManager() const { return m_pDocManager.get(); }
     // Opens the file (or activates it when it is open already); false when nothing opened.
@@ -166,7 +167,7 @@ public:
     int DoMessageBox(const QString& text, uint32_t type);
     QString GetProgramFolderName() const override { return m_strProgramFolder; }
     // The application name: the chosen model's folder name once the model is chosen.
-    QString GetAppNameText() const override { return m_szAppName; }
+    QString GetAppNameText() const override { return m_strAppName; }
     QString GetModelName() const override { return m_strModelName; }
     QString GetModelFolder() const override { return m_strModelFolder; }
     bool HasSeveralModels() const override { return m_bSeveralModels; }
@@ -189,26 +190,27 @@ public:
     static CRZ608App* Instance();
 
     // --- Calculator update and add-ins (AppCalculatorUpdate.cpp) ---------------------------
-    // Step 15: decides from UseRomVer, Rom, the restart and the backup file; shows 63 or
-    // 69, copies the user ROM image and the earlier generation's data, removes the backup
-    // after an update, and sets the main window's update mode. False ends start-up.
+    // At start-up, once the folders are known: decides from UseRomVer, Rom, the restart and
+    // the backup file; shows 63 or 69, copies the user ROM image and the earlier
+    // generation's data, removes the backup after an update, and sets the main window's
+    // update mode. False ends start-up.
     bool DecideCalculatorUpdate(bool restarted);
     // A restarted run that is neither a hidden one nor a failed one: the run after an
     // update.
     bool IsRunAfterUpdate() const;
-    // Step 16: on the run after an update, for a model with userROM 1, each add-in beside
-    // the program is offered (message 77) and copied into the user's emulator data on
-    // Yes, never over a file already there.
+    // At start-up, before the user's copies are made: on the run after an update, for a
+    // model with userROM 1, each add-in beside the program is offered (message 77) and
+    // copied into the user's emulator data on Yes, never over a file already there.
     void OfferAddins();
     // Add-ins were accepted for the engine (userROM 1).
     bool AddinsCopied() const;
-    // Step 21 in update mode: the installed key log that backs up (no backup yet) or loads
-    // the calculator's memory.
+    // The first document of an update run: the installed key log that backs up (no backup
+    // yet) or loads the calculator's memory.
     bool OpenUpdateKeyLog();
-    // Step 24: the add-in result (78), message 70, the copies this run made removed, the
-    // recent-file list emptied.
+    // Once the window shows: the add-in result (78), message 70, the copies this run made
+    // removed, the recent-file list emptied.
     void FinishUpdate();
-    // Step 25 in update mode: settings saved, the next run started, the backup key log
+    // Then, in an update run: settings saved, the next run started, the backup key log
     // played at full speed. When the settings cannot be saved the update ends with message
     // 63 and no next run is started: the next run could not tell where the update stands.
     void StartHiddenPlayback();
@@ -248,10 +250,10 @@ public:
     int m_nUpdateTransferTimeoutMs = 30000;
 
     // --- Members ------------------------------------------------------------------------
-    QStringList m_pFileNames; // file names from the command line
+    QStringList m_arFileNames; // file names from the command line
     int m_nFileCount = 0;
     PARVEL_LAUNCH_HANDLE m_hLaunchMutex = nullptr;
-    bool m_hLangResource = false; // the French module is the active resource module
+    bool m_bLangResource = false; // the French module is the active resource module
     int m_nCaptureCount = 1;
     bool m_bInitialized = false; // start-up has shown the main window
     CStateDiagram m_StateDiagram;
@@ -271,7 +273,7 @@ public:
     CRZ608_Params m_Params;
     // At most 255 bytes; after the model choice the model folder's name, which names the
     // profile and the user's emulator-data folder.
-    QString m_szAppName;
+    QString m_strAppName;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -307,6 +309,3 @@ private:
     ModelDialogRunner m_modelDialogRunner;
     CRZ608App* m_previousApp;
 };
-
-// The application object; only valid while one exists.
-CRZ608App& theApp();

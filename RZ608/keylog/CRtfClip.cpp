@@ -1,6 +1,7 @@
 #include "CRtfClip.h"
 
 #include "CSubFile.h"
+#include "HexDigit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
@@ -96,7 +97,7 @@ bool IsDigit(char c)
 
 bool IsHexDigit(char c)
 {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexDigitValue(c) >= 0;
 }
 
 // The target and what the filter needs to know of its end.

@@ -65,7 +65,7 @@ public:
     void OnEditPaste();
     enum class ClipboardOperation { Copy, Cut, Drag };
     // The selection as the control itself hands it over: its rich text and its
-    // characters as they stand (UTF-8). A copy also keeps the rich text in m_hKeptRtf
+    // characters as they stand (UTF-8). A copy also keeps the rich text in m_KeptRtf
     // until the copy puts it on the clipboard.
     struct ClipboardData {
         QByteArray rtf;
@@ -122,7 +122,7 @@ public:
     uint16_t m_cfRtf = 0;
     uint16_t m_cfRtfNoObjs = 0;
     uint16_t m_cfHtml = 0;
-    QByteArray m_hKeptRtf;
+    QByteArray m_KeptRtf;
     int32_t m_nCurKey = 0;
     int32_t m_nPrevCurKey = 0;
     int32_t m_nPrevNextKey = 0;

@@ -151,7 +151,7 @@ CTestKeyLogView::ClipboardData CTestKeyLogView::GetClipboardData(ClipboardOperat
     data.rtf = CRtfClip::StreamOut(edit, true, &text);
     data.text = PlainText(text);
     if (operation == ClipboardOperation::Copy)
-        m_hKeptRtf = data.rtf;
+        m_KeptRtf = data.rtf;
     return data;
 }
 
@@ -181,18 +181,18 @@ void CTestKeyLogView::OnEditCopy()
             transaction.SetData(ClipboardFormat::Text, text);
         if (!html.isEmpty())
             transaction.SetData(ClipboardFormat::Html, html);
-        if (!m_hKeptRtf.isEmpty())
-            transaction.SetData(ClipboardFormat::RichText, m_hKeptRtf);
-        m_hKeptRtf = QByteArray();
+        if (!m_KeptRtf.isEmpty())
+            transaction.SetData(ClipboardFormat::RichText, m_KeptRtf);
+        m_KeptRtf = QByteArray();
         transaction.Close();
     } catch (const std::bad_alloc&) {
         html = QByteArray();
         text = QByteArray();
-        m_hKeptRtf = QByteArray();
+        m_KeptRtf = QByteArray();
         publishBase();
         CpxMessageBox::ShowMessage(kOutOfMemoryMessage);
     } catch (const std::exception& error) {
-        m_hKeptRtf = QByteArray();
+        m_KeptRtf = QByteArray();
         publishBase();
         AppMessageBox(QString::fromLocal8Bit(error.what()), MB_ICONEXCLAMATION);
     }

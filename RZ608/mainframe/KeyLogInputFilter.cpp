@@ -103,15 +103,15 @@ bool IsInputMethodMessage(uint32_t message)
 
 Decision Decide(uint32_t message, int stateId, bool editorMode, bool shiftDown)
 {
-    // 1. A playing log takes no input, but a button going up must not leave a drag or a
+    // A playing log takes no input, but a button going up must not leave a drag or a
     // selection hanging. What this rule lets pass goes on to the mode's rules.
     if (IsPlayState(stateId) && message != WM_LBUTTONUP &&
         (IsMouseMessage(message) || IsNonClientMouseMessage(message) || IsKeyMessage(message)))
         return {true, false};
-    // 2. The editor edits freely.
+    // The editor edits freely.
     if (editorMode)
         return {false, false};
-    // 3. In emulator mode the view only shows the log: the caret may move and the view
+    // In emulator mode the view only shows the log: the caret may move and the view
     // scroll, but nothing is typed or composed into it.
     Decision decision{false, true};
     switch (message) {

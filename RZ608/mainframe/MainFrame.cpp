@@ -121,7 +121,7 @@ int CMainFrame::OnCreate()
 {
     if (m_bCreated)
         return 0;
-    // 1. The frame itself: the document area and the menus.
+    // The frame itself: the document area and the menus.
     m_pMdiArea = new QMdiArea(this);
     m_pMdiArea->setObjectName(QStringLiteral("MdiArea"));
     // A document window lying partly outside the area stays reachable.
@@ -135,10 +135,10 @@ int CMainFrame::OnCreate()
     BuildMenus();
     SetAppMainWindow(this);
 
-    // 2. A second instance finds this one by its socket.
+    // A second instance finds this one by its socket.
     StartHandOverServer();
 
-    // 3, 4. The device.
+    // The device.
     if (!m_DeviceFactory.FindDevice(m_strModelFolder)) {
         CpxMessageBox::ShowMessage(kMessageNoPlugin);
         return -1;
@@ -151,12 +151,12 @@ int CMainFrame::OnCreate()
         CpxMessageBox::ShowMessage(kMessageNoDevice);
         return -1;
     }
-    // 5, 6.
+    // The state machine gets the device; the device learns whether the screen is small.
     if (m_pStateDiagram)
         m_pStateDiagram->SetDevice(m_pDevice);
     m_pDevice->SetSmallScreen(ScreenMetrics::Current().PrimaryScreenHeight() <= kSmallScreenHeight);
 
-    // 7, 8, 9. The bars; the program runs on without one that could not be made.
+    // The bars; the program runs on without one that could not be made.
     const CRZ608_SaveParams* saved = m_pParams ? &m_pParams->m_SaveParams : nullptr;
     m_wndKeyBar = new CRZKeyDialogBar(this);
     m_wndKeyBar->SetCommandRouter(&m_router);
@@ -176,15 +176,15 @@ int CMainFrame::OnCreate()
         m_wndLCDBar->AttachDevice(m_pDevice);
     }
 
-    // 10, 11.
+    // The title (model and mode), then the splash screen over the window.
     UpdateTitle();
     CSplashWnd::ShowSplashScreen(m_pDevice, this);
 
-    // 12 to 18. Tool bars in two rows, the status bar.
+    // Tool bars in two rows, the status bar.
     if (!CreateToolBars())
         return -1;
 
-    // 19, 20. The bars in one column at the left, the screen on top; floating bars stay
+    // The bars in one column at the left, the screen on top; floating bars stay
     // reachable.
     m_pMiniDock = new CRZMiniDockFrameWnd(this);
     for (CRZDialogBar* bar :
@@ -198,7 +198,7 @@ int CMainFrame::OnCreate()
     if (m_wndLCDBar && m_wndKeyBar)
         splitDockWidget(m_wndLCDBar, m_wndKeyBar, Qt::Vertical);
 
-    // 21.
+    // The device's icon, where it has one.
     const QIcon icon = m_pDevice->GetMainIcon();
     if (!icon.isNull())
         setWindowIcon(icon);

@@ -1,6 +1,9 @@
-// The main menu and the commands the main window handles itself: the two modes, the
-// key-pad and screen sizes, and Exit. Every other command of the menu is there from the
-// start and stays disabled until the part of the program that handles it arrives.
+// The main menu and the main window's place on the command route. Every command of the
+// menu is there from the start. The window hands each command to the share of it that
+// handles the command (key logs, the test harness, documents and pictures, the frame's
+// own) and handles the two modes, the key-pad and screen sizes, Exit and the update notice
+// here; test commands count as handled in test mode only. A command that no target of the
+// route handles is disabled, as the command router decides for any command.
 #include "MainFrame.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"

@@ -26,10 +26,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-namespace {
-
-} // namespace
-
 void CMainFrame::LogTaskMessage(const char* what, uint32_t id, uint32_t notice)
 {
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);

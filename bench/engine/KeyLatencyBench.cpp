@@ -1,6 +1,7 @@
 // Key latency of the stand-in engine, measured from the return of the key request:
 // when the new frame is published, and when the screen window is invalidated. Also the
 // cost of a 640 x 320 PAINT into an image.
+#include "../Percentile.h"
 #include "HandleTable.h"
 #include "JornAppIF.h"
 #include "JornControl.h"
@@ -93,14 +94,6 @@ private:
     QWidget m_widget;
     uint32_t m_window = 0;
 };
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 double Ms(Clock::duration d)
 {

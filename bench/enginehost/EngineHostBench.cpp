@@ -1,6 +1,7 @@
 // The engine host's figures: the round trip of one waiting task message (callback ->
 // post -> handler -> signal -> answer), recorded key echoes per second through the state
 // machine, and the start of the emulator with a 100 ms boot of the stand-in.
+#include "../Percentile.h"
 #include "AppMessage.h"
 #include "HandleTable.h"
 #include "enginehost/JRAITask.h"
@@ -98,14 +99,6 @@ template <class Predicate> bool PumpUntil(Predicate predicate, int boundMs = 100
         QCoreApplication::processEvents();
     }
     return true;
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 double Us(Clock::duration d)

@@ -10,6 +10,7 @@
 //   most 200 us.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
 #include "../BenchMainWindow.h"
+#include "../Percentile.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
@@ -42,7 +43,6 @@ public:
     Bench()
     {
         bench::UsePrivateHome(m_home.path(), {"logs"});
-        SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         m_app = bench::MakeLumbraApp();
         m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
@@ -60,13 +60,7 @@ public:
         m_app->CloseAllDocuments();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (m_frame)
-            m_frame->OnDestroy();
-        QCoreApplication::sendPostedEvents();
-        m_frame.reset();
-        m_app.reset();
-        SetMessageBoxPresenter(nullptr);
-        SetProgramFolderOverride({});
+        bench::EndMainWindow(m_app, m_frame);
     }
 
     bool ok() const { return m_ok; }
@@ -75,7 +69,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    bench::PrintingBoxes m_boxes;
+    AnsweringBoxes m_boxes{AnsweringBoxes::Log::KeepAndPrint}; // no box waits for a person
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_ok = false;
@@ -99,12 +93,6 @@ QByteArray GeneratedLog(int lines)
             log += kKeys[i % 4];
     }
     return log;
-}
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 std::map<int64_t, double> g_msPerLine;

@@ -8,7 +8,7 @@
 #include "about/AboutDlg.h"
 #include "messages/EnglishTexts.h"
 #include "dataexchange/LangManager.h"
-#include "MessageBoxes.h"
+#include "../../tests/support/AnsweringBoxes.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
 #include "settings/RZ608_Params.h"
@@ -24,11 +24,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class AnswerOk final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest&) override { return IDOK; }
-};
 
 const QString kVessil = QStringLiteral(TAVRIN_BENCH_VESSIL);
 
@@ -78,8 +73,8 @@ BENCHMARK(BM_FrenchMainMenuAndOneUpdate)->Unit(benchmark::kMillisecond);
 void BM_OptionsWithTwentyLanguages(benchmark::State& state)
 {
     InstallEnglishTexts();
-    AnswerOk boxes;
-    MessageBoxPresenter* previous = SetMessageBoxPresenter(&boxes);
+    AnsweringBoxes boxes(AnsweringBoxes::Log::Count);
+    boxes.AnswerAlways(IDOK);
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/Tavrin/");
     QDir().mkpath(folder + QStringLiteral("FuncTbl"));
@@ -106,7 +101,6 @@ void BM_OptionsWithTwentyLanguages(benchmark::State& state)
         }
     }
     SetProgramFolderOverride(QString());
-    SetMessageBoxPresenter(previous);
 }
 BENCHMARK(BM_OptionsWithTwentyLanguages)->Unit(benchmark::kMillisecond);
 

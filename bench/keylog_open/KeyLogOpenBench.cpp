@@ -4,7 +4,7 @@
 // whole run needed beyond what it had before is reported too. Also: saving that key
 // log, and opening a record of 10,000 keys in one paragraph.
 #include "FakeKeyLogHost.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "ResidentMemory.h"
 #include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
@@ -24,11 +24,6 @@
 #include <string>
 
 namespace {
-
-class MessageSink final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
-};
 
 // About 600 bytes of notes after each paragraph of keys, as people annotate key logs.
 QByteArray Comment(int line)
@@ -83,7 +78,6 @@ struct Bench {
     Bench()
     {
         InstallEnglishTexts();
-        SetMessageBoxPresenter(&sink);
         host = std::make_unique<FakeKeyLogHost>();
         manager = std::make_unique<CRZDocManager>();
         RegisterDocTemplates(*manager, {});
@@ -120,10 +114,9 @@ struct Bench {
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         host.reset();
-        SetMessageBoxPresenter(nullptr);
     }
 
-    MessageSink sink;
+    AnsweringBoxes boxes{AnsweringBoxes::Log::Count};
     QTemporaryDir dir;
     std::unique_ptr<FakeKeyLogHost> host;
     std::unique_ptr<CRZDocManager> manager;

@@ -5,7 +5,7 @@
 // given size written straight into the view's text.
 #include "CommandRouter.h"
 #include "FakeKeyLogHost.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "RZDevice1.h"
 #include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
@@ -39,16 +39,10 @@ public:
     CommandRouter router;
 };
 
-class MessageSink final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
-};
-
 struct ViewBench {
     ViewBench()
     {
         InstallEnglishTexts();
-        SetMessageBoxPresenter(&sink);
         host = std::make_unique<LumbraBenchHost>();
         manager = std::make_unique<CRZDocManager>();
         RegisterDocTemplates(*manager, {});
@@ -62,7 +56,6 @@ struct ViewBench {
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         host.reset();
-        SetMessageBoxPresenter(nullptr);
     }
 
     // keys key characters in several key faces, keysPerParagraph to a paragraph, each
@@ -95,7 +88,7 @@ struct ViewBench {
         QCoreApplication::processEvents();
     }
 
-    MessageSink sink;
+    AnsweringBoxes boxes{AnsweringBoxes::Log::Count};
     std::unique_ptr<LumbraBenchHost> host;
     std::unique_ptr<CRZDocManager> manager;
     CTestKeyLogDoc* document = nullptr;

@@ -12,6 +12,7 @@
 // encoding of the extra pixels alone, cjpeg's process start and file reading cancelling
 // out. Goal: encoder_ratio (ours / cjpeg's) at most 1.2; both write the same bytes.
 #include "../BenchMainWindow.h"
+#include "../Percentile.h"
 #include "CopyTree.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
@@ -53,7 +54,6 @@ public:
     Bench()
     {
         bench::UsePrivateHome(m_home.path());
-        SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         jorn::control::Reset();
 
@@ -73,18 +73,7 @@ public:
         m_ok = true;
     }
 
-    ~Bench()
-    {
-        if (m_frame)
-            m_frame->OnDestroy();
-        m_app->m_StateDiagram.Stop();
-        QCoreApplication::sendPostedEvents();
-        m_frame.reset();
-        m_app.reset();
-        jorn::control::Reset();
-        SetMessageBoxPresenter(nullptr);
-        SetProgramFolderOverride({});
-    }
+    ~Bench() { bench::EndMainWindow(m_app, m_frame); }
 
     bool ok() const { return m_ok; }
 
@@ -102,7 +91,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    bench::PrintingBoxes m_boxes;
+    AnsweringBoxes m_boxes{AnsweringBoxes::Log::KeepAndPrint}; // no box waits for a person
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_ok = false;
@@ -111,12 +100,6 @@ private:
 QString RunRoot()
 {
     return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Our JPEG encoding alone: the packed block into memory.

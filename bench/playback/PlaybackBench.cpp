@@ -61,7 +61,6 @@ public:
     Bench()
     {
         bench::UsePrivateHome(m_home.path(), {"tmp"});
-        SetMessageBoxPresenter(&m_boxes);
         InstallEnglishTexts();
         jorn::control::Reset();
 
@@ -85,15 +84,7 @@ public:
         m_docs.CloseAllDocuments();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (m_frame)
-            m_frame->OnDestroy();
-        m_app->m_StateDiagram.Stop();
-        QCoreApplication::sendPostedEvents();
-        m_frame.reset();
-        m_app.reset();
-        jorn::control::Reset();
-        SetMessageBoxPresenter(nullptr);
-        SetProgramFolderOverride({});
+        bench::EndMainWindow(m_app, m_frame);
     }
 
     bool ok() const { return m_ok; }
@@ -138,7 +129,7 @@ public:
 
 private:
     QTemporaryDir m_home;
-    bench::PrintingBoxes m_boxes;
+    AnsweringBoxes m_boxes{AnsweringBoxes::Log::KeepAndPrint}; // no box waits for a person
     std::unique_ptr<CRZ608App> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     CRZDocManager m_docs;

@@ -11,8 +11,9 @@
 //  - resident memory after many key presses against before them.
 #include "../BenchMainWindow.h"
 #include "ControlId.h"
+#include "../Percentile.h"
 #include "JornControl.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
 #include "base/AppDebugLog.h"
@@ -55,32 +56,12 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 int EnvInt(const char* name, int fallback)
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
 }
-
-// No box may wait for a person in a benchmark: any box is answered at once and counted.
-class Boxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "message box %d: %s\n", request.code, request.text.toUtf8().constData());
-        ++shown;
-        return MessageBoxDefaultAnswer(request.style);
-    }
-    int shown = 0;
-};
 
 // A home of its own for every run: settings, user data, temporary folder (lock, socket).
 class Home {
@@ -453,11 +434,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     InstallEnglishTexts();
-    Boxes boxes;
-    SetMessageBoxPresenter(&boxes);
+    AnsweringBoxes boxes(AnsweringBoxes::Log::KeepAndPrint); // no box waits for a person
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SetMessageBoxPresenter(nullptr);
-    return boxes.shown == 0 ? 0 : 1;
+    return boxes.Shown() == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 //  - a whole check over loopback, from Start to the completion message, each on a new
 //    connection with its TLS handshake (target: median <= 50 ms).
 #include "AppMessage.h"
+#include "../Percentile.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"
 #include "base/AppDebugLog.h"
@@ -29,14 +30,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Takes the manager's completion message.

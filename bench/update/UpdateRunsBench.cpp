@@ -8,7 +8,7 @@
 #include "../BenchMainWindow.h"
 #include "CopyTree.h"
 #include "JornControl.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "ProcessLauncher.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
@@ -40,16 +40,6 @@ double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-class Boxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        codes.push_back(request.code);
-        return MessageBoxDefaultAnswer(request.style);
-    }
-    std::vector<int> codes;
-};
 
 // Records the next run instead of starting it.
 class Launcher final : public ProcessLauncher {
@@ -121,8 +111,7 @@ void UpdateRuns(benchmark::State& state)
     bool ok = false;
     const int runs = qEnvironmentVariableIntValue("TAVRIN_BENCH_UPDATE_RUNS", &ok);
     const bool all = !ok || runs >= 3;
-    Boxes boxes;
-    MessageBoxPresenter* previousBoxes = SetMessageBoxPresenter(&boxes);
+    AnsweringBoxes boxes;
     Launcher launcher;
     ProcessLauncher::SetCurrent(&launcher);
     // The run a restarted one waits for has ended.
@@ -150,7 +139,6 @@ void UpdateRuns(benchmark::State& state)
         }
     }
     ProcessLauncher::SetCurrent(nullptr);
-    SetMessageBoxPresenter(previousBoxes);
     state.counters["run1_ms"] = first;
     std::printf("calculator update, run 1 from start-up to its window's end: %.0f ms (target <= 3000 ms)\n",
                 first);
@@ -161,8 +149,8 @@ void UpdateRuns(benchmark::State& state)
             total, launcher.launches);
     }
     std::printf("boxes:");
-    for (int code : boxes.codes)
-        std::printf(" %d", code);
+    for (const MessageBoxRequest& box : boxes.Requests())
+        std::printf(" %d", box.code);
     std::printf("\n");
 }
 BENCHMARK(UpdateRuns)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -86,7 +86,7 @@ protected:
             else
                 ASSERT_TRUE(QFile::copy(source, target)) << relative.toStdString();
         }
-        ASSERT_TRUE(WriteProject(m_program + "Lumbra/EmulatorData/TM214.dlp"));
+        ASSERT_TRUE(WriteStandInProject(m_program + "Lumbra/EmulatorData/TM214.dlp"));
     }
 
     static QString UserData()
@@ -99,7 +99,7 @@ protected:
 
     void WriteUserProject(const std::string& faults)
     {
-        ASSERT_TRUE(WriteProject(UserData() + "/TM214.dlp", {}, faults));
+        ASSERT_TRUE(WriteStandInProject(UserData() + "/TM214.dlp", {}, faults));
     }
 
     // One run's start-up; a restarted one names a process that has ended and, as the

@@ -7,6 +7,7 @@
 #include "JornAppIF.h"
 #include "JornControl.h"
 #include "KeyCodes.h"
+#include "StandInProject.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -122,32 +123,13 @@ public:
 
     void TearDown() override { jorn::control::Reset(); }
 
-    // The project file with BootMs=0 and ComputeMs=0 unless given.
+    // The stand-in's project with a short grace to end and a watchdog on the engine's lock,
+    // unless given.
     void WriteProject(std::map<std::string, std::string> values, const std::string& faults = {})
     {
-        std::map<std::string, std::string> v{{"Format", "JornStandIn 1"},
-                                             {"ModelFile", "TM214.dlm"},
-                                             {"RamImage", "Qelvo2RAM.mem"},
-                                             {"CpuImage", "Qelvo2RAMCPU.mem"},
-                                             {"OSVersion", ""},
-                                             {"BootMs", "0"},
-                                             {"ComputeMs", "0"},
-                                             {"StopPlayOnError", "1"},
-                                             {"DelayMs", "0"},
-                                             {"TerminateGraceMs", "300"},
-                                             {"LockWatchdogMs", "10000"}};
-        for (auto& [key, value] : values)
-            v[key] = value;
-        std::string text =
-            "[Project]\nFormat=" + v["Format"] + "\nModelFile=" + v["ModelFile"] +
-            "\nRamImage=" + v["RamImage"] + "\nCpuImage=" + v["CpuImage"] +
-            "\n[Calculator]\nOSVersion=" + v["OSVersion"] + "\nBootMs=" + v["BootMs"] +
-            "\nComputeMs=" + v["ComputeMs"] + "\n[KeyLog]\nStopPlayOnError=" + v["StopPlayOnError"] +
-            "\n[Addin]\nDelayMs=" + v["DelayMs"] + "\n[Engine]\nTerminateGraceMs=" + v["TerminateGraceMs"] +
-            "\nLockWatchdogMs=" + v["LockWatchdogMs"] + "\n[Faults]\n" + faults;
-        QFile file(ProjectFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.c_str());
+        values.try_emplace("TerminateGraceMs", "300");
+        values.try_emplace("LockWatchdogMs", "10000");
+        ASSERT_TRUE(WriteStandInProject(ProjectFile(), values, faults));
     }
 
     QString ProjectFile() const { return m_data + "/TM214.dlp"; }

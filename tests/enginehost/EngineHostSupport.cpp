@@ -1,6 +1,7 @@
 #include "EngineHostSupport.h"
 
 #include "CopyTree.h"
+#include "StandInProject.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -171,31 +172,11 @@ void EngineHostTest::TearDown()
     m_logOwner.reset();
 }
 
-void EngineHostTest::WriteProject(const std::map<std::string, std::string>& values, const std::string& faults)
+void EngineHostTest::WriteProject(std::map<std::string, std::string> values, const std::string& faults)
 {
-    std::map<std::string, std::string> v{{"Format", "JornStandIn 1"},
-                                         {"ModelFile", "TM214.dlm"},
-                                         {"RamImage", "Qelvo2RAM.mem"},
-                                         {"CpuImage", "Qelvo2RAMCPU.mem"},
-                                         {"OSVersion", ""},
-                                         {"BootMs", "0"},
-                                         {"ComputeMs", "0"},
-                                         {"StopPlayOnError", "1"},
-                                         {"DelayMs", "0"},
-                                         {"TerminateGraceMs", "300"},
-                                         {"LockWatchdogMs", "20000"}};
-    for (const auto& [key, value] : values)
-        v[key] = value;
-    const std::string text =
-        "[Project]\nFormat=" + v["Format"] + "\nModelFile=" + v["ModelFile"] + "\nRamImage=" + v["RamImage"] +
-        "\nCpuImage=" + v["CpuImage"] + "\n[Calculator]\nOSVersion=" + v["OSVersion"] +
-        "\nBootMs=" + v["BootMs"] + "\nComputeMs=" + v["ComputeMs"] +
-        "\n[KeyLog]\nStopPlayOnError=" + v["StopPlayOnError"] + "\n[Addin]\nDelayMs=" + v["DelayMs"] +
-        "\n[Engine]\nTerminateGraceMs=" + v["TerminateGraceMs"] + "\nLockWatchdogMs=" + v["LockWatchdogMs"] +
-        "\n[Faults]\n" + faults;
-    QFile file(ProjectFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.c_str());
+    values.try_emplace("TerminateGraceMs", "300");
+    values.try_emplace("LockWatchdogMs", "20000");
+    ASSERT_TRUE(WriteStandInProject(ProjectFile(), values, faults));
 }
 
 std::array<uint32_t, CStateDiagram::kIdCount> EngineHostTest::Ids() const

@@ -140,8 +140,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The project file with BootMs=0 and ComputeMs=0 unless given, faults as given.
-    void WriteProject(const std::map<std::string, std::string>& values = {}, const std::string& faults = {});
+    // The stand-in's project with a short grace to end and a watchdog on the engine's lock,
+    // unless given; faults as given.
+    void WriteProject(std::map<std::string, std::string> values = {}, const std::string& faults = {});
     QString ProjectFile() const { return m_data + "/TM214.dlp"; }
     std::array<uint32_t, CStateDiagram::kIdCount> Ids() const;
 

@@ -138,9 +138,9 @@ TEST_F(Folders, PredecessorNamesMatchTheStartOfTheAppName)
 TEST_F(Folders, AppNameKeeps255Bytes)
 {
     app.SetAppName(QString(300, QLatin1Char('a')));
-    EXPECT_EQ(app.m_szAppName.size(), 255);
+    EXPECT_EQ(app.m_strAppName.size(), 255);
     app.SetAppName(QString(200, QChar(0x00E9))); // two bytes each: 127 fit
-    EXPECT_EQ(app.m_szAppName.size(), 127);
+    EXPECT_EQ(app.m_strAppName.size(), 127);
 }
 
 TEST_F(Folders, FileExistsTakesPathsAndPatterns)
@@ -216,7 +216,7 @@ TEST_F(Folders, ModelWithoutROMImagesUsesTheBaseModelsInstalledData)
     EXPECT_EQ(app.m_strDataModelFolder, "Lumbra");
     EXPECT_EQ(app.m_strModelFolder, "Second");
     EXPECT_EQ(app.m_strModelName, "Second");
-    EXPECT_EQ(app.m_szAppName, "Second");
+    EXPECT_EQ(app.m_strAppName, "Second");
     ASSERT_TRUE(app.FillUserFolders(false));
     EXPECT_EQ(Read(UserData("Second") + "/TM214.dlp"), "project base");
     EXPECT_FALSE(QFileInfo::exists(UserData("Lumbra")));

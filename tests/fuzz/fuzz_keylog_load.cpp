@@ -2,65 +2,18 @@
 // crashes, nothing is allocated from a size the file declares, a broken file ends in
 // an exception the document reports; a file that loads saves and loads again with the
 // same names, count and current record.
-#include "messages/EnglishTexts.h"
-#include "FakeKeyLogHost.h"
-#include "MessageBoxes.h"
+#include "KeyLogFuzz.h"
 #include "documents/Archive.h"
-#include "documents/DocumentTexts.h"
 #include "documents/FileException.h"
-#include "keylog/CKeylogMultiDocTmpl.h"
 #include "keylog/CSubFile.h"
-#include "keylog/CTestKeyLogDoc.h"
 
-#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <vector>
 
 namespace {
 
-// Every box answers with its default button at once.
-class MessageSink final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
-};
-
-struct Environment {
-    Environment()
-    {
-        InstallEnglishTexts();
-        SetMessageBoxPresenter(&sink);
-        host = std::make_unique<FakeKeyLogHost>();
-        keyLogTemplate = std::make_unique<CKeylogMultiDocTmpl>(DocStringId::KeyLogTemplate);
-        document = dynamic_cast<CTestKeyLogDoc*>(keyLogTemplate->OpenDocumentFile({}, true));
-        if (!document)
-            std::abort();
-    }
-    // Never destroyed: the process ends with the windows still open, as a fuzz run does.
-    static QApplication& App()
-    {
-        static int argc = 1;
-        static char name[] = "fuzz_keylog_load";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = [] {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            return new QApplication(argc, argv);
-        }();
-        return *app;
-    }
-
-    QApplication& app = App();
-    MessageSink sink;
-    std::unique_ptr<FakeKeyLogHost> host;
-    std::unique_ptr<CKeylogMultiDocTmpl> keyLogTemplate;
-    CTestKeyLogDoc* document = nullptr;
-};
-
-Environment& Env()
-{
-    static Environment* environment = new Environment;
-    return *environment;
-}
+char kName[] = "fuzz_keylog_load";
 
 bool Load(CTestKeyLogDoc* document, QByteArrayView bytes)
 {
@@ -80,13 +33,13 @@ bool Load(CTestKeyLogDoc* document, QByteArrayView bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Env();
+    KeyLogFuzz::Env(kName);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CTestKeyLogDoc* document = Env().document;
+    CTestKeyLogDoc* document = KeyLogFuzz::Env(kName).document;
     if (!Load(document, QByteArrayView(data, qsizetype(size))))
         return 0;
     const int count = document->GetRecordCount();

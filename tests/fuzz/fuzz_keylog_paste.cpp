@@ -4,59 +4,23 @@
 // envelope whose numbers point at their places, and its rich text reads back to the
 // view's text.
 #include "Clipboard.h"
-#include "messages/EnglishTexts.h"
 #include "FakeClipboard.h"
-#include "FakeKeyLogHost.h"
-#include "MessageBoxes.h"
+#include "KeyLogFuzz.h"
 #include "RichEdit.h"
-#include "documents/DocumentTexts.h"
-#include "keylog/CKeylogMultiDocTmpl.h"
-#include "keylog/CTestKeyLogDoc.h"
-#include "keylog/CTestKeyLogView.h"
 
-#include <QApplication>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 
 namespace {
 
-class MessageSink final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
-};
+char kName[] = "fuzz_keylog_paste";
 
+// The key-log view with a clipboard of the fuzz target's own.
 struct Environment {
-    Environment()
-    {
-        InstallEnglishTexts();
-        SetMessageBoxPresenter(&sink);
-        host = std::make_unique<FakeKeyLogHost>();
-        keyLogTemplate = std::make_unique<CKeylogMultiDocTmpl>(DocStringId::KeyLogTemplate);
-        document = dynamic_cast<CTestKeyLogDoc*>(keyLogTemplate->OpenDocumentFile({}, true));
-        if (!document || !document->GetKeyLogView())
-            std::abort();
-        view = document->GetKeyLogView();
-    }
-    static QApplication& App()
-    {
-        static int argc = 1;
-        static char name[] = "fuzz_keylog_paste";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = [] {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            return new QApplication(argc, argv);
-        }();
-        return *app;
-    }
-
-    QApplication& app = App();
-    MessageSink sink;
+    KeyLogFuzz::Environment& keyLog = KeyLogFuzz::Env(kName);
+    CTestKeyLogView* view = keyLog.view;
     FakeClipboard clipboard;
-    std::unique_ptr<FakeKeyLogHost> host;
-    std::unique_ptr<CKeylogMultiDocTmpl> keyLogTemplate;
-    CTestKeyLogDoc* document = nullptr;
-    CTestKeyLogView* view = nullptr;
 };
 
 Environment& Env()

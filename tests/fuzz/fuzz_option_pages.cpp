@@ -4,7 +4,7 @@
 // writes obeys its rule; the language is one the files offer or stays as it was.
 #include "messages/EnglishTexts.h"
 #include "dataexchange/LangManager.h"
-#include "MessageBoxes.h"
+#include "../support/AnsweringBoxes.h"
 #include "ProgramFolder.h"
 #include "settings/RZ608_Params.h"
 #include "SettingsStores.h"
@@ -25,11 +25,6 @@
 
 namespace {
 
-class AnswerOk final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest&) override { return IDOK; }
-};
-
 struct Environment {
     Environment()
     {
@@ -41,7 +36,7 @@ struct Environment {
         QDir().mkpath(dir.filePath("Tavrin/FuncTbl"));
         SetCurrentProfileName("Lumbra");
         SetProgramFolderOverride(dir.filePath("Tavrin") + "/");
-        SetMessageBoxPresenter(&boxes);
+        boxes.AnswerAlways(IDOK);
         InstallEnglishTexts();
     }
     int argc = 1;
@@ -49,7 +44,7 @@ struct Environment {
     char* argv[2] = {name, nullptr};
     QApplication* app; // kept to the end of the process
     QTemporaryDir dir;
-    AnswerOk boxes;
+    AnsweringBoxes boxes{AnsweringBoxes::Log::Count};
 };
 
 Environment& Env()

@@ -8,12 +8,13 @@
 #include "AppMessageCounter.h"
 #include "CopyTree.h"
 #include "JornControl.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "NextTurnTimerHost.h"
 #include "ProgramFolder.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
+#include "StandInProject.h"
 #include "TimerHost.h"
 #include "app/DocumentTemplates.h"
 #include "app/RZ608App.h"
@@ -44,11 +45,6 @@
 
 namespace {
 
-class MessageSink final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override { return MessageBoxDefaultAnswer(request.style); }
-};
-
 void Fail(const char* what)
 {
     std::fprintf(stderr, "fuzz_playback: %s\n", what);
@@ -77,7 +73,6 @@ struct Environment {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + "/user");
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.path() + "/system");
         SetProgramFolderOverride(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
-        SetMessageBoxPresenter(&sink);
         InstallEnglishTexts();
         jorn::control::Reset();
 
@@ -93,15 +88,8 @@ struct Environment {
         const QString data = home.path() + QStringLiteral("/EmulatorData");
         if (!CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data))
             Fail("no emulator data");
-        QFile project(data + QStringLiteral("/TM214.dlp"));
-        const QByteArray text =
-            "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-            "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=0\nComputeMs=0\n"
-            "[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=0\n[Engine]\n"
-            "TerminateGraceMs=2000\nLockWatchdogMs=0\n[Faults]\n";
-        if (!project.open(QIODevice::WriteOnly | QIODevice::Truncate) || project.write(text) != text.size())
+        if (!WriteStandInProject(data + QStringLiteral("/TM214.dlp")))
             Fail("no project file");
-        project.close();
 
         frame = std::make_unique<CMainFrame>(&app->m_StateDiagram, &app->m_Params);
         frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
@@ -161,7 +149,7 @@ struct Environment {
     QApplication& app_ = App();
     AppMessageCounter messages;
     QTemporaryDir home;
-    MessageSink sink;
+    AnsweringBoxes boxes{AnsweringBoxes::Log::Count};
     std::unique_ptr<CRZ608App> app;
     std::unique_ptr<CMainFrame> frame;
     CRZDocManager docs;

@@ -26,7 +26,7 @@
 #include "FileDialogs.h"
 #include "JornControl.h"
 #include "KeyFontEntry.h"
-#include "MessageBoxes.h"
+#include "AnsweringBoxes.h"
 #include "PrivateHome.h"
 #include "RZDevice.h"
 #include "ResultFileShape.h"
@@ -130,18 +130,6 @@ QList<QByteArray> Lines(const QByteArray& bytes)
             line.chop(1);
     return lines;
 }
-
-// Every box fails the run; it is answered as its default button would be.
-class BoxWatch final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        texts.append(request.text);
-        std::fprintf(stderr, "message box: %s\n", request.text.toUtf8().constData());
-        return MessageBoxDefaultAnswer(request.style);
-    }
-    QStringList texts;
-};
 
 // The batch command's Open dialog gets the list; any other dialog is a failure.
 class ListDialog final : public FileDialogPresenter {
@@ -364,8 +352,7 @@ int Run(const Options& options, const QString& outerTemp)
     TempSettings settings;
     settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
     settings.WriteInstall(QStringLiteral("Tavrin"), "[Version]\nMajor=3\nMinor=10\n[ForDebug]\nModeFlag=3\n");
-    BoxWatch boxes;
-    SetMessageBoxPresenter(&boxes);
+    AnsweringBoxes boxes(AnsweringBoxes::Log::KeepAndPrint); // every box fails the run
     ListDialog dialog(workList);
     SetFileDialogPresenter(&dialog);
 
@@ -404,9 +391,8 @@ int Run(const Options& options, const QString& outerTemp)
         application.DeleteMainWindow();
     }
     SetFileDialogPresenter(nullptr);
-    SetMessageBoxPresenter(nullptr);
-    for (const QString& text : boxes.texts)
-        failures.append(QStringLiteral("message box: ") + text);
+    for (const MessageBoxRequest& box : boxes.Requests())
+        failures.append(QStringLiteral("message box: ") + box.text);
     if (dialog.shown != 1)
         failures.append(QStringLiteral("%1 file dialogs instead of one").arg(dialog.shown));
 

@@ -237,7 +237,7 @@ TEST_F(KeyLogClipboard, CopyPutsTextHtmlAndRichTextOnTheClipboard)
         html.contains("<font face=\"DZW01\", size=4>1+2l<br></font><font face=\"Arial\", size=4>end</font>"))
         << html.toStdString();
     EXPECT_EQ(clipboard.Bytes("text/rtf"), clipboard.Bytes("application/rtf"));
-    EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
+    EXPECT_TRUE(view->m_KeptRtf.isEmpty());
 
     // The rich text reads back to the selection, faces and all.
     RichEdit back;
@@ -272,7 +272,7 @@ TEST_F(KeyLogClipboard, CopyWithoutDeviceOrMemoryOrPublishFallsBack)
     formats.sort();
     EXPECT_EQ(formats, QStringList({"application/rtf", "text/plain", kUtf8Text, "text/rtf"}));
     EXPECT_EQ(clipboard.Bytes(kUtf8Text), "Ox");
-    EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
+    EXPECT_TRUE(view->m_KeptRtf.isEmpty());
 
     // A clipboard that refuses the copy keeps what it had.
     clipboard.Clear();
@@ -281,7 +281,7 @@ TEST_F(KeyLogClipboard, CopyWithoutDeviceOrMemoryOrPublishFallsBack)
     view->OnEditCopy();
     EXPECT_EQ(clipboard.Formats(), QStringList{"text/plain"});
     EXPECT_EQ(clipboard.Bytes("text/plain"), "old");
-    EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
+    EXPECT_TRUE(view->m_KeptRtf.isEmpty());
 }
 
 TEST_F(KeyLogClipboard, TheSelectionsDataLeavesTheClipboardAlone)
@@ -298,7 +298,7 @@ TEST_F(KeyLogClipboard, TheSelectionsDataLeavesTheClipboardAlone)
     EXPECT_EQ(data->data(kUtf8Text), "Ox");
     EXPECT_EQ(clipboard.PublishCount(), 0);
     EXPECT_EQ(clipboard.Bytes("text/plain"), "old");
-    EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
+    EXPECT_TRUE(view->m_KeptRtf.isEmpty());
 }
 
 TEST_F(KeyLogClipboard, SelectingOnX11LeavesTheClipboardAlone)
@@ -320,7 +320,7 @@ TEST_F(KeyLogClipboard, SelectingOnX11LeavesTheClipboardAlone)
     // ...and nothing was copied.
     EXPECT_EQ(clipboard.PublishCount(), 0);
     EXPECT_EQ(clipboard.Bytes(QStringLiteral("text/plain")), "old");
-    EXPECT_TRUE(view->m_hKeptRtf.isEmpty());
+    EXPECT_TRUE(view->m_KeptRtf.isEmpty());
 }
 
 TEST_F(KeyLogClipboard, RichTextTablesBecomeTabbedLinesInBlackAtTheCaretsParagraphFormat)

@@ -9,7 +9,7 @@ TEST_F(ModelChoice, FirstRunWithOneModelTakesItWithoutAsking)
     EXPECT_EQ(dialogRuns, 0);
     EXPECT_EQ(app.m_strModelName, "Lumbra");
     EXPECT_EQ(app.m_strModelFolder, "Lumbra");
-    EXPECT_EQ(app.m_szAppName, "Lumbra");
+    EXPECT_EQ(app.m_strAppName, "Lumbra");
     EXPECT_EQ(app.m_strDllName, "libLUMBRA.so");
     EXPECT_EQ(app.m_nABSMark, 1);
     EXPECT_EQ(app.m_nUserROM, 1);
@@ -53,7 +53,7 @@ TEST_F(ModelChoice, TheUsersClickDecides)
     ASSERT_TRUE(app.ChooseModelAtStartUp());
     EXPECT_EQ(preselected, 0); // English (the default here) matches nobody's PCLang but the first
     EXPECT_EQ(app.m_strModelName, "Sendal");
-    EXPECT_EQ(app.m_szAppName, "Sendal");
+    EXPECT_EQ(app.m_strAppName, "Sendal");
     EXPECT_EQ(SavedModelName(), "Sendal");
 }
 

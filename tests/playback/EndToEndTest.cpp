@@ -50,7 +50,7 @@ TEST_F(PlaybackTest, RecordSaveReopenAndAutoPlay)
     jorn::control::Reset();
     QDir(m_data).removeRecursively();
     ASSERT_TRUE(CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), m_data));
-    ASSERT_TRUE(shell::WriteProject(m_data + QStringLiteral("/TM214.dlp")));
+    ASSERT_TRUE(WriteStandInProject(m_data + QStringLiteral("/TM214.dlp")));
     StartBench();
     EXPECT_NE(ScreenAnswer(), QStringLiteral("3"));
     auto* reopened = dynamic_cast<CTestKeyLogDoc*>(m_docs->OpenDocumentFile(path));

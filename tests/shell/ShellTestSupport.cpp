@@ -15,25 +15,6 @@
 
 namespace shell {
 
-bool WriteProject(const QString& path, const std::map<std::string, std::string>& values,
-                  const std::string& faults)
-{
-    std::map<std::string, std::string> v{
-        {"BootMs", "0"}, {"ComputeMs", "0"}, {"DelayMs", "0"}, {"TerminateGraceMs", "2000"}};
-    for (const auto& [key, value] : values)
-        v[key] = value;
-    const std::string text = "[Project]\nFormat=JornStandIn 1\nModelFile=TM214.dlm\nRamImage=Qelvo2RAM.mem\n"
-                             "CpuImage=Qelvo2RAMCPU.mem\n[Calculator]\nOSVersion=\nBootMs=" +
-                             v["BootMs"] + "\nComputeMs=" + v["ComputeMs"] +
-                             "\n[KeyLog]\nStopPlayOnError=1\n[Addin]\nDelayMs=" + v["DelayMs"] +
-                             "\n[Engine]\nTerminateGraceMs=" + v["TerminateGraceMs"] +
-                             "\nLockWatchdogMs=0\n[Faults]\n" + faults;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text.c_str()) == qint64(text.size());
-}
-
 std::vector<std::vector<bool>> SampleDots(const QImage& screen)
 {
     std::vector<std::vector<bool>> dots(64, std::vector<bool>(128, false));
@@ -137,7 +118,7 @@ void ShellTest::SetUp()
     m_app->m_bInitialized = true;
     m_data = m_settings.Root() + QStringLiteral("/EmulatorData");
     ASSERT_TRUE(CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), m_data));
-    ASSERT_TRUE(WriteProject(m_data + QStringLiteral("/TM214.dlp")));
+    ASSERT_TRUE(WriteStandInProject(m_data + QStringLiteral("/TM214.dlp")));
 }
 
 void ShellTest::TearDown()
@@ -188,7 +169,7 @@ QString ShellTest::KeyLogFile(const QString& name) const
 uint32_t ShellTest::StartEngine(const std::string& faults)
 {
     if (!faults.empty())
-        WriteProject(m_data + QStringLiteral("/TM214.dlp"), {}, faults);
+        WriteStandInProject(m_data + QStringLiteral("/TM214.dlp"), {}, faults);
     const auto ids = CStateDiagram::TaskIds(m_frame->WindowId());
     const uint32_t result = m_app->m_StateDiagram.Start(ids, m_data + QStringLiteral("/TM214.dlp"));
     EXPECT_TRUE(Settle()) << "the engine's start did not settle within the bound";

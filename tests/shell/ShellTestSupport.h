@@ -10,6 +10,7 @@
 #include "FakeTimerHost.h"
 #include "JornControl.h"
 #include "PumpUntil.h"
+#include "StandInProject.h"
 #include "TempSettings.h"
 #include "app/RZ608App.h"
 #include "base/AppDebugLog.h"
@@ -34,11 +35,6 @@ constexpr int kKeyTwo = 10099;
 constexpr int kKeyPlus = 10067;
 constexpr int kKeyExe = 10050;
 constexpr int kKeyAcOn = 10017;
-
-// The stand-in engine's project file with quick boot and computing; values and faults
-// replace the defaults.
-bool WriteProject(const QString& path, const std::map<std::string, std::string>& values = {},
-                  const std::string& faults = {});
 
 // The calculator's 128 x 64 dots sampled from a picture of the screen at any scale
 // (pure black is a dot), and the seven text lines read from them with the engine's

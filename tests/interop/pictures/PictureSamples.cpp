@@ -3,7 +3,7 @@
 // at quality 81 (.jpg and .jpeg) and 50, and the zoom-5 capture both as our JPEG and as
 // a PPM of the same pixels for cjpeg. Exit code 0 when every file was written.
 #include "messages/EnglishTexts.h"
-#include "MessageBoxes.h"
+#include "../../support/AnsweringBoxes.h"
 #include "picture/CTestBitmapDoc.h"
 #include "picture/JpegWriter.h"
 #include "picture/PackedDib.h"
@@ -16,15 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-class Boxes final : public MessageBoxPresenter {
-public:
-    int Show(const MessageBoxRequest& request) override
-    {
-        std::fprintf(stderr, "message box %d: %s\n", request.code, qPrintable(request.text));
-        return MessageBoxDefaultAnswer(request.style);
-    }
-};
 
 // A calculator screen: dots exactly black on the screen's green, in a few shapes.
 QImage Screen()
@@ -89,8 +80,7 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const auto at = [&folder](const char* name) { return folder.filePath(QLatin1String(name)); };
-    Boxes boxes;
-    SetMessageBoxPresenter(&boxes);
+    AnsweringBoxes boxes(AnsweringBoxes::Log::KeepAndPrint);
     InstallEnglishTexts();
 
     const QImage mono = ScreenToMonochrome(Screen());
@@ -103,6 +93,5 @@ int main(int argc, char** argv)
               SaveJpeg(ZoomPicture(framed, 396, 204), 50, at("outline_x3_q50.jpg"));
     const QImage five = ZoomPicture(framed, 660, 340);
     ok = ok && Save(framed, 1, 5, at("outline_x5.jpg")) && five.save(at("outline_x5.ppm"), "PPM");
-    SetMessageBoxPresenter(nullptr);
     return ok ? 0 : 1;
 }
