@@ -10,6 +10,7 @@
 #include "base/AppDebugLog.h"
 #include "calcupdate/CalculatorUpdate.h"
 #include "documents/RecentFileList.h"
+#include "mainframe/KeyLogPlayer.h"
 #include "mainframe/MainFrame.h"
 #include "messages/CpxMessageBox.h"
 
@@ -186,7 +187,7 @@ void CRZ608App::StartHiddenPlayback()
     }
     // Full speed; the window puts the user's interval back when the playback ends.
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
-    frame->m_nSavedPlayingInterval = saved.m_nPlayingInterval;
+    frame->Player().SetSavedPlayingInterval(saved.m_nPlayingInterval);
     saved.m_nPlayingInterval = 0;
     // Straight to the window: a play that cannot start still ends the run.
     frame->OnFunction47();

@@ -6,6 +6,7 @@
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "HandleTable.h"
+#include "KeyLogPlayer.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrameKeyFilter.h"
 #include "RZDevice.h"
@@ -14,6 +15,7 @@
 #include "RZMessages.h"
 #include "RZMiniDockFrameWnd.h"
 #include "ScreenMetrics.h"
+#include "TestHarnessRunner.h"
 #include "TimerHost.h"
 #include "about/SplashWnd.h"
 #include "base/AppDebugLog.h"
@@ -36,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -60,7 +63,8 @@ void LogFrame(const char* text)
 
 CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidget* parent)
     : QMainWindow(parent), m_pStateDiagram(stateDiagram), m_pParams(params),
-      m_timers(std::make_unique<QtTimerHost>())
+      m_timers(std::make_unique<QtTimerHost>()), m_pKeyLogPlayer(std::make_unique<KeyLogPlayer>(*this)),
+      m_pTestHarness(std::make_unique<TestHarnessRunner>(*this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     if (MainFrameApp* app = MainFrameApp::Instance()) {
@@ -74,13 +78,15 @@ CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidg
     m_router.setParent(this);
     m_router.SetRouteProvider([this] {
         // The active document window's view, its document and the window itself first,
-        // then the main window.
+        // then the main window's shares and the main window.
         std::vector<CommandTarget*> route;
         if (DocFrame* frame = ActiveDocFrame()) {
             route.push_back(frame->GetActiveView());
             route.push_back(frame->GetActiveDocument());
             route.push_back(frame);
         }
+        route.push_back(m_pKeyLogPlayer.get());
+        route.push_back(m_pTestHarness.get());
         route.push_back(this);
         return route;
     });
@@ -294,8 +300,9 @@ void CMainFrame::OnDestroy()
     if (m_pHandOverServer)
         m_pHandOverServer->Close();
     m_pKeyFilter.reset();
-    for (uint32_t id : {kTimerNextKey, kTimerPauseRelease, kTimerAutoStop, kTimerTestBatch, kTimerAddinWait,
-                        kTimerUpdatePoll})
+    for (uint32_t id :
+         {KeyLogPlayer::kTimerNextKey, KeyLogPlayer::kTimerPauseRelease, KeyLogPlayer::kTimerAutoStop,
+          TestHarnessRunner::kTimerTestBatch, kTimerAddinWait, kTimerUpdatePoll})
         m_timers->KillTimer(id);
     m_nUpdateTimer = 0;
     m_wndLCDFrame.SetRunning(false);
@@ -432,6 +439,48 @@ void CMainFrame::GetCalcOSVersion(char* buffer, int length) const
         std::fill(buffer, buffer + length, '\0');
 }
 
+// ---------------------------------------------------------------- key-log player, test harness
+
+void CMainFrame::OnFunction47()
+{
+    m_pKeyLogPlayer->OnFunction47();
+}
+
+void CMainFrame::OnFunction48()
+{
+    m_pKeyLogPlayer->OnFunction48();
+}
+
+void CMainFrame::OnFunction49()
+{
+    m_pKeyLogPlayer->OnFunction49();
+}
+
+void CMainFrame::OnFunction50()
+{
+    m_pKeyLogPlayer->OnFunction50();
+}
+
+void CMainFrame::RecordKey(uint8_t code)
+{
+    m_pKeyLogPlayer->RecordKey(code);
+}
+
+void CMainFrame::UpdateStateDisplay(int stateId)
+{
+    m_pKeyLogPlayer->UpdateStateDisplay(stateId);
+}
+
+void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_pTestHarness->IsTestMode()) {
+        QMainWindow::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    m_pTestHarness->OnContextMenu(this, event->globalPos());
+}
+
 // ---------------------------------------------------------------- messages
 
 void CMainFrame::customEvent(QEvent* event)
@@ -525,7 +574,7 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
 
 bool CMainFrame::QueryClose()
 {
-    OnKeyLogStop();
+    OnFunction49();
     if (m_pStateDiagram && !m_pStateDiagram->ConfirmStop())
         return false;
     // The documents' save questions; Cancel keeps the program running.

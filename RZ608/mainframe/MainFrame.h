@@ -59,11 +59,13 @@ class DocFrame;
 struct CharFormat;
 struct HandOverRecord;
 class HandOverServer;
+class KeyLogPlayer;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSessionManager;
 class QToolBar;
+class TestHarnessRunner;
 class TimerHost;
 struct StateReq;
 
@@ -71,11 +73,8 @@ class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost, 
                    public PictureHost {
     Q_OBJECT
 public:
-    // Timers of the window.
-    static constexpr uint32_t kTimerNextKey = 2;
-    static constexpr uint32_t kTimerPauseRelease = 3;
-    static constexpr uint32_t kTimerAutoStop = 4;
-    static constexpr uint32_t kTimerTestBatch = 5;
+    // Timers of the window; 2 to 4 are the key-log player's (KeyLogPlayer.h), 5 the test
+    // harness's (TestHarnessRunner.h).
     static constexpr uint32_t kTimerAddinWait = 6;
     static constexpr uint32_t kTimerUpdatePoll = 200;
     static constexpr uint32_t kAddinWaitMs = 600000;
@@ -212,6 +211,9 @@ public:
 
     // ---- Modes ----
     bool IsEditorMode() const override { return m_bEditorMode; }
+    // Sets the mode alone; the Editor and Emulator commands also bring the title, the input
+    // method and the view's colour along.
+    void SetEditorMode(bool editor) { m_bEditorMode = editor; }
     void IME_Backup();
     void IME_Restore();
 
@@ -231,6 +233,9 @@ public:
 
     // ---- Parts ----
     CommandRouter& Router() { return m_router; }
+    CStateDiagram* StateDiagram() const { return m_pStateDiagram; }
+    KeyLogPlayer& Player() const { return *m_pKeyLogPlayer; }
+    TestHarnessRunner& Harness() const { return *m_pTestHarness; }
     CRZDevice* GetDevice() const override { return m_pDevice; }
     CRZ608_Params* GetParams() const override { return m_pParams; }
     CRZKeyDialogBar* KeyBar() const { return m_wndKeyBar; }
@@ -302,17 +307,10 @@ public:
                              SDCardNameCheck nameCheck);
 
     // ---- Members used across the key-log side ----
-    bool m_bEditorMode = false;
-    int m_nPendingCommand = 0;
-    int m_nNextPlayWait = 0;
-    int m_nPauseReleaseTime = 0;
-    QString m_strStateText;
     bool m_bUpdateMode = false;
-    int m_nSavedPlayingInterval = 0;
 
     // ---- State display and input filter ----
-    // Shows the key-log state: status pane, pause auto-release, key buttons, the end of
-    // a play in the key-log view and the view's colour (MainFrameStateDisplay.cpp).
+    // Shows the key-log state (the key-log player's).
     void UpdateStateDisplay(int stateId);
     // Whether a window message for the key-log view is swallowed now; in emulator mode it
     // also closes the view's input method (KeyLogInputFilter.h has the rules).
@@ -321,36 +319,13 @@ public:
     void InstallKeyLogInputFilter();
     // Closes the key-log view's input method; `again` also resets a method already closed.
     void CloseKeyLogViewInputMethod(bool again = false);
-    // The last state UpdateStateDisplay showed; 0 before the first.
-    int m_nLastShownState = 0;
 
-    // ---- Recording and playback ----
-    // The key-log commands: Add and Delete record, Auto Play, Step Play, Stop, Pause,
-    // Insert Pause, Record (MainFrameKeyLog.cpp).
-    static bool IsKeyLogCommand(uint32_t id);
-    bool OnKeyLogCommand(uint32_t id);
-    bool OnUpdateKeyLogCommand(uint32_t id, CommandUi& ui);
-    void OnFunction24();
-    void OnFunction25();
+    // ---- Recording and playback (the key-log player's) ----
     void OnFunction47();
     void OnFunction48();
     void OnFunction49();
     void OnFunction50();
-    void OnFunction51();
-    void OnFunction52();
-    // What the state machine asks after a task message.
-    void OnStateRequest(const StateReq& request);
-    void OnPlayKeyDone();
-    void PlayNextKey();
     void RecordKey(uint8_t code);
-    void WaitTimeNextPlay();
-    void WaitTimeReleasePause();
-    void TimeOut_NextPlay();
-    void TimeOut_PauseRelease();
-    void TimeOut_AutoStop();
-    // The key-pad highlight of a played key: control ids of the current key (high word)
-    // and the next key (low word); 0 in a word names no button.
-    static LPARAM HighlightWord(uint8_t current, uint8_t next, bool showCurrent, bool showNext, bool hasNext);
     // Bits of the installation value ModeFlag.
     static constexpr int32_t MODEFLAG_AUTOTEST = 0x1;
     static constexpr int32_t MODEFLAG_LCDRAWDATA = 0x2;
@@ -358,65 +333,6 @@ public:
     static constexpr int32_t MODEFLAG_MEASURE_RECORD = 0x8;
     static constexpr int32_t MODEFLAG_COPY_TO_FILE = 0x10;
     static constexpr int32_t MODEFLAG_PASTE_FROM_FILE = 0x20;
-    // The automatic test harness (ModeFlag bit 0) is on.
-    bool IsTestMode() const;
-    // The last state OnTaskMessage returned.
-    int m_nLastTaskState = 0;
-
-    // ---- Automatic test harness (MainFrameTestHarness.cpp) ----
-    // Batch by list, import, play and count (35501 to 35504): handled only in test mode,
-    // the first three only in Stop.
-    static bool IsTestCommand(uint32_t id);
-    bool OnTestCommand(uint32_t id);
-    bool OnUpdateTestCommand(uint32_t id, CommandUi& ui);
-    // A right click on the window: the test commands' menu in test mode, else nothing.
-    void OnContextMenu(QWidget* window, const QPoint& globalPos);
-    void OnFunctionT01();
-    void OnFunctionT02();
-    void OnFunctionT03();
-    void OnFunctionT04();
-    // Imports the batch's next test log; false past the last one or when the import
-    // fails (the batch then ends). A log whose files would land on a test log of the
-    // batch is passed over: not played, the reason in its result file when that file is
-    // no test log itself.
-    bool TF_ImportNext();
-    void TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree);
-    void TF_ImportFailed(const QString& path);
-    bool TF_ImportTestLog(const QString& path);
-    void TF_PrepareImport();
-    // The id of a check key's test-log line (the bytes before the suffix).
-    bool TF_GetCheckId(QByteArrayView beforeSuffix, QString& id) const;
-    // Types one character into the key-log view as the keyboard would.
-    void TF_TypeChar(uint32_t character);
-    void TF_ImportDone();
-    void TF_LoadAnswers();
-    // The check id of the line at the play position; false (and empty) without one.
-    bool TF_ReadCheckId(QString& id);
-    // The checks of a played check key's data (the key-log input task's notice 0).
-    void TF_CheckAnswer(CJRAI_Task* task);
-    void TF_AppendReplayAnswer(const QByteArray& line);
-    void TF_CheckLCD(CJRAI_Task* task);
-    bool TF_WriteLcdBmp(const QString& path, QByteArrayView image);
-    int TF_CompareFiles(const QString& expected, const QString& received, const QString& diffPath);
-    // Appends a line to the result file, in test mode and when the file exists.
-    void TF_WriteResult(const QByteArray& text);
-    // A title and the local time ("%Y/%m/%d   %X") for the result file.
-    void TF_WriteResultTime(const char* title, bool timeFirst = false);
-    void TF_TimeOut_WaitStop();
-    // The local time as the result file shows it.
-    static QByteArray ResultTimeText(int64_t secondsSinceEpoch);
-
-    QStringList m_arTestLogs;
-    // The next test log of the batch; -1 while no batch runs.
-    int m_nTestIndex = -1;
-    // The imported test log and its result file; empty while none is imported.
-    QString m_strTestLogPath;
-    QString m_strResultPath;
-    QList<QByteArray> m_arAnswers;
-    QString m_strTestId;
-    // The key-log view's paragraph at the play position.
-    int m_nTestLine = 0;
-    int m_nLcdDumpCount = 0;
 
 signals:
     // OnDestroy ran: the event loop ends.
@@ -432,7 +348,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // The test harness's menu in test mode (MainFrameTestHarness.cpp).
+    // The test harness's menu in test mode.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -494,10 +410,6 @@ private:
     // The outside checking tool: 1 shows the update dialog, 2 the last request's address.
     void OnCheckTool(uint32_t value);
 
-    // Commands of the key-log side that other parts fill in.
-    void OnKeyLogStop();
-    void OnAutoPlay();
-    void OnStepPlay();
     void OnEditor();
     void OnEmulator();
     void OnKeySize(int index);
@@ -507,40 +419,11 @@ private:
     void OnChangeModel();
     void TileHorizontally();
 
-    // ---- Recording and playback (private) ----
-    // What a pending Stop or Pause held back: the step that hands the next key over.
-    enum class HeldPlayOn { None, NextKey, NextKeyNow, AutoStopTest, KeyDone };
-    void RunPendingCommand(const StateReq& request);
-    void RunHeldPlayOn(HeldPlayOn held);
-    // The play-on part of a finished key: the next key in Play, PauseStep in Step.
-    void PlayOnAfterKeyDone();
-    // The end of the key list: Stop after one more interval.
-    void EndOfKeyList();
-    // Auto Play and Step Play; true when the state machine took the request.
-    bool StartPlay(int target);
-    void SendHighlight(LPARAM lParam);
-    // One line "WM_APP_KEY_LOG_RECORD 処理時間 = n [ms]" with the time since `started`,
-    // appended to a timing file in the current folder (created when missing).
-    static void AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started);
-    // The calculator update's playback: ends the run once, when it is over.
-    void CheckUpdateRunEnd();
     // The application has an update to offer that was not offered yet: what the update
     // poll waits for.
     bool IsUpdateOfferPending() const;
-    void EndUpdateRun();
-    int PlayingIntervalWait() const;
 
-    bool m_bHoldPlayOn = false;
-    HeldPlayOn m_heldPlayOn = HeldPlayOn::None;
-    // Test mode: a key handed to the engine awaits its done notice; the play reached the
-    // end of the key list. The engine's end of play goes on only without either.
-    bool m_bTestKeyHandedOver = false;
-    bool m_bTestKeyListEnded = false;
-    uint32_t m_nLastCommandResult = 0;
-    bool m_bUpdatePlayIssued = false;
-    bool m_bUpdatePlayRetry = false;
-    bool m_bUpdateRunEnded = false;
-
+    bool m_bEditorMode = false;
     CKeyLogStatusBar* m_wndStatusBar = nullptr;
     CRZToolBar* m_wndToolBar = nullptr;
     CKeyLogBar* m_wndKeyLogBar = nullptr;
@@ -581,4 +464,7 @@ private:
     // The window manager's frame around the client area, as last seen.
     QMargins m_frameMargins;
     bool m_bUserFontsChecked = false;
+    // The window's shares on the command route; declared last, so they go first.
+    std::unique_ptr<KeyLogPlayer> m_pKeyLogPlayer;
+    std::unique_ptr<TestHarnessRunner> m_pTestHarness;
 };

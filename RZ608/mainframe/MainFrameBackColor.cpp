@@ -1,5 +1,6 @@
 // The key-log view's background colour, which follows the mode and the state.
 #include "MainFrame.h"
+#include "KeyLogPlayer.h"
 #include "settings/RZ608_Params.h"
 #include "enginehost/StateDiagram.h"
 
@@ -35,6 +36,7 @@ COLORREF CMainFrame::GetKeyLogBackColor() const
     if (!m_pParams || state < STATE_STOP || state > STATE_PAUSESTEP)
         return m_bEditorMode ? kEditorNoStateColor : kEmulatorNoStateColor;
     // While the pause auto-release counts down, that shows whatever the state.
-    const BackColorRow& row = m_nPauseReleaseTime != 0 ? kReleaseWaitRow : kStateRows[state - 1];
+    const BackColorRow& row =
+        m_pKeyLogPlayer->PauseReleaseTime() != 0 ? kReleaseWaitRow : kStateRows[state - 1];
     return m_pParams->m_SaveParams.*(m_bEditorMode ? row.editor : row.emulator);
 }

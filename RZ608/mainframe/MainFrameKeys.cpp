@@ -10,6 +10,7 @@
 // on to its parents; the filter acts only where it first arrives.
 #include "AppMessage.h"
 #include "KeyData.h"
+#include "KeyLogPlayer.h"
 #include "KeyLogInputFilter.h"
 #include "MainFrame.h"
 #include "MainFrameKeyFilter.h"
@@ -76,10 +77,10 @@ bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
             const uint32_t vk = VirtualKeyOfEvent(*event);
             const int translated = m_pStateDiagram ? m_pStateDiagram->TranslateChar(vk & 0xFF) : 0;
             if (translated == 2) {
-                OnAutoPlay();
+                OnFunction47();
                 swallow = true;
             } else if (translated == 3) {
-                OnStepPlay();
+                OnFunction48();
                 swallow = true;
             } else {
                 swallow = FilterKeyLogViewInput(event) != 0;
@@ -180,8 +181,8 @@ LRESULT CMainFrame::OnKeyEvent(WPARAM wParam, LPARAM lParam)
     bool accepted = false;
     if (m_pStateDiagram && !m_bDestroyed)
         accepted = m_pStateDiagram->MouseOperation(press, keyCode) == 0;
-    if (accepted && m_nPauseReleaseTime != 0)
-        m_timers->SetTimer(kTimerPauseRelease, uint32_t(m_nPauseReleaseTime));
+    if (accepted && m_pKeyLogPlayer->PauseReleaseTime() != 0)
+        m_timers->SetTimer(KeyLogPlayer::kTimerPauseRelease, uint32_t(m_pKeyLogPlayer->PauseReleaseTime()));
     if (wParam > 0xFFFF)
         HighlightKey(accepted ? LPARAM(uint32_t(lParam) << 16) : 0);
     return accepted ? 1 : 0;

@@ -1,8 +1,9 @@
 // The main menu and the main window's place on the command route. Every command of the
-// menu is there from the start. The window hands each command to the share of it that
-// handles the command (key logs, the test harness, documents and pictures, the frame's
-// own) and handles the two modes, the key-pad and screen sizes, Exit and the update notice
-// here; test commands count as handled in test mode only. A command that no target of the
+// menu is there from the start. The key-log player and the test harness sit on the route
+// as targets of their own (test commands count as handled in test mode only); the window
+// hands each other command to the share of it that handles the command (documents and
+// pictures, the frame's own) and handles the two modes, the key-pad and screen sizes, Exit
+// and the update notice here. A command that no target of the
 // route handles is disabled, as the command router decides for any command.
 #include "MainFrame.h"
 #include "RZKeyDialogBar.h"
@@ -140,10 +141,6 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
 {
     if (m_bDestroyed)
         return false;
-    if (IsKeyLogCommand(id))
-        return true;
-    if (IsTestCommand(id))
-        return IsTestMode();
     if (IsDocumentCommand(id) || IsPictureCommand(id))
         return true;
     if (IsFrameCommand(id))
@@ -159,10 +156,6 @@ bool CMainFrame::OnCommand(uint32_t id)
 {
     if (!HasCommandHandler(id))
         return false;
-    if (IsKeyLogCommand(id))
-        return OnKeyLogCommand(id);
-    if (IsTestCommand(id))
-        return OnTestCommand(id);
     if (IsDocumentCommand(id))
         return OnDocumentCommand(id);
     if (IsFrameCommand(id))
@@ -189,10 +182,6 @@ bool CMainFrame::OnCommand(uint32_t id)
 
 bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
-    if (IsKeyLogCommand(id))
-        return OnUpdateKeyLogCommand(id, ui);
-    if (IsTestCommand(id))
-        return OnUpdateTestCommand(id, ui);
     if (IsDocumentCommand(id) || id == Cmd::PaneInsert)
         return OnUpdateDocumentCommand(id, ui);
     if (IsFrameCommand(id))

@@ -6,11 +6,13 @@
 // stale one is dropped with a log line. A live one is signalled on every way out of its
 // handler, since its engine thread may be waiting for that signal.
 #include "AppMessage.h"
+#include "KeyLogPlayer.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
 #include "RZDevice.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
+#include "TestHarnessRunner.h"
 #include "TimerHost.h"
 #include "base/AppDebugLog.h"
 #include "enginehost/JRAITask.h"
@@ -22,7 +24,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMenu>
 #include <QTimer>
 #include <QtEndian>
 
@@ -62,14 +63,7 @@ void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
         // The test harness checks a played key's data (answer, screen) while the engine
         // waits and the data stay valid, before the message goes the common way: so the
         // next key and its check id follow the checks.
-        if (notice == JRAI_NOTICE_DONE && IsTestMode() && !m_strTestLogPath.isEmpty()) {
-            auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
-            const int type = input ? input->GetKeylogType() : 0;
-            if (type == 1)
-                TF_CheckAnswer(task);
-            else if (type == 2 || type == 3)
-                TF_CheckLCD(task);
-        }
+        m_pTestHarness->OnKeyLogDataIn(notice, task);
         OnTaskMessage(id, notice, task);
         break;
     default:
@@ -83,32 +77,10 @@ void CMainFrame::OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task)
     LogTaskMessage("OnTaskMessage", id, notice);
     if (!m_pStateDiagram)
         return;
-    // The state machine's answer, shown at once.
     StateReq request;
     const int state = m_pStateDiagram->Callback(request, id, notice, task);
-    UpdateStateDisplay(state);
-    // A Stop or Pause that met a busy calculator runs now, after this message's own
-    // request.
-    if (m_nPendingCommand != 0) {
-        RunPendingCommand(request);
-    } else {
-        m_heldPlayOn = HeldPlayOn::None;
-        OnStateRequest(request);
-    }
+    m_pKeyLogPlayer->AfterTaskMessage(request, state);
     // The task is signalled by the caller's guard once this returns.
-    // A new state changes what the commands allow: an open menu closes, the bars follow.
-    if (state != m_nLastTaskState) {
-        m_nLastTaskState = state;
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-            menu->close();
-        m_router.UpdateAll();
-    }
-    // The calculator update's Auto Play met a busy calculator: it is asked again.
-    if (m_bUpdatePlayRetry && !m_bUpdateRunEnded) {
-        m_bUpdatePlayRetry = false;
-        OnFunction47();
-    }
-    CheckUpdateRunEnd();
 }
 
 // ---------------------------------------------------------------- timers
@@ -125,24 +97,24 @@ void CMainFrame::OnTimer(uint32_t id)
         } else if (!busy && !m_bUpdateMode) {
             PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
         }
-        CheckUpdateRunEnd();
+        m_pKeyLogPlayer->CheckUpdateRunEnd();
         return;
     }
     // The one-shot timers go before their handler, which may set them again.
-    if (id >= kTimerNextKey && id <= kTimerAddinWait)
+    if (id >= KeyLogPlayer::kTimerNextKey && id <= kTimerAddinWait)
         m_timers->KillTimer(id);
     switch (id) {
-    case kTimerNextKey:
-        TimeOut_NextPlay();
+    case KeyLogPlayer::kTimerNextKey:
+        m_pKeyLogPlayer->TimeOut_NextPlay();
         break;
-    case kTimerPauseRelease:
-        TimeOut_PauseRelease();
+    case KeyLogPlayer::kTimerPauseRelease:
+        m_pKeyLogPlayer->TimeOut_PauseRelease();
         break;
-    case kTimerAutoStop:
-        TimeOut_AutoStop();
+    case KeyLogPlayer::kTimerAutoStop:
+        m_pKeyLogPlayer->TimeOut_AutoStop();
         break;
-    case kTimerTestBatch:
-        TF_TimeOut_WaitStop();
+    case TestHarnessRunner::kTimerTestBatch:
+        m_pTestHarness->TF_TimeOut_WaitStop();
         break;
     case kTimerAddinWait:
         m_bAddinWaitTimedOut = true;
@@ -150,7 +122,7 @@ void CMainFrame::OnTimer(uint32_t id)
     default:
         break;
     }
-    CheckUpdateRunEnd();
+    m_pKeyLogPlayer->CheckUpdateRunEnd();
 }
 
 bool CMainFrame::IsUpdateOfferPending() const

@@ -2,7 +2,7 @@
 
 // The automatic test harness's files and rules without any window: the names of a test's
 // files, the list and test-log readers, the check-id rules, the screen pictures and the
-// two comparisons. The main window's harness (MainFrameTestHarness.cpp) runs on these;
+// two comparisons. The main window's harness (TestHarnessRunner) runs on these;
 // tests and fuzz targets call them directly.
 //
 // A test's files all lie beside its test log and share one base, the log's folder and

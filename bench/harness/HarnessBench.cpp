@@ -17,6 +17,7 @@
 #include "base/AppDebugLog.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/TestHarnessRunner.h"
 #include "mainframe/TestHarnessFiles.h"
 #include "messages/EnglishTexts.h"
 
@@ -116,7 +117,7 @@ void Import(benchmark::State& state)
         }
         QElapsedTimer clock;
         clock.start();
-        const bool imported = bench.frame().TF_ImportTestLog(path);
+        const bool imported = bench.frame().Harness().TF_ImportTestLog(path);
         ms = double(clock.nsecsElapsed()) / 1e6;
         CTestKeyLogView* view = bench.frame().GetKeyLogView();
         if (!imported || !view || view->CollectKeyPositions() != lines) {
@@ -159,8 +160,8 @@ void ScreenCheck(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const bool written = bench.frame().TF_WriteLcdBmp(received, image);
-        const int compared = bench.frame().TF_CompareFiles(expected, received, diff);
+        const bool written = bench.frame().Harness().TF_WriteLcdBmp(received, image);
+        const int compared = bench.frame().Harness().TF_CompareFiles(expected, received, diff);
         samples.push_back(double(clock.nsecsElapsed()) / 1e3);
         if (!written || compared != TestHarness::CompareEqual) {
             state.SkipWithError("the screen check did not find equal pictures");

@@ -25,6 +25,7 @@
 #include "keylog/CKeyTop.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/KeyLogPlayer.h"
 #include "mainframe/MainFrame.h"
 #include "messages/EnglishTexts.h"
 
@@ -175,7 +176,7 @@ void AutoPlay(benchmark::State& state)
             [&] {
                 return bench.machine().GetStateID() == STATE_STOP &&
                        bench.machine().GetRequestedState() == STATE_STOP &&
-                       !bench.frame().Timers().IsTimerActive(CMainFrame::kTimerAutoStop) &&
+                       !bench.frame().Timers().IsTimerActive(KeyLogPlayer::kTimerAutoStop) &&
                        jorn::control::WaitIdle(0);
             },
             600000);

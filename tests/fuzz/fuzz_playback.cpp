@@ -25,6 +25,7 @@
 #include "keylog/CKeyTop.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/KeyLogPlayer.h"
 #include "mainframe/MainFrame.h"
 #include "messages/EnglishTexts.h"
 
@@ -137,9 +138,9 @@ struct Environment {
                 QCoreApplication::sendPostedEvents();
                 QCoreApplication::processEvents();
                 const bool idle = jorn::control::WaitIdle(0) && messages.Delivered() == before &&
-                                  !timers.IsTimerActive(CMainFrame::kTimerNextKey) &&
-                                  !timers.IsTimerActive(CMainFrame::kTimerPauseRelease) &&
-                                  !timers.IsTimerActive(CMainFrame::kTimerAutoStop);
+                                  !timers.IsTimerActive(KeyLogPlayer::kTimerNextKey) &&
+                                  !timers.IsTimerActive(KeyLogPlayer::kTimerPauseRelease) &&
+                                  !timers.IsTimerActive(KeyLogPlayer::kTimerAutoStop);
                 quiet = idle ? quiet + 1 : 0;
                 return quiet >= 2;
             },
@@ -288,14 +289,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Pump(
             [&] {
                 env.Settle(200);
-                if (env.State() != STATE_STOP && env.frame->m_nPendingCommand == 0 &&
+                if (env.State() != STATE_STOP && env.frame->Player().PendingCommand() == 0 &&
                     env.frame->Router().QueryState(Cmd::Stop).enabled)
                     env.frame->Router().Execute(Cmd::Stop);
                 return env.State() == STATE_STOP && jorn::control::WaitIdle(0);
             },
             5000))
         Fail("Stop did not reach Stop");
-    if (env.frame->m_nLastShownState != env.State())
+    if (env.frame->Player().LastShownState() != env.State())
         Fail("the display does not show the state");
     if (!Pump([] { return !jorn::control::WorkerWaitsOnTask(); }, 2000))
         Fail("an engine worker is left waiting");

@@ -88,7 +88,7 @@ protected:
     {
         if (!Import(WriteFile(name, bytes)) || !PlayTest())
             return false;
-        m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+        m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
         return true;
     }
 

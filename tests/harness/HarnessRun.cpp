@@ -36,8 +36,10 @@
 #include "base/AppDebugLog.h"
 #include "base/CommandIds.h"
 #include "enginehost/StateDiagram.h"
+#include "mainframe/KeyLogPlayer.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/TestHarnessFiles.h"
+#include "mainframe/TestHarnessRunner.h"
 #include "messages/EnglishTexts.h"
 
 #include <QApplication>
@@ -374,16 +376,16 @@ int Run(const Options& options, const QString& outerTemp)
                 failures.append(QStringLiteral("the batch command is not available"));
             CStateDiagram* machine = &application.m_StateDiagram;
             const auto over = [&] {
-                return frame.m_nTestIndex == -1 && machine->GetStateID() == STATE_STOP &&
+                return frame.Harness().TestIndex() == -1 && machine->GetStateID() == STATE_STOP &&
                        machine->GetRequestedState() == STATE_STOP &&
-                       !frame.Timers().IsTimerActive(CMainFrame::kTimerAutoStop) &&
-                       !frame.Timers().IsTimerActive(CMainFrame::kTimerTestBatch) &&
+                       !frame.Timers().IsTimerActive(KeyLogPlayer::kTimerAutoStop) &&
+                       !frame.Timers().IsTimerActive(TestHarnessRunner::kTimerTestBatch) &&
                        jorn::control::WaitIdle(0);
             };
             if (failures.isEmpty() && !ProcessUntil(over, boundMs))
                 failures.append(QStringLiteral("timed out after %1 s playing %2 in state %3")
                                     .arg(options.timeoutSeconds)
-                                    .arg(QDir(work).relativeFilePath(frame.m_strTestLogPath))
+                                    .arg(QDir(work).relativeFilePath(frame.Harness().TestLogPath()))
                                     .arg(machine->GetStateID()));
             frame.close();
         }

@@ -72,14 +72,14 @@ TEST_F(HarnessTest, ImportedLogPlaysAndItsResultFileReadsOk)
     // The first play has nothing to compare with; its received files become the
     // expected ones, and the second play of the same log matches them.
     ASSERT_TRUE(PlayTest());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     EXPECT_EQ(CheckLines(Results("sum.log")),
               (QList<QByteArray>{"Ans0001\tERROR", "Capture0002\tERROR(Miss File)"}));
     EXPECT_EQ(Lines(ReplayAnswersPath(Base("sum.log"))), QList<QByteArray>{"Ans0001\tR\t3\t"});
     Bless("sum.log", {"0002"});
 
     ASSERT_TRUE(PlayTest());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     const QList<QByteArray> results = Results("sum.log");
     ASSERT_GE(results.size(), 5);
     EXPECT_EQ(QString::fromUtf8(results[0]), log);
@@ -129,9 +129,9 @@ TEST_F(HarnessTest, OnlyTheStopThatEndsAPlayEndsTheResultFile)
     StartHarness();
     const QString log = WriteFile("first.log", "[1]\n[Cap.Ans.1]\n");
     ASSERT_TRUE(Import(log));
-    m_frame->m_nLastShownState = 0;
+    m_frame->Player().SetLastShownState(0);
     ASSERT_TRUE(PlayTest());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     QStringList problems;
     EXPECT_EQ(harness::CheckResultShape(Results("first.log"), log, problems),
               QList<QByteArray>{"Ans1\tERROR"});
@@ -160,7 +160,7 @@ TEST_F(HarnessTest, EnginesEndOfPlayGoesOnWhenNoKeyIsOnItsWay)
     ASSERT_TRUE(jorn::control::InjectPlayNotice(9));
     ASSERT_TRUE(PlayToStop());
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo}));
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
 }
 
 // ---------------------------------------------------------------- checks
@@ -232,7 +232,7 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         if (c.data)
             jorn::control::SetNextCheckData(*c.data);
         ASSERT_TRUE(PlayTest()) << c.name;
-        m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+        m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
         EXPECT_EQ(CheckLines(Results(name)), c.lines) << c.name;
     }
     EXPECT_TRUE(LogContains("答えのログを出力失敗"));
@@ -246,7 +246,7 @@ TEST_F(HarnessTest, RawScreenDumpsAreNumberedPerPlay)
     const QByteArray log = "[Cap.Screen.0001]\n[1]\n[Cap.Screen.0002]\n";
     ASSERT_TRUE(RunLog("dumps.log", log));
     ASSERT_TRUE(PlayTest());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     EXPECT_EQ(QDir(m_folder).entryList({"dumps_LCDrawData_*"}),
               (QStringList{"dumps_LCDrawData_0000000000.bin", "dumps_LCDrawData_0000000001.bin"}));
     // The second dump is the screen with the "1" typed: its picture is that screen.
@@ -267,7 +267,7 @@ TEST_F(HarnessTest, AScreenThatCannotBeWrittenNeverPassesWithAnOldOne)
     faults.failCommit = true;
     AtomicSaveFile::SetFaults(&faults);
     ASSERT_TRUE(PlayTest());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     EXPECT_EQ(CheckLines(Results("old.log")), QList<QByteArray>{"Capture0001\tERROR(Miss File)"});
     EXPECT_FALSE(QFile::exists(received));
 }
@@ -308,13 +308,13 @@ TEST_F(HarnessTest, ListPlaysItsLogsOneAfterTheOtherOnTimerFive)
     ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
     EXPECT_EQ(m_dialogs.Last().defaultSuffix, "lst");
     ASSERT_TRUE(PlayToStop());
-    EXPECT_EQ(m_frame->m_nTestIndex, 1);
+    EXPECT_EQ(m_frame->Harness().TestIndex(), 1);
     // Timer 5 plays the next log once the state is Stop.
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
     ASSERT_TRUE(PlayToStop());
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
-    EXPECT_EQ(m_frame->m_nTestIndex, -1);
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
+    EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
+    EXPECT_FALSE(m_timers->IsTimerActive(TestHarnessRunner::kTimerTestBatch));
     EXPECT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(QString::fromUtf8(Results("runs/one.log").value(0)), Path("runs/one.log"));
     EXPECT_EQ(QString::fromUtf8(Results("runs/sub/two.log").value(0)), Path("runs/sub/two.log"));
@@ -331,19 +331,19 @@ TEST_F(HarnessTest, TimerFiveWaitsWhileAPlayRunsOrPauses)
     Settle();
     ASSERT_EQ(State(), STATE_PLAY);
     m_timers->ClearCalls();
-    m_frame->TF_TimeOut_WaitStop();
+    m_frame->Harness().TF_TimeOut_WaitStop();
     EXPECT_EQ(m_timers->Calls(), std::vector<FakeTimerHost::Call>{FakeTimerHost::Set(5, 1000)});
     // In a pause the batch waits for the user.
     Command(Cmd::Pause);
     Settle();
     ASSERT_EQ(State(), STATE_PAUSE);
     m_timers->ClearCalls();
-    m_frame->TF_TimeOut_WaitStop();
+    m_frame->Harness().TF_TimeOut_WaitStop();
     EXPECT_TRUE(m_timers->Calls().empty());
     EXPECT_EQ(m_dialogs.Requests().size(), 1u);
     Command(Cmd::Stop);
     ASSERT_TRUE(PlayToStop());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
 }
 
 TEST_F(HarnessTest, UnreadableEntryEndsTheBatchWithALineInItsOwnFile)
@@ -356,15 +356,15 @@ TEST_F(HarnessTest, UnreadableEntryEndsTheBatchWithALineInItsOwnFile)
     ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
     ASSERT_TRUE(PlayToStop());
     const QByteArray first = ReadFile(ResultPath(Base("one.log")));
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
     ASSERT_TRUE(PlayToStop());
     EXPECT_EQ(Results("missing.log"),
               QList<QByteArray>{"キーログファイルのインポートがキャンセルされました。(100)"});
     EXPECT_EQ(ReadFile(ResultPath(Base("one.log"))), first);
-    EXPECT_EQ(m_frame->m_nTestIndex, -1);
-    EXPECT_TRUE(m_frame->m_strTestLogPath.isEmpty());
+    EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
+    EXPECT_TRUE(m_frame->Harness().TestLogPath().isEmpty());
     EXPECT_FALSE(QFile::exists(ResultPath(Base("three.log"))));
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerTestBatch));
+    EXPECT_FALSE(m_timers->IsTimerActive(TestHarnessRunner::kTimerTestBatch));
 }
 
 // A log whose files would land on a test log of its batch is passed over and every test
@@ -383,10 +383,10 @@ TEST_F(HarnessTest, NoFileOfATestLandsOnATestLogOfTheBatch)
     m_dialogs.QueueAccept({list});
     ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
     ASSERT_TRUE(PlayToStop());
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
     ASSERT_TRUE(PlayToStop());
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerTestBatch));
-    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
+    EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
 
     for (const QString& name : names)
         EXPECT_EQ(ReadFile(Path(name)), keys) << name.toStdString();
@@ -401,7 +401,7 @@ TEST_F(HarnessTest, NoFileOfATestLandsOnATestLogOfTheBatch)
     // playing then plays nothing.
     const QString kept = WriteFile("one.txt", keys);
     ASSERT_TRUE(Import(kept));
-    EXPECT_TRUE(m_frame->m_strTestLogPath.isEmpty());
+    EXPECT_TRUE(m_frame->Harness().TestLogPath().isEmpty());
     ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog));
     Settle();
     EXPECT_EQ(ReadFile(kept), keys);
@@ -422,7 +422,7 @@ TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)
     EXPECT_EQ(Edit().GetText(), QStringLiteral("1\r"));
     EXPECT_EQ(Results("one.log"),
               QList<QByteArray>{"キーログファイルのインポートがキャンセルされました。(100)"});
-    EXPECT_EQ(m_frame->m_nTestIndex, -1);
+    EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
     EXPECT_EQ(State(), STATE_STOP);
     EXPECT_TRUE(PlayedKeys().empty());
     EXPECT_FALSE(QFile::exists(ResultPath(Base("two.log"))));
@@ -437,7 +437,7 @@ TEST_F(HarnessTest, EmptyOrUnreadableListStartsNothing)
         m_dialogs.QueueAccept({list});
         ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
         Settle();
-        EXPECT_EQ(m_frame->m_nTestIndex, -1);
+        EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
         EXPECT_EQ(View(), nullptr);
     }
     // Playing without an imported log does nothing either.
@@ -492,7 +492,7 @@ TEST_F(HarnessTest, WithoutTestModeNothingIsReachable)
         CaretToStart();
         Command(Cmd::AutoPlay);
         ASSERT_TRUE(PlayToStop());
-        m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+        m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     }
     QDir::setCurrent(current);
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kOne, kCapAns, kCapScreen}));
@@ -532,7 +532,7 @@ TEST_F(HarnessTest, TestModeOffersTheFourCommandsOnlyInStop)
     EXPECT_FALSE(m_frame->Router().Execute(Cmd::TestImportLog));
     ASSERT_TRUE(jorn::control::InjectTaskNotice(JRAI_TASK_KEYLOGDATAIN, 0));
     ASSERT_TRUE(PlayToStop());
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
     EXPECT_TRUE(enabled(Cmd::TestImportLog));
 
     Command(Cmd::Record);

@@ -137,7 +137,7 @@ TEST_F(PlaybackTest, StopClearsTheKeyPadHighlight)
     CaretToStart();
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PumpUntil([&] {
-        FireIfActive(CMainFrame::kTimerNextKey);
+        FireIfActive(KeyLogPlayer::kTimerNextKey);
         return State() == STATE_PAUSE;
     }));
     m_spy->highlights.clear();
@@ -268,7 +268,7 @@ namespace {
 
 TEST(ResultTimeTest, IsTheLocalTimeWithThreeBlanks)
 {
-    const QString text = QString::fromLatin1(CMainFrame::ResultTimeText(1800000000));
+    const QString text = QString::fromLatin1(TestHarnessRunner::ResultTimeText(1800000000));
     const QRegularExpression pattern(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}   \\d{2}:\\d{2}:\\d{2}$"));
     EXPECT_TRUE(pattern.match(text).hasMatch()) << text.toStdString();
 }

@@ -94,7 +94,7 @@ TEST_F(PlaybackTest, RecordSaveReopenAndAutoPlay)
     }
     EXPECT_EQ(PaintedColors(), std::vector<COLORREF>(4, kNormalColor));
     EXPECT_FALSE(reopened->IsModified());
-    EXPECT_EQ(m_frame->m_strStateText, QStringLiteral(" "));
+    EXPECT_EQ(m_frame->Player().StateText(), QStringLiteral(" "));
 }
 
 } // namespace

@@ -24,13 +24,13 @@ TEST_F(PlaybackTest, PendingStopKeepsTheRecordedKey)
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
     Command(Cmd::Stop);
-    ASSERT_EQ(m_frame->m_nPendingCommand, 1);
+    ASSERT_EQ(m_frame->Player().PendingCommand(), 1);
     ClickKey(shell::kKeyOne);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("1"));
     ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     Settle();
     EXPECT_EQ(State(), STATE_STOP);
-    EXPECT_EQ(m_frame->m_nPendingCommand, 0);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), 0);
 }
 
 TEST_F(PlaybackTest, PendingPauseKeepsTheFinishedKey)
@@ -46,11 +46,11 @@ TEST_F(PlaybackTest, PendingPauseKeepsTheFinishedKey)
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
     Command(Cmd::Pause);
-    ASSERT_EQ(m_frame->m_nPendingCommand, 4);
+    ASSERT_EQ(m_frame->Player().PendingCommand(), 4);
     // "+" is played and reported done while the Pause waits.
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerNextKey));
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerNextKey));
     ASSERT_EQ(PlayedKeys().size(), 2u);
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
     ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     Settle();
     ASSERT_EQ(State(), STATE_PAUSE);
@@ -69,11 +69,11 @@ TEST_F(PlaybackTest, PendingCommandNotAllowedIsDropped)
     Settle();
     ASSERT_EQ(State(), STATE_RECORD);
     // A Pause cannot run in Record; it must not stand in for the recorded keys.
-    m_frame->m_nPendingCommand = 4;
+    m_frame->Player().SetPendingCommand(4);
     ClickKey(shell::kKeyOne);
     ClickKey(shell::kKeyTwo);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("12"));
-    EXPECT_EQ(m_frame->m_nPendingCommand, 0);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), 0);
     Command(Cmd::Stop);
     Settle();
 }
@@ -116,7 +116,7 @@ TEST_P(UpdateRunTest, EndsOnceWhenThePlayIsOver)
     CaretToStart();
     QPointer<CMainFrame> frame(m_frame.get());
     m_frame->m_bUpdateMode = true;
-    m_frame->m_nSavedPlayingInterval = 3;
+    m_frame->Player().SetSavedPlayingInterval(3);
     m_app->m_Params.m_SaveParams.m_nPlayingInterval = 0;
     m_boxes.QueueAnswer(IDOK);
     if (c.refuseStart)
@@ -140,22 +140,22 @@ TEST_P(UpdateRunTest, EndsOnceWhenThePlayIsOver)
     }
     if (c.busyAtEnd) {
         ASSERT_TRUE(PumpUntil([&] {
-            FireIfActive(CMainFrame::kTimerNextKey);
-            return m_timers->IsTimerActive(CMainFrame::kTimerAutoStop);
+            FireIfActive(KeyLogPlayer::kTimerNextKey);
+            return m_timers->IsTimerActive(KeyLogPlayer::kTimerAutoStop);
         }));
         ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
         Settle();
-        ASSERT_TRUE(FireIfActive(CMainFrame::kTimerAutoStop));
+        ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerAutoStop));
         // The Stop itself waits for the calculator, and so does the end of the run.
-        EXPECT_EQ(m_frame->m_nPendingCommand, 1);
+        EXPECT_EQ(m_frame->Player().PendingCommand(), 1);
         EXPECT_EQ(ends(), 0) << "ended while the calculator computes";
         ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     }
     ASSERT_TRUE(PumpUntil(
         [&] {
             if (frame && !frame->IsDestroyed()) {
-                FireIfActive(CMainFrame::kTimerNextKey);
-                FireIfActive(CMainFrame::kTimerAutoStop);
+                FireIfActive(KeyLogPlayer::kTimerNextKey);
+                FireIfActive(KeyLogPlayer::kTimerAutoStop);
             }
             return !frame || frame->IsDestroyed();
         },
@@ -181,11 +181,11 @@ TEST_F(PlaybackTest, StaleTaskMessageIsOnlyLogged)
     StartBench();
     NewKeyLog();
     int dummy = 0;
-    const int lastState = m_frame->m_nLastTaskState;
+    const int lastState = m_frame->Player().LastTaskState();
     m_frame->DispatchAppMessage(WM_APP_TASK_KEYLOGSETUP, 0, LPARAM(&dummy));
     Settle();
     EXPECT_EQ(State(), STATE_STOP);
-    EXPECT_EQ(m_frame->m_nLastTaskState, lastState);
+    EXPECT_EQ(m_frame->Player().LastTaskState(), lastState);
     EXPECT_TRUE(LogContains("CJRAI_Task::FromMessage( 0x000080c9"));
 }
 
@@ -203,19 +203,19 @@ TEST_F(PlaybackTest, AutoReleaseRearmsOnABusyCalculator)
     CaretToStart();
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PumpUntil([&] {
-        FireIfActive(CMainFrame::kTimerNextKey);
-        return State() == STATE_PAUSE && m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease);
+        FireIfActive(KeyLogPlayer::kTimerNextKey);
+        return State() == STATE_PAUSE && m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease);
     }));
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerPauseRelease));
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerPauseRelease));
     EXPECT_EQ(State(), STATE_PAUSE);
-    EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease));
-    EXPECT_EQ(m_timers->Interval(CMainFrame::kTimerPauseRelease), 10000u);
-    EXPECT_EQ(m_frame->m_nPauseReleaseTime, 10000);
+    EXPECT_TRUE(m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease));
+    EXPECT_EQ(m_timers->Interval(KeyLogPlayer::kTimerPauseRelease), 10000u);
+    EXPECT_EQ(m_frame->Player().PauseReleaseTime(), 10000);
     ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     Settle();
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerPauseRelease));
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerPauseRelease));
     ASSERT_TRUE(PlayToStop());
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kTwo}));
 }
@@ -272,12 +272,12 @@ TEST_F(PlaybackTest, PauseStopsTheIntervalAtOnce)
     CaretToStart();
     Command(Cmd::AutoPlay);
     Settle();
-    ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    ASSERT_TRUE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
     jorn::control::HoldModeConfirmation(true);
     Command(Cmd::Pause);
     Settle();
     EXPECT_EQ(State(), STATE_PLAY);
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
     jorn::control::HoldModeConfirmation(false);
     Settle();
     ASSERT_EQ(State(), STATE_PAUSE);

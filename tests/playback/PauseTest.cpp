@@ -22,15 +22,15 @@ TEST_P(PauseKeyTest, PausesAfterThePauseKeyAndResumes)
     CaretToStart();
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PumpUntil([&] {
-        FireIfActive(CMainFrame::kTimerNextKey);
+        FireIfActive(KeyLogPlayer::kTimerNextKey);
         return State() == STATE_PAUSE;
     }));
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus}));
-    EXPECT_EQ(m_frame->m_strStateText, QStringLiteral("Paused"));
+    EXPECT_EQ(m_frame->Player().StateText(), QStringLiteral("Paused"));
     // Without the auto-release nothing more happens by itself.
     Settle();
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease));
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
 
     if (GetParam() == Resume::AutoPlay)
         Command(Cmd::AutoPlay);
@@ -61,23 +61,23 @@ TEST_F(PlaybackTest, AutoReleaseResumesThePlay)
     CaretToStart();
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PumpUntil([&] {
-        FireIfActive(CMainFrame::kTimerNextKey);
+        FireIfActive(KeyLogPlayer::kTimerNextKey);
         return State() == STATE_PAUSE;
     }));
     Settle();
-    ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease));
-    EXPECT_EQ(m_timers->Interval(CMainFrame::kTimerPauseRelease), 10000u);
-    EXPECT_EQ(m_frame->m_nPauseReleaseTime, 10000);
+    ASSERT_TRUE(m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease));
+    EXPECT_EQ(m_timers->Interval(KeyLogPlayer::kTimerPauseRelease), 10000u);
+    EXPECT_EQ(m_frame->Player().PauseReleaseTime(), 10000);
     EXPECT_EQ(Edit().GetBackgroundColor(), 0x123456u);
 
     // A key the calculator accepts meanwhile starts the countdown again.
     m_timers->ClearCalls();
     ClickKey(shell::kKeyOne);
-    EXPECT_EQ(m_timers->Calls().front(), FakeTimerHost::Set(CMainFrame::kTimerPauseRelease, 10000));
+    EXPECT_EQ(m_timers->Calls().front(), FakeTimerHost::Set(KeyLogPlayer::kTimerPauseRelease, 10000));
     EXPECT_EQ(Edit().GetBackgroundColor(), 0x123456u);
 
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerPauseRelease));
-    EXPECT_EQ(m_frame->m_nPauseReleaseTime, 0);
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerPauseRelease));
+    EXPECT_EQ(m_frame->Player().PauseReleaseTime(), 0);
     ASSERT_TRUE(PlayToStop());
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo, kExe}));
 }
@@ -91,13 +91,13 @@ TEST_F(PlaybackTest, PauseCommandAndResumeSendNoKeyTwice)
     CaretToStart();
     Command(Cmd::AutoPlay);
     Settle();
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerNextKey));
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerNextKey));
     ASSERT_EQ(PlayedKeys().size(), 2u);
     // In the interval after "+".
     Command(Cmd::Pause);
     Settle();
     ASSERT_EQ(State(), STATE_PAUSE);
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PlayToStop());
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo, kExe}));
@@ -139,11 +139,11 @@ TEST_F(PlaybackTest, PauseOnABusyCalculatorRunsAtTheNextTaskMessage)
     Settle();
     ASSERT_TRUE(m_app->m_StateDiagram.IsEmulatorBusy());
     Command(Cmd::Pause);
-    EXPECT_EQ(m_frame->m_nPendingCommand, 4);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), 4);
     EXPECT_EQ(State(), STATE_PLAY);
     ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     Settle();
-    EXPECT_EQ(m_frame->m_nPendingCommand, 0);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), 0);
     EXPECT_EQ(State(), STATE_PAUSE);
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PlayToStop());

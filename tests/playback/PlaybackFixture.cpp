@@ -134,14 +134,14 @@ bool PlaybackTest::PlayToStop(bool fireReleaseTimer, int boundMs)
     return PumpUntil(
         [&] {
             Settle();
-            for (uint32_t id : {CMainFrame::kTimerNextKey, CMainFrame::kTimerAutoStop}) {
+            for (uint32_t id : {KeyLogPlayer::kTimerNextKey, KeyLogPlayer::kTimerAutoStop}) {
                 if (m_timers->IsTimerActive(id)) {
                     m_timers->Fire(id);
                     return false;
                 }
             }
-            if (fireReleaseTimer && m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease)) {
-                m_timers->Fire(CMainFrame::kTimerPauseRelease);
+            if (fireReleaseTimer && m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease)) {
+                m_timers->Fire(KeyLogPlayer::kTimerPauseRelease);
                 return false;
             }
             return State() == STATE_STOP && m_app->m_StateDiagram.GetRequestedState() == STATE_STOP &&

@@ -17,7 +17,9 @@
 #include "keylog/CKeyTop.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
+#include "mainframe/KeyLogPlayer.h"
 #include "mainframe/RZKeyDialogBar.h"
+#include "mainframe/TestHarnessRunner.h"
 
 #include <QWidget>
 #include <functional>

@@ -17,8 +17,8 @@ std::vector<Call> PlayTimerSets(const std::vector<Call>& calls)
     std::vector<Call> sets;
     for (const Call& call : calls) {
         if (call.kind == Call::Kind::Set &&
-            (call.id == CMainFrame::kTimerNextKey || call.id == CMainFrame::kTimerAutoStop ||
-             call.id == CMainFrame::kTimerTestBatch))
+            (call.id == KeyLogPlayer::kTimerNextKey || call.id == KeyLogPlayer::kTimerAutoStop ||
+             call.id == TestHarnessRunner::kTimerTestBatch))
             sets.push_back(call);
     }
     return sets;
@@ -56,16 +56,16 @@ TEST_P(TimingTest, ArmsThePlayTimers)
     if (!c.testMode) {
         // Each later key waits for timer 2.
         for (size_t played = 2; played <= 3; ++played) {
-            ASSERT_TRUE(FireIfActive(CMainFrame::kTimerNextKey));
+            ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerNextKey));
             ASSERT_EQ(PlayedKeys().size(), played);
         }
     }
     Settle();
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo}));
     EXPECT_EQ(PlayTimerSets(m_timers->Calls()), c.expected);
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerAutoStop));
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerAutoStop));
     EXPECT_EQ(State(), STATE_STOP);
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +110,7 @@ TEST_F(PlaybackTest, TestModePlaysOnAtTheEnginesEndOfPlay)
     EXPECT_TRUE(PlayTimerSets(m_timers->Calls()).empty());
     ASSERT_TRUE(PlayToStop());
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo}));
-    m_timers->KillTimer(CMainFrame::kTimerTestBatch);
+    m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
 }
 
 TEST_F(PlaybackTest, EnginesEndOfPlayStopsAfterOneMillisecond)
@@ -153,19 +153,19 @@ TEST_F(PlaybackTest, StepPlayHandsOverOneKeyPerStep)
         EXPECT_EQ(PlayedKeys().size(), step);
         if (step < 4) {
             EXPECT_EQ(State(), STATE_PAUSESTEP) << step;
-            EXPECT_EQ(m_frame->m_strStateText, QStringLiteral("Paused"));
+            EXPECT_EQ(m_frame->Player().StateText(), QStringLiteral("Paused"));
         }
         // Keys after the first come at once, never through the interval timer.
-        EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+        EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
     }
     EXPECT_EQ(PlayedKeys(), (std::vector<uint8_t>{kOne, kPlus, kTwo, kExe}));
     for (const Call& call : m_timers->Calls())
-        EXPECT_NE(call.id, CMainFrame::kTimerNextKey);
+        EXPECT_NE(call.id, KeyLogPlayer::kTimerNextKey);
     // Step shows bit 4, PauseStep bit 8.
     EXPECT_NE(std::find(m_spy->states.begin(), m_spy->states.end(), WPARAM(4)), m_spy->states.end());
     EXPECT_NE(std::find(m_spy->states.begin(), m_spy->states.end(), WPARAM(8)), m_spy->states.end());
     // Past the fourth key timer 4 brings Stop.
-    ASSERT_TRUE(FireIfActive(CMainFrame::kTimerAutoStop));
+    ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerAutoStop));
     EXPECT_TRUE(PlayToStop());
     EXPECT_EQ(ScreenAnswer(), QStringLiteral("3"));
 }
@@ -194,7 +194,7 @@ TEST(HighlightWordTest, CarriesTheControlIdsOfTheShownKeys)
         {"equal keys", kTwo, kTwo, true, true, true, 0x27732773},
     };
     for (const WordCase& c : cases)
-        EXPECT_EQ(CMainFrame::HighlightWord(c.current, c.next, c.showCurrent, c.showNext, c.hasNext),
+        EXPECT_EQ(KeyLogPlayer::HighlightWord(c.current, c.next, c.showCurrent, c.showNext, c.hasNext),
                   c.expected)
             << c.name;
 }

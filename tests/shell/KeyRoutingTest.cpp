@@ -9,6 +9,7 @@
 #include "base/CommandIds.h"
 #include "enginehost/StateDiagram.h"
 #include "mainframe/KeyData.h"
+#include "mainframe/KeyLogPlayer.h"
 #include "mainframe/KeyLogStatusBar.h"
 
 #include <QKeyEvent>
@@ -276,18 +277,18 @@ TEST_F(shell_KeyRouting, KeyEventsHighlightWhatTheStateMachineTook)
     m_frame->OnKeyEvent(0, 0);
 
     // With a pause release time, an accepted key starts timer 3 again.
-    m_frame->m_nPauseReleaseTime = 1500;
+    m_frame->Player().SetPauseReleaseTime(1500);
     m_frame->OnKeyEvent(CRZKey::kEventPress, kKeyOne);
-    EXPECT_EQ(m_timers->Interval(CMainFrame::kTimerPauseRelease), 1500u);
+    EXPECT_EQ(m_timers->Interval(KeyLogPlayer::kTimerPauseRelease), 1500u);
     m_frame->OnKeyEvent(CRZKey::kEventRelease, 0);
-    m_frame->m_nPauseReleaseTime = 0;
+    m_frame->Player().SetPauseReleaseTime(0);
 
     // Play takes only AC/ON: a refused press shows nothing pressed.
     EnterState(STATE_PLAY);
-    m_timers->KillTimer(CMainFrame::kTimerPauseRelease);
+    m_timers->KillTimer(KeyLogPlayer::kTimerPauseRelease);
     EXPECT_EQ(m_frame->OnKeyEvent(CRZKey::kEventPress, kKeyOne), 0);
     EXPECT_EQ(one->GetCurrentLook(), CRZKey::kLookNone);
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease));
 }
 
 TEST_F(shell_KeyRouting, CharactersGoThroughTheDevice)

@@ -207,7 +207,7 @@ protected:
     void Open(bool editor, int state)
     {
         StartFrame();
-        m_frame->m_bEditorMode = editor;
+        m_frame->SetEditorMode(editor);
         ASSERT_TRUE(OpenKeyLog());
         WatchView();
         ForceState(state);

@@ -6,6 +6,8 @@
 #include "ShellTestSupport.h"
 #include "enginehost/StateDiagram.h"
 #include "documents/CRZDocManager.h"
+#include "mainframe/KeyLogPlayer.h"
+#include "mainframe/TestHarnessRunner.h"
 
 #include <QWidget>
 #include <memory>

@@ -43,22 +43,22 @@ TEST_F(statedisplay_Display, EachStateShowsItsTextKeyBitAndKeepsOrStopsThePauseR
             ASSERT_TRUE(ResourceModule::LoadLanguageModule(QStringLiteral(RZ_VESSIL_PATH)));
         for (const StateRow& row : kStateRows) {
             SCOPED_TRACE(testing::Message() << "state " << row.state << (french ? " (French)" : ""));
-            m_frame->m_nPauseReleaseTime = 10000;
-            m_timers->SetTimer(CMainFrame::kTimerPauseRelease, 10000);
+            m_frame->Player().SetPauseReleaseTime(10000);
+            m_timers->SetTimer(KeyLogPlayer::kTimerPauseRelease, 10000);
             m_spy->states.clear();
 
             m_frame->UpdateStateDisplay(row.state);
 
             const QString text = QString::fromUtf8(french ? row.french : row.english);
-            EXPECT_EQ(m_frame->m_strStateText, text);
+            EXPECT_EQ(m_frame->Player().StateText(), text);
             EXPECT_EQ(m_frame->StatusBar()->StatePane()->text(), text);
             if (row.keyStateBit != 0)
                 EXPECT_EQ(m_spy->states, std::vector<WPARAM>{row.keyStateBit});
             else
                 EXPECT_TRUE(m_spy->states.empty());
-            EXPECT_EQ(m_timers->IsTimerActive(CMainFrame::kTimerPauseRelease), !row.stopsRelease);
-            EXPECT_EQ(m_frame->m_nPauseReleaseTime, row.stopsRelease ? 0 : 10000);
-            EXPECT_EQ(m_frame->m_nLastShownState, row.state);
+            EXPECT_EQ(m_timers->IsTimerActive(KeyLogPlayer::kTimerPauseRelease), !row.stopsRelease);
+            EXPECT_EQ(m_frame->Player().PauseReleaseTime(), row.stopsRelease ? 0 : 10000);
+            EXPECT_EQ(m_frame->Player().LastShownState(), row.state);
         }
     }
     ResourceModule::UnloadLanguageModule();
@@ -67,7 +67,7 @@ TEST_F(statedisplay_Display, EachStateShowsItsTextKeyBitAndKeepsOrStopsThePauseR
 TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStartCounts)
 {
     StartFrame(false);
-    EXPECT_EQ(m_frame->m_nLastShownState, 0);
+    EXPECT_EQ(m_frame->Player().LastShownState(), 0);
     ASSERT_TRUE(OpenKeyLog());
     WatchView();
     // A test's result file, as an imported test log has one.
@@ -80,24 +80,24 @@ TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStart
         QFile file(results);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    m_frame->m_strResultPath = results;
+    m_frame->Harness().SetResultPath(results);
     const auto stopWithTimer2 = [&] {
-        m_timers->SetTimer(CMainFrame::kTimerNextKey, 100);
+        m_timers->SetTimer(KeyLogPlayer::kTimerNextKey, 100);
         m_frame->UpdateStateDisplay(STATE_STOP);
     };
 
     stopWithTimer2();
     EXPECT_EQ(m_probe.keyLogEnds, 1) << "the first Stop after start is a transition";
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
 
     stopWithTimer2();
     EXPECT_EQ(m_probe.keyLogEnds, 1) << "Stop twice ends the play display once";
-    EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_TRUE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
 
     m_frame->UpdateStateDisplay(STATE_PLAY);
     stopWithTimer2();
     EXPECT_EQ(m_probe.keyLogEnds, 2);
-    EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
+    EXPECT_FALSE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
     EXPECT_EQ(resultText(), QString()) << "the end line belongs to test mode";
 
     // In test mode the end of a play also goes to the result file.
@@ -113,8 +113,8 @@ TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStart
     ASSERT_FALSE(View());
     m_frame->UpdateStateDisplay(STATE_PLAY);
     stopWithTimer2();
-    EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerNextKey));
-    EXPECT_EQ(m_frame->m_nLastShownState, STATE_STOP);
+    EXPECT_TRUE(m_timers->IsTimerActive(KeyLogPlayer::kTimerNextKey));
+    EXPECT_EQ(m_frame->Player().LastShownState(), STATE_STOP);
 }
 
 // Fourteen distinct colours, one per setting.
@@ -147,13 +147,13 @@ TEST_F(statedisplay_Display, BackColorFollowsStateAndModeAndReleaseWaitWinsInEve
     // Without a state machine running there is no state.
     StartFrame(false);
     for (const bool editor : {false, true}) {
-        m_frame->m_bEditorMode = editor;
+        m_frame->SetEditorMode(editor);
         for (const int release : {0, 5000}) {
-            m_frame->m_nPauseReleaseTime = release;
+            m_frame->Player().SetPauseReleaseTime(release);
             EXPECT_EQ(m_frame->GetKeyLogBackColor(), editor ? 0xFFFFFFu : 0xC8D0D4u) << editor << release;
         }
     }
-    m_frame->m_nPauseReleaseTime = 0;
+    m_frame->Player().SetPauseReleaseTime(0);
 
     ASSERT_EQ(StartEngine(), 0u);
     ASSERT_TRUE(OpenKeyLog());
@@ -164,12 +164,12 @@ TEST_F(statedisplay_Display, BackColorFollowsStateAndModeAndReleaseWaitWinsInEve
         ForceState(row.state);
         for (const bool editor : {false, true}) {
             SCOPED_TRACE(testing::Message() << "state " << row.state << (editor ? " editor" : " emulator"));
-            m_frame->m_bEditorMode = editor;
-            m_frame->m_nPauseReleaseTime = 0;
+            m_frame->SetEditorMode(editor);
+            m_frame->Player().SetPauseReleaseTime(0);
             const COLORREF expected = saved.*(editor ? row.editor : row.emulator);
             EXPECT_EQ(m_frame->GetKeyLogBackColor(), expected);
 
-            m_frame->m_nPauseReleaseTime = 5000;
+            m_frame->Player().SetPauseReleaseTime(5000);
             EXPECT_EQ(m_frame->GetKeyLogBackColor(),
                       saved.*(editor ? releaseWait.editor : releaseWait.emulator));
 
@@ -181,7 +181,7 @@ TEST_F(statedisplay_Display, BackColorFollowsStateAndModeAndReleaseWaitWinsInEve
                       keeps ? saved.*(editor ? releaseWait.editor : releaseWait.emulator) : expected);
         }
     }
-    m_frame->m_nPauseReleaseTime = 0;
+    m_frame->Player().SetPauseReleaseTime(0);
 }
 
 } // namespace

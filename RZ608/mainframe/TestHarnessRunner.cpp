@@ -10,8 +10,11 @@
 // checked (TF_CheckAnswer, TF_CheckLCD); past the last key the play stops, and timer 5
 // imports and plays the next log once the state is Stop. The file names, formats and
 // comparisons are TestHarnessFiles'. Everything runs on the user-interface thread.
+#include "TestHarnessRunner.h"
+
 #include "AppMessage.h"
 #include "EscapeKeyProbe.h"
+#include "KeyLogPlayer.h"
 #include "MainFrame.h"
 #include "RZDevice.h"
 #include "RZMessages.h"
@@ -34,7 +37,6 @@
 #include "settings/RZ608_Params.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,13 +110,30 @@ QString FillNumbers(QString text, std::initializer_list<int> numbers)
 
 // ---------------------------------------------------------------- menu and commands
 
-bool CMainFrame::IsTestCommand(uint32_t id)
+TestHarnessRunner::TestHarnessRunner(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+bool TestHarnessRunner::IsTestCommand(uint32_t id)
 {
     return id >= Cmd::TestBatchByList && id <= Cmd::TestCountLog;
 }
 
-bool CMainFrame::OnTestCommand(uint32_t id)
+bool TestHarnessRunner::IsTestMode() const
 {
+    const CRZ608_Params* params = m_frame.GetParams();
+    return params && (params->m_ConstParams.m_nModeFlag & CMainFrame::MODEFLAG_AUTOTEST) != 0;
+}
+
+bool TestHarnessRunner::HasCommandHandler(uint32_t id) const
+{
+    return !m_frame.IsDestroyed() && IsTestCommand(id) && IsTestMode();
+}
+
+bool TestHarnessRunner::OnCommand(uint32_t id)
+{
+    if (!HasCommandHandler(id))
+        return false;
     switch (id) {
     case Cmd::TestBatchByList:
         OnFunctionT01();
@@ -133,37 +152,30 @@ bool CMainFrame::OnTestCommand(uint32_t id)
     }
 }
 
-bool CMainFrame::OnUpdateTestCommand(uint32_t id, CommandUi& ui)
+bool TestHarnessRunner::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
-    if (!IsTestMode() || m_bDestroyed) {
+    if (!IsTestCommand(id))
+        return false;
+    if (!IsTestMode() || m_frame.IsDestroyed()) {
         ui.enabled = false;
         return true;
     }
     // Importing closes the open key log and playing empties the result files: neither
     // may touch a play or a recording.
     if (id != Cmd::TestCountLog) {
-        const bool stopped = m_pStateDiagram && m_pStateDiagram->GetStateID() == STATE_STOP &&
-                             m_pStateDiagram->GetRequestedState() == STATE_STOP;
+        CStateDiagram* machine = m_frame.StateDiagram();
+        const bool stopped =
+            machine && machine->GetStateID() == STATE_STOP && machine->GetRequestedState() == STATE_STOP;
         ui.enabled = ui.enabled && stopped;
     }
     return true;
 }
 
-void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
+void TestHarnessRunner::OnContextMenu(QWidget* window, const QPoint& globalPos)
 {
-    if (!IsTestMode()) {
-        QMainWindow::contextMenuEvent(event);
+    if (!IsTestMode() || m_frame.IsDestroyed())
         return;
-    }
-    event->accept();
-    OnContextMenu(this, event->globalPos());
-}
-
-void CMainFrame::OnContextMenu(QWidget* window, const QPoint& globalPos)
-{
-    if (!IsTestMode() || m_bDestroyed)
-        return;
-    auto* menu = new QMenu(window ? window : this);
+    auto* menu = new QMenu(window ? window : &m_frame);
     menu->setObjectName(QStringLiteral("TestHarnessMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::array<std::pair<uint32_t, uint32_t>, 4> items = {{
@@ -173,9 +185,9 @@ void CMainFrame::OnContextMenu(QWidget* window, const QPoint& globalPos)
         {Cmd::TestCountLog, ShellStringId::TestCountLog},
     }};
     for (const auto& [id, textId] : items) {
-        QAction* action = m_router.Action(id);
+        QAction* action = m_frame.Router().Action(id);
         action->setText(ResourceModule::LoadString(textId));
-        m_router.UpdateCommand(id);
+        m_frame.Router().UpdateCommand(id);
         menu->addAction(action);
     }
     menu->popup(globalPos);
@@ -183,7 +195,7 @@ void CMainFrame::OnContextMenu(QWidget* window, const QPoint& globalPos)
 
 // ---------------------------------------------------------------- batch, import, play
 
-void CMainFrame::OnFunctionT01()
+void TestHarnessRunner::OnFunctionT01()
 {
     FrameLog("OnFunctionT01\n");
     if (m_nTestIndex == -1) {
@@ -201,7 +213,7 @@ void CMainFrame::OnFunctionT01()
         OnFunctionT03();
 }
 
-void CMainFrame::OnFunctionT02()
+void TestHarnessRunner::OnFunctionT02()
 {
     FrameLog("OnFunctionT02\n");
     const QString log = OpenTestFile(ShellStringId::TestLogFilter, QStringLiteral("log"));
@@ -212,7 +224,7 @@ void CMainFrame::OnFunctionT02()
     TF_ImportNext();
 }
 
-bool CMainFrame::TF_ImportNext()
+bool TestHarnessRunner::TF_ImportNext()
 {
     WaitCursor wait;
     while (m_nTestIndex >= 0 && m_nTestIndex < m_arTestLogs.size()) {
@@ -235,7 +247,7 @@ bool CMainFrame::TF_ImportNext()
     return false;
 }
 
-void CMainFrame::TF_ImportFailed(const QString& path)
+void TestHarnessRunner::TF_ImportFailed(const QString& path)
 {
     // The line goes into the failing log's own result file, made when missing; the
     // batch ends and no test stays imported.
@@ -249,7 +261,7 @@ void CMainFrame::TF_ImportFailed(const QString& path)
     m_strResultPath.clear();
 }
 
-void CMainFrame::TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree)
+void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree)
 {
     // Nothing of the log is imported or played, and the test imported before is no
     // longer the one to play. The line goes into the log's own result file unless that
@@ -269,20 +281,20 @@ void CMainFrame::TF_RefuseTestLog(const QString& path, const QString& overwritte
     m_strResultPath.clear();
 }
 
-bool CMainFrame::TF_ImportTestLog(const QString& path)
+bool TestHarnessRunner::TF_ImportTestLog(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     FrameLog("Imported --" + path.toUtf8() + "--\n");
     TF_PrepareImport();
-    if (!GetKeyLogView() || !m_pDevice)
+    if (!m_frame.GetKeyLogView() || !m_frame.GetDevice())
         return false;
 
-    const CRZ608_SaveParams* settings = m_pParams ? &m_pParams->m_SaveParams : nullptr;
+    const CRZ608_SaveParams* settings = m_frame.GetParams() ? &m_frame.GetParams()->m_SaveParams : nullptr;
     const QChar prefix = KeyNameMark(settings ? settings->m_strKeyTopNamePrefix : QString(), u'[');
     const QChar suffix = KeyNameMark(settings ? settings->m_strKeyTopNameSuffix : QString(), u']');
-    CRZDevice* device = m_pDevice;
+    CRZDevice* device = m_frame.GetDevice();
     const KeyNameToCodeFn lookup = [device](const char* name, uint8_t* code) {
         return device->KeyNameToCode(name, code);
     };
@@ -294,8 +306,8 @@ bool CMainFrame::TF_ImportTestLog(const QString& path)
         const TestLogLine line = ParseTestLogLine(file.readLine(), prefix, suffix, lookup);
         if (!line.accepted)
             continue;
-        RecordKey(line.keyCode);
-        CTestKeyLogView* view = GetKeyLogView();
+        m_frame.Player().RecordKey(line.keyCode);
+        CTestKeyLogView* view = m_frame.GetKeyLogView();
         if (!view)
             return false;
         if (!line.text.isEmpty()) {
@@ -309,7 +321,7 @@ bool CMainFrame::TF_ImportTestLog(const QString& path)
         if (sinceEvents.elapsed() >= kImportEventIntervalMs) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
-            if (m_bDestroyed || !GetKeyLogView())
+            if (m_frame.IsDestroyed() || !m_frame.GetKeyLogView())
                 return false;
         }
         if (EscapeKeyProbe::WasPressed())
@@ -319,7 +331,7 @@ bool CMainFrame::TF_ImportTestLog(const QString& path)
     return true;
 }
 
-void CMainFrame::TF_PrepareImport()
+void TestHarnessRunner::TF_PrepareImport()
 {
     // The open key log goes without a question: the test log replaces it.
     if (MainFrameApp* app = MainFrameApp::Instance()) {
@@ -328,21 +340,21 @@ void CMainFrame::TF_PrepareImport()
             document->OnCloseDocument();
         }
     }
-    m_router.Execute(Cmd::FileNew);
-    if (!m_bEditorMode)
-        m_router.Execute(Cmd::Editor);
+    m_frame.Router().Execute(Cmd::FileNew);
+    if (!m_frame.IsEditorMode())
+        m_frame.Router().Execute(Cmd::Editor);
     m_strTestLogPath.clear();
     m_strResultPath.clear();
 }
 
-bool CMainFrame::TF_GetCheckId(QByteArrayView beforeSuffix, QString& id) const
+bool TestHarnessRunner::TF_GetCheckId(QByteArrayView beforeSuffix, QString& id) const
 {
     return ExtractCheckId(beforeSuffix, &id);
 }
 
-void CMainFrame::TF_TypeChar(uint32_t character)
+void TestHarnessRunner::TF_TypeChar(uint32_t character)
 {
-    CTestKeyLogView* view = GetKeyLogView();
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     if (!view)
         return;
     // As the keyboard types it: through the key filters and the view's typing rules.
@@ -354,13 +366,14 @@ void CMainFrame::TF_TypeChar(uint32_t character)
     QCoreApplication::sendEvent(view, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(view, &release);
-    if (m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_MEASURE_INPUT) != 0)
-        AppendTimingLine(kMeasureInputFile, started);
+    if (m_frame.GetParams() &&
+        (m_frame.GetParams()->m_ConstParams.m_nModeFlag & CMainFrame::MODEFLAG_MEASURE_INPUT) != 0)
+        KeyLogPlayer::AppendTimingLine(kMeasureInputFile, started);
 }
 
-void CMainFrame::TF_ImportDone()
+void TestHarnessRunner::TF_ImportDone()
 {
-    CTestKeyLogView* view = GetKeyLogView();
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     if (!view)
         return;
     if (CTestKeyLogDoc* document = view->GetKeyLogDoc())
@@ -368,15 +381,15 @@ void CMainFrame::TF_ImportDone()
     ::SendAppMessage(view, WM_APP_KEY_LOG_MOVE, 0, 0);
 }
 
-void CMainFrame::OnFunctionT03()
+void TestHarnessRunner::OnFunctionT03()
 {
     FrameLog("OnFunctionT03\n");
     // Without an imported test there is no folder to write into.
     if (m_strTestLogPath.isEmpty())
         return;
-    if (CTestKeyLogView* view = GetKeyLogView()) {
+    if (CTestKeyLogView* view = m_frame.GetKeyLogView()) {
         view->GetRichEditCtrl().SetSel(0, 0);
-        m_router.PostCommand(Cmd::AutoPlay);
+        m_frame.Router().PostCommand(Cmd::AutoPlay);
     }
     m_nLcdDumpCount = 0;
     m_strTestId.clear();
@@ -392,21 +405,21 @@ void CMainFrame::OnFunctionT03()
     FrameLog("答えログ記録用のファイルを新規に作成しておく\n");
 }
 
-void CMainFrame::TF_LoadAnswers()
+void TestHarnessRunner::TF_LoadAnswers()
 {
     m_arAnswers = ReadAnswerLines(ExpectedAnswersPath(HarnessBase(m_strTestLogPath)));
 }
 
-bool CMainFrame::TF_ReadCheckId(QString& id)
+bool TestHarnessRunner::TF_ReadCheckId(QString& id)
 {
     id.clear();
-    CTestKeyLogView* view = GetKeyLogView();
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     if (!view)
         return false;
     const QTextBlock block = view->GetRichEditCtrl().Document()->findBlockByNumber(m_nTestLine);
     if (!block.isValid())
         return false;
-    const CRZ608_SaveParams* settings = m_pParams ? &m_pParams->m_SaveParams : nullptr;
+    const CRZ608_SaveParams* settings = m_frame.GetParams() ? &m_frame.GetParams()->m_SaveParams : nullptr;
     const QChar prefix = KeyNameMark(settings ? settings->m_strKeyTopNamePrefix : QString(), u'[');
     const QChar suffix = KeyNameMark(settings ? settings->m_strKeyTopNameSuffix : QString(), u']');
     const CheckIdRead read = ReadCheckIdFromLine(block.text(), prefix, suffix, &id);
@@ -418,7 +431,19 @@ bool CMainFrame::TF_ReadCheckId(QString& id)
 
 // ---------------------------------------------------------------- checks
 
-void CMainFrame::TF_CheckAnswer(CJRAI_Task* task)
+void TestHarnessRunner::OnKeyLogDataIn(uint32_t notice, CJRAI_Task* task)
+{
+    if (notice != JRAI_NOTICE_DONE || !IsTestMode() || m_strTestLogPath.isEmpty())
+        return;
+    auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
+    const int type = input ? input->GetKeylogType() : 0;
+    if (type == 1)
+        TF_CheckAnswer(task);
+    else if (type == 2 || type == 3)
+        TF_CheckLCD(task);
+}
+
+void TestHarnessRunner::TF_CheckAnswer(CJRAI_Task* task)
 {
     auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
     if (!input) {
@@ -451,7 +476,7 @@ void CMainFrame::TF_CheckAnswer(CJRAI_Task* task)
     }
 }
 
-void CMainFrame::TF_AppendReplayAnswer(const QByteArray& line)
+void TestHarnessRunner::TF_AppendReplayAnswer(const QByteArray& line)
 {
     // The file OnFunctionT03 made; it is not made again here.
     QFile file(ReplayAnswersPath(HarnessBase(m_strTestLogPath)));
@@ -467,7 +492,7 @@ void CMainFrame::TF_AppendReplayAnswer(const QByteArray& line)
             "答えデータチェックフェイズにおいて、答えデータ保存ファイルの下記込みに失敗しました。(054)\n");
 }
 
-void CMainFrame::TF_CheckLCD(CJRAI_Task* task)
+void TestHarnessRunner::TF_CheckLCD(CJRAI_Task* task)
 {
     auto* input = dynamic_cast<CJRAI_Task_KEYLOGDATAIN*>(task);
     if (!input) {
@@ -488,7 +513,8 @@ void CMainFrame::TF_CheckLCD(CJRAI_Task* task)
     }
     const QString base = HarnessBase(m_strTestLogPath);
     const QByteArrayView bytes(image.data(), qsizetype(image.size()));
-    if (m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_LCDRAWDATA) != 0) {
+    if (m_frame.GetParams() &&
+        (m_frame.GetParams()->m_ConstParams.m_nModeFlag & CMainFrame::MODEFLAG_LCDRAWDATA) != 0) {
         QFile dump(RawScreenPath(base, m_nLcdDumpCount++));
         if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
             dump.write(bytes.data(), bytes.size());
@@ -508,7 +534,7 @@ void CMainFrame::TF_CheckLCD(CJRAI_Task* task)
     TF_WriteResult(CaptureResult(m_strTestId, kOutcomes[compared]));
 }
 
-bool CMainFrame::TF_WriteLcdBmp(const QString& path, QByteArrayView image)
+bool TestHarnessRunner::TF_WriteLcdBmp(const QString& path, QByteArrayView image)
 {
     // A picture of an earlier run must never be compared in place of this one.
     QFile::remove(path);
@@ -526,14 +552,15 @@ bool CMainFrame::TF_WriteLcdBmp(const QString& path, QByteArrayView image)
     }
 }
 
-int CMainFrame::TF_CompareFiles(const QString& expected, const QString& received, const QString& diffPath)
+int TestHarnessRunner::TF_CompareFiles(const QString& expected, const QString& received,
+                                       const QString& diffPath)
 {
     return CompareScreenFiles(expected, received, diffPath);
 }
 
 // ---------------------------------------------------------------- result file, next test
 
-void CMainFrame::TF_WriteResult(const QByteArray& text)
+void TestHarnessRunner::TF_WriteResult(const QByteArray& text)
 {
     if (!IsTestMode() || m_strResultPath.isEmpty())
         return;
@@ -543,7 +570,7 @@ void CMainFrame::TF_WriteResult(const QByteArray& text)
         file.write(text + '\n');
 }
 
-QByteArray CMainFrame::ResultTimeText(int64_t secondsSinceEpoch)
+QByteArray TestHarnessRunner::ResultTimeText(int64_t secondsSinceEpoch)
 {
     const std::time_t when = std::time_t(secondsSinceEpoch);
     std::tm local{};
@@ -557,33 +584,33 @@ QByteArray CMainFrame::ResultTimeText(int64_t secondsSinceEpoch)
     return QByteArray(text);
 }
 
-void CMainFrame::TF_WriteResultTime(const char* title, bool timeFirst)
+void TestHarnessRunner::TF_WriteResultTime(const char* title, bool timeFirst)
 {
     const QByteArray time = ResultTimeText(std::time(nullptr));
     TF_WriteResult(timeFirst ? time + title : title + time);
 }
 
-void CMainFrame::TF_TimeOut_WaitStop()
+void TestHarnessRunner::TF_TimeOut_WaitStop()
 {
     FrameLog("CMainFrame::TF_TimeOut_WaitStop\n");
-    const int state = GetStateID();
+    const int state = m_frame.GetStateID();
     if (state == STATE_STOP) {
         FrameLog("CState::stop\n");
         OnFunctionT01();
     } else if (state == STATE_PLAY) {
         FrameLog("CState::play\n");
-        m_timers->SetTimer(kTimerTestBatch, 1000);
+        m_frame.Timers().SetTimer(kTimerTestBatch, 1000);
     }
     // In any other state the batch waits for the user.
 }
 
 // ---------------------------------------------------------------- counting
 
-void CMainFrame::OnFunctionT04()
+void TestHarnessRunner::OnFunctionT04()
 {
     FrameLog("T04\tCounting log data\n");
-    CTestKeyLogView* view = GetKeyLogView();
-    if (!view || !m_pDevice)
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
+    if (!view || !m_frame.GetDevice())
         return;
     // The fragments are read directly, as the key scan does: the selection, the scroll
     // position and the modified flag stay as they are. A paragraph end counts as the
@@ -605,7 +632,7 @@ void CMainFrame::OnFunctionT04()
             const QByteArray face = format.FaceName().toLatin1();
             if (face.isEmpty())
                 continue;
-            if (m_pDevice->IsKeyFont(face.constData()))
+            if (m_frame.GetDevice()->IsKeyFont(face.constData()))
                 keys += length;
             else
                 comments += length;

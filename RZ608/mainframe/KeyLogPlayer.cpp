@@ -1,17 +1,23 @@
-// The key-log half of the main window: the key-log commands, what the state machine asks
-// after each task message, the play of a key log one key at a time with its timers, the
-// highlight of the current and the next key, and recording.
+// The main window's key-log player and recorder: the key-log commands, what the state
+// machine asks after each task message, the play of a key log one key at a time with its
+// timers, the highlight of the current and the next key, recording, and the key-log state
+// as the user sees it (the status bar's state pane, the pause auto-release countdown, the
+// key buttons' look, the end of a play in the key-log view and the view's background).
 //
 // A play runs: Auto Play (or Step Play) asks the state machine for the play state; its
 // confirmation asks for the next key; every key the engine reports done moves the play
 // position on and arms the interval (Play) or waits for the next Step (Step); past the
 // last key timer 4 brings Stop. Everything runs on the user-interface thread.
+#include "KeyLogPlayer.h"
+
 #include "AppMessage.h"
+#include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZMessages.h"
 #include "RichEdit.h"
+#include "TestHarnessRunner.h"
 #include "TimerHost.h"
 #include "base/AppDebugLog.h"
 #include "base/CommandIds.h"
@@ -22,9 +28,11 @@
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/MainFrameApp.h"
 #include "messages/CpxMessageBox.h"
+#include "messages/EnglishTexts.h"
 #include "settings/RZ608_Params.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <chrono>
@@ -43,17 +51,60 @@ constexpr int kMessageOneRecordLeft = 13;
 constexpr int kMessageDeleteRecord = 14;
 constexpr char kMeasureRecordFile[] = "MesureRecord.log";
 
+// The status text of a state; 0 for an id that is no state.
+uint32_t StateTextId(int stateId)
+{
+    switch (stateId) {
+    case STATE_STOP:
+        return StringId::StateStop;
+    case STATE_PLAY:
+        return StringId::StatePlaying;
+    case STATE_STEP:
+        return StringId::StateStepPlaying;
+    case STATE_PAUSE:
+    case STATE_PAUSESTEP:
+        return StringId::StatePaused;
+    case STATE_RECORD:
+        return StringId::StateRecording;
+    default:
+        return 0;
+    }
+}
+
+// A pause keeps its auto-release counting down; every other state ends it. An id that is
+// no state leaves it as it is.
+bool StopsPauseRelease(int stateId)
+{
+    return stateId == STATE_STOP || stateId == STATE_PLAY || stateId == STATE_STEP || stateId == STATE_RECORD;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- command routing
 
-bool CMainFrame::IsKeyLogCommand(uint32_t id)
+KeyLogPlayer::KeyLogPlayer(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+bool KeyLogPlayer::IsKeyLogCommand(uint32_t id)
 {
     return id == Cmd::KeyLogAdd || id == Cmd::KeyLogDelete || (id >= Cmd::AutoPlay && id <= Cmd::Record);
 }
 
-bool CMainFrame::OnKeyLogCommand(uint32_t id)
+CStateDiagram* KeyLogPlayer::Machine() const
 {
+    return m_frame.StateDiagram();
+}
+
+bool KeyLogPlayer::HasCommandHandler(uint32_t id) const
+{
+    return !m_frame.IsDestroyed() && IsKeyLogCommand(id);
+}
+
+bool KeyLogPlayer::OnCommand(uint32_t id)
+{
+    if (!HasCommandHandler(id))
+        return false;
     switch (id) {
     case Cmd::KeyLogAdd:
         OnFunction24();
@@ -86,17 +137,19 @@ bool CMainFrame::OnKeyLogCommand(uint32_t id)
     return true;
 }
 
-bool CMainFrame::OnUpdateKeyLogCommand(uint32_t id, CommandUi& ui)
+bool KeyLogPlayer::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
-    CTestKeyLogView* view = GetKeyLogView();
+    if (!IsKeyLogCommand(id))
+        return false;
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     const bool haveLog = view && view->GetKeyLogDoc();
-    CStateDiagram* machine = m_bDestroyed ? nullptr : m_pStateDiagram;
+    CStateDiagram* machine = m_frame.IsDestroyed() ? nullptr : Machine();
     const int state = machine ? machine->GetStateID() : 0;
-    const bool editable = m_bEditorMode && IsKeyLogViewActive() && !IsPlayStateId(state);
+    const bool editable = m_frame.IsEditorMode() && m_frame.IsKeyLogViewActive() && !IsPlayStateId(state);
     switch (id) {
     case Cmd::KeyLogAdd:
     case Cmd::KeyLogDelete:
-        ui.enabled = !m_bDestroyed && editable;
+        ui.enabled = !m_frame.IsDestroyed() && editable;
         return true;
     case Cmd::AutoPlay:
         ui.enabled = haveLog && machine && machine->CanDoAction(STATE_PLAY) == 0;
@@ -114,7 +167,7 @@ bool CMainFrame::OnUpdateKeyLogCommand(uint32_t id, CommandUi& ui)
         ui.enabled = haveLog && machine && machine->CanDoAction(STATE_PAUSE) != STATE_E_NOT_ALLOWED;
         return true;
     case Cmd::InsertPause:
-        ui.enabled = !m_bDestroyed && (editable || state == STATE_RECORD);
+        ui.enabled = !m_frame.IsDestroyed() && (editable || state == STATE_RECORD);
         return true;
     default:
         return false;
@@ -123,21 +176,21 @@ bool CMainFrame::OnUpdateKeyLogCommand(uint32_t id, CommandUi& ui)
 
 // ---------------------------------------------------------------- commands
 
-void CMainFrame::OnFunction24()
+void KeyLogPlayer::OnFunction24()
 {
-    UpdateStateDisplay(GetStateID());
-    CTestKeyLogDoc* document = GetActiveKeyLogDoc();
-    if (!document || !IsKeyLogViewActive())
+    UpdateStateDisplay(m_frame.GetStateID());
+    CTestKeyLogDoc* document = m_frame.GetActiveKeyLogDoc();
+    if (!document || !m_frame.IsKeyLogViewActive())
         return;
     if (document->CanAddRecord())
         document->AddRecord(document->MakeRecordName());
 }
 
-void CMainFrame::OnFunction25()
+void KeyLogPlayer::OnFunction25()
 {
-    UpdateStateDisplay(GetStateID());
-    CTestKeyLogDoc* document = GetActiveKeyLogDoc();
-    if (!document || !IsKeyLogViewActive())
+    UpdateStateDisplay(m_frame.GetStateID());
+    CTestKeyLogDoc* document = m_frame.GetActiveKeyLogDoc();
+    if (!document || !m_frame.IsKeyLogViewActive())
         return;
     // The last record stays: a key log always has one.
     if (document->GetRecordCount() == 1) {
@@ -148,23 +201,23 @@ void CMainFrame::OnFunction25()
         document->DeleteRecord();
 }
 
-void CMainFrame::OnFunction47()
+void KeyLogPlayer::OnFunction47()
 {
     StartPlay(STATE_PLAY);
 }
 
-void CMainFrame::OnFunction48()
+void KeyLogPlayer::OnFunction48()
 {
     StartPlay(STATE_STEP);
 }
 
-bool CMainFrame::StartPlay(int target)
+bool KeyLogPlayer::StartPlay(int target)
 {
-    UpdateStateDisplay(GetStateID());
+    UpdateStateDisplay(m_frame.GetStateID());
     const bool autoPlay = target == STATE_PLAY;
     // The calculator update plays its key log hidden; a play that cannot start ends the
     // run, a busy calculator only delays it.
-    const bool updatePlay = autoPlay && m_bUpdateMode && !m_bUpdateRunEnded;
+    const bool updatePlay = autoPlay && m_frame.IsUpdateMode() && !m_bUpdateRunEnded;
     auto failUpdate = [&](uint32_t result) {
         if (!updatePlay)
             return;
@@ -177,9 +230,9 @@ bool CMainFrame::StartPlay(int target)
         EndUpdateRun();
     };
 
-    CTestKeyLogView* view = GetKeyLogView();
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     DocFrame* frame = view ? view->GetParentFrame() : nullptr;
-    if (!view || !view->GetKeyLogDoc() || !frame || !m_pStateDiagram || m_bDestroyed) {
+    if (!view || !view->GetKeyLogDoc() || !frame || !Machine() || m_frame.IsDestroyed()) {
         failUpdate(STATE_E_NOT_ALLOWED);
         return false;
     }
@@ -187,14 +240,14 @@ bool CMainFrame::StartPlay(int target)
         frame->show();
         frame->ActivateFrame();
     }
-    if (m_pStateDiagram->GetStateID() == STATE_STOP)
+    if (Machine()->GetStateID() == STATE_STOP)
         ::SendAppMessage(view, WM_APP_KEY_LOG_START, 0, 0);
-    const uint32_t allowed = m_pStateDiagram->CanDoAction(target);
+    const uint32_t allowed = Machine()->CanDoAction(target);
     if (allowed != 0) {
         failUpdate(allowed);
         return false;
     }
-    const uint32_t result = m_pStateDiagram->DoAction(target);
+    const uint32_t result = Machine()->DoAction(target);
     m_nPendingCommand = 0;
     if (result != STATE_E_BUSY)
         UpdateStateDisplay(target);
@@ -211,7 +264,7 @@ bool CMainFrame::StartPlay(int target)
         m_bTestKeyListEnded = false;
     }
     if (autoPlay && IsTestMode())
-        TF_WriteResultTime("再生開始日時：");
+        m_frame.Harness().TF_WriteResultTime("再生開始日時：");
     const bool requested = result == 0 || result == 1;
     if (updatePlay) {
         if (requested)
@@ -222,17 +275,17 @@ bool CMainFrame::StartPlay(int target)
     return requested;
 }
 
-void CMainFrame::OnFunction49()
+void KeyLogPlayer::OnFunction49()
 {
-    UpdateStateDisplay(GetStateID());
+    UpdateStateDisplay(m_frame.GetStateID());
     {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("-> CMainFrame::OnFunction49(停止) = %u =\n", TickCount());
     }
     m_nLastCommandResult = STATE_E_NOT_ALLOWED;
-    if (!m_pStateDiagram || m_pStateDiagram->CanDoAction(STATE_STOP) == STATE_E_NOT_ALLOWED)
+    if (!Machine() || Machine()->CanDoAction(STATE_STOP) == STATE_E_NOT_ALLOWED)
         return;
-    const uint32_t result = m_pStateDiagram->DoAction(STATE_STOP);
+    const uint32_t result = Machine()->DoAction(STATE_STOP);
     m_nLastCommandResult = result;
     if (result == STATE_E_BUSY) {
         m_nPendingCommand = 1;
@@ -248,14 +301,14 @@ void CMainFrame::OnFunction49()
         SendHighlight(0);
 }
 
-void CMainFrame::OnFunction50()
+void KeyLogPlayer::OnFunction50()
 {
-    UpdateStateDisplay(GetStateID());
+    UpdateStateDisplay(m_frame.GetStateID());
     m_nLastCommandResult = STATE_E_NOT_ALLOWED;
-    if (!m_pStateDiagram)
+    if (!Machine())
         return;
-    if (m_pStateDiagram->CanDoAction(STATE_PAUSE) != STATE_E_NOT_ALLOWED) {
-        const uint32_t result = m_pStateDiagram->DoAction(STATE_PAUSE);
+    if (Machine()->CanDoAction(STATE_PAUSE) != STATE_E_NOT_ALLOWED) {
+        const uint32_t result = Machine()->DoAction(STATE_PAUSE);
         m_nLastCommandResult = result;
         if (result == STATE_E_BUSY) {
             m_nPendingCommand = 4;
@@ -265,9 +318,9 @@ void CMainFrame::OnFunction50()
         }
         // The interval may still be running: no key may follow a Pause the engine took.
         if (result == 1)
-            m_timers->KillTimer(kTimerNextKey);
-    } else if (m_pStateDiagram->CanDoAction(STATE_PAUSESTEP) != STATE_E_NOT_ALLOWED) {
-        const uint32_t result = m_pStateDiagram->DoAction(STATE_PAUSESTEP);
+            m_frame.Timers().KillTimer(kTimerNextKey);
+    } else if (Machine()->CanDoAction(STATE_PAUSESTEP) != STATE_E_NOT_ALLOWED) {
+        const uint32_t result = Machine()->DoAction(STATE_PAUSESTEP);
         m_nLastCommandResult = result;
         m_nPendingCommand = 0;
         if (result != STATE_E_BUSY)
@@ -275,14 +328,14 @@ void CMainFrame::OnFunction50()
     }
 }
 
-void CMainFrame::OnFunction51()
+void KeyLogPlayer::OnFunction51()
 {
-    UpdateStateDisplay(GetStateID());
-    CTestKeyLogView* view = GetKeyLogView();
-    if (!view || !view->GetKeyLogDoc() || !m_pDevice)
+    UpdateStateDisplay(m_frame.GetStateID());
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
+    if (!view || !view->GetKeyLogDoc() || !m_frame.GetDevice())
         return;
-    CKeyTop key(m_pDevice, 0);
-    const uint8_t code = m_pDevice->GetPauseKeyCode();
+    CKeyTop key(m_frame.GetDevice(), 0);
+    const uint8_t code = m_frame.GetDevice()->GetPauseKeyCode();
     if (!key.SetCode(&code)) {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("CMainFrame::OnFunction51() no key top for 0x%02x\n", code);
@@ -291,36 +344,47 @@ void CMainFrame::OnFunction51()
     ::SendAppMessage(view, WM_APP_KEY_LOG_RECORD, WPARAM(&key), 0);
 }
 
-void CMainFrame::OnFunction52()
+void KeyLogPlayer::OnFunction52()
 {
-    UpdateStateDisplay(GetStateID());
-    if (!m_pStateDiagram || m_pStateDiagram->CanDoAction(STATE_RECORD) != 0)
+    UpdateStateDisplay(m_frame.GetStateID());
+    if (!Machine() || Machine()->CanDoAction(STATE_RECORD) != 0)
         return;
-    const uint32_t result = m_pStateDiagram->DoAction(STATE_RECORD);
+    const uint32_t result = Machine()->DoAction(STATE_RECORD);
     m_nPendingCommand = 0;
     if (result != STATE_E_BUSY)
         UpdateStateDisplay(STATE_RECORD);
 }
 
-// Closing, Enter during a pause and the pause auto-release reach the same handlers.
-void CMainFrame::OnKeyLogStop()
-{
-    OnFunction49();
-}
-
-void CMainFrame::OnAutoPlay()
-{
-    OnFunction47();
-}
-
-void CMainFrame::OnStepPlay()
-{
-    OnFunction48();
-}
-
 // ---------------------------------------------------------------- state requests
 
-void CMainFrame::OnStateRequest(const StateReq& request)
+void KeyLogPlayer::AfterTaskMessage(const StateReq& request, int state)
+{
+    // The state machine's answer, shown at once.
+    UpdateStateDisplay(state);
+    // A Stop or Pause that met a busy calculator runs now, after this message's own
+    // request.
+    if (m_nPendingCommand != 0) {
+        RunPendingCommand(request);
+    } else {
+        m_heldPlayOn = HeldPlayOn::None;
+        OnStateRequest(request);
+    }
+    // A new state changes what the commands allow: an open menu closes, the bars follow.
+    if (state != m_nLastTaskState) {
+        m_nLastTaskState = state;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        m_frame.Router().UpdateAll();
+    }
+    // The calculator update's Auto Play met a busy calculator: it is asked again.
+    if (m_bUpdatePlayRetry && !m_bUpdateRunEnded) {
+        m_bUpdatePlayRetry = false;
+        OnFunction47();
+    }
+    CheckUpdateRunEnd();
+}
+
+void KeyLogPlayer::OnStateRequest(const StateReq& request)
 {
     switch (request.type) {
     case REQ_NEXT_KEY:
@@ -341,14 +405,14 @@ void CMainFrame::OnStateRequest(const StateReq& request)
         break;
     case REQ_AUTO_STOP:
         if (!IsTestMode()) {
-            m_timers->SetTimer(kTimerAutoStop, 1);
+            m_frame.Timers().SetTimer(kTimerAutoStop, 1);
             break;
         }
         // The test harness plays on past the engine's end of play, but only where a key
         // is due: after a key that ended in an error the engine reports the key done,
         // then the end of play, and by then the next key is already on its way (or the
         // list is over); playing on would hand that key over twice.
-        if (!m_pStateDiagram || m_pStateDiagram->GetStateID() != STATE_PLAY || m_bTestKeyHandedOver ||
+        if (!Machine() || Machine()->GetStateID() != STATE_PLAY || m_bTestKeyHandedOver ||
             m_bTestKeyListEnded)
             break;
         if (m_bHoldPlayOn)
@@ -369,7 +433,7 @@ void CMainFrame::OnStateRequest(const StateReq& request)
     }
 }
 
-void CMainFrame::RunPendingCommand(const StateReq& request)
+void KeyLogPlayer::RunPendingCommand(const StateReq& request)
 {
     // The message's own request comes first, so no recorded key and no finished key is
     // lost; only what would hand the next key to the engine waits for the command.
@@ -379,14 +443,14 @@ void CMainFrame::RunPendingCommand(const StateReq& request)
 
     const int pending = m_nPendingCommand;
     const auto notAllowed = [this](int target) {
-        return m_pStateDiagram->CanDoAction(target) == STATE_E_NOT_ALLOWED;
+        return Machine()->CanDoAction(target) == STATE_E_NOT_ALLOWED;
     };
     const bool allowed =
         pending == 1 ? !notAllowed(STATE_STOP) : !(notAllowed(STATE_PAUSE) && notAllowed(STATE_PAUSESTEP));
     if (!allowed) {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("CMainFrame::OnTaskMessage() pending %d dropped in state %d\n", pending,
-                          m_pStateDiagram->GetStateID());
+                          Machine()->GetStateID());
         m_nPendingCommand = 0;
     } else if (pending == 1) {
         OnFunction49();
@@ -406,7 +470,7 @@ void CMainFrame::RunPendingCommand(const StateReq& request)
     RunHeldPlayOn(held);
 }
 
-void CMainFrame::RunHeldPlayOn(HeldPlayOn held)
+void KeyLogPlayer::RunHeldPlayOn(HeldPlayOn held)
 {
     switch (held) {
     case HeldPlayOn::NextKeyNow:
@@ -427,20 +491,20 @@ void CMainFrame::RunHeldPlayOn(HeldPlayOn held)
 
 // ---------------------------------------------------------------- playing
 
-int CMainFrame::PlayingIntervalWait() const
+int KeyLogPlayer::PlayingIntervalWait() const
 {
-    const int interval = m_pParams ? m_pParams->m_SaveParams.m_nPlayingInterval : 0;
+    const int interval = m_frame.GetParams() ? m_frame.GetParams()->m_SaveParams.m_nPlayingInterval : 0;
     return interval == 0 ? 100 : interval * 500;
 }
 
-bool CMainFrame::IsTestMode() const
+bool KeyLogPlayer::IsTestMode() const
 {
-    return m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_AUTOTEST) != 0;
+    return m_frame.Harness().IsTestMode();
 }
 
-void CMainFrame::OnPlayKeyDone()
+void KeyLogPlayer::OnPlayKeyDone()
 {
-    CTestKeyLogView* view = GetKeyLogView();
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     if (view && view->GetKeyLogDoc() && ::SendAppMessage(view, WM_APP_KEY_LOG_MOVE, 1, 0) != 0) {
         if (m_bHoldPlayOn)
             m_heldPlayOn = HeldPlayOn::KeyDone;
@@ -451,29 +515,29 @@ void CMainFrame::OnPlayKeyDone()
     EndOfKeyList();
 }
 
-void CMainFrame::PlayOnAfterKeyDone()
+void KeyLogPlayer::PlayOnAfterKeyDone()
 {
-    if (!m_pStateDiagram)
+    if (!Machine())
         return;
-    const int state = m_pStateDiagram->GetStateID();
+    const int state = Machine()->GetStateID();
     if (state == STATE_PLAY)
         WaitTimeNextPlay();
     else if (state == STATE_STEP)
-        m_pStateDiagram->DoAction(STATE_PAUSESTEP);
+        Machine()->DoAction(STATE_PAUSESTEP);
 }
 
-void CMainFrame::EndOfKeyList()
+void KeyLogPlayer::EndOfKeyList()
 {
     // Stop follows after one more interval. The calculator update's run ends once the
     // calculator has stopped and is idle (CheckUpdateRunEnd), never in the middle of a
     // calculation the last key started.
-    m_timers->SetTimer(kTimerAutoStop, uint32_t(m_nNextPlayWait));
+    m_frame.Timers().SetTimer(kTimerAutoStop, uint32_t(m_nNextPlayWait));
     m_bTestKeyListEnded = true;
     if (IsTestMode())
-        m_timers->SetTimer(kTimerTestBatch, 1000);
+        m_frame.Timers().SetTimer(TestHarnessRunner::kTimerTestBatch, 1000);
 }
 
-void CMainFrame::WaitTimeNextPlay()
+void KeyLogPlayer::WaitTimeNextPlay()
 {
     {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
@@ -484,7 +548,7 @@ void CMainFrame::WaitTimeNextPlay()
         return;
     }
     if (m_nNextPlayWait != 0) {
-        m_timers->SetTimer(kTimerNextKey, uint32_t(m_nNextPlayWait));
+        m_frame.Timers().SetTimer(kTimerNextKey, uint32_t(m_nNextPlayWait));
         return;
     }
     // The first key after a start plays at once; the interval counts from the next one.
@@ -492,30 +556,31 @@ void CMainFrame::WaitTimeNextPlay()
     PlayNextKey();
 }
 
-void CMainFrame::TimeOut_NextPlay()
+void KeyLogPlayer::TimeOut_NextPlay()
 {
     // The interval in force now applies from the following key.
     m_nNextPlayWait = PlayingIntervalWait();
     PlayNextKey();
 }
 
-LPARAM CMainFrame::HighlightWord(uint8_t current, uint8_t next, bool showCurrent, bool showNext, bool hasNext)
+LPARAM KeyLogPlayer::HighlightWord(uint8_t current, uint8_t next, bool showCurrent, bool showNext,
+                                   bool hasNext)
 {
     const uint32_t c = showCurrent ? current : 0;
     const uint32_t n = showNext && hasNext ? next : 0;
-    return LPARAM(((kKeyIdBase + c) << 16) | (kKeyIdBase + n));
+    return LPARAM(((CMainFrame::kKeyIdBase + c) << 16) | (CMainFrame::kKeyIdBase + n));
 }
 
-void CMainFrame::SendHighlight(LPARAM lParam)
+void KeyLogPlayer::SendHighlight(LPARAM lParam)
 {
-    if (m_wndKeyBar)
-        m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_HIGHLIGHT, 1, lParam);
+    if (m_frame.KeyBar())
+        m_frame.KeyBar()->SendMessageToChildren(WM_APP_KEY_HIGHLIGHT, 1, lParam);
 }
 
-void CMainFrame::PlayNextKey()
+void KeyLogPlayer::PlayNextKey()
 {
-    CTestKeyLogView* view = GetKeyLogView();
-    if (!view || !view->GetKeyLogDoc() || !m_pStateDiagram || !m_pDevice) {
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
+    if (!view || !view->GetKeyLogDoc() || !Machine() || !m_frame.GetDevice()) {
         OnFunction49();
         return;
     }
@@ -525,18 +590,18 @@ void CMainFrame::PlayNextKey()
         int32_t start = 0;
         int32_t end = 0;
         edit.GetSel(start, end);
-        m_nTestLine = edit.Document()->findBlock(start).blockNumber();
+        m_frame.Harness().SetTestLine(edit.Document()->findBlock(start).blockNumber());
     }
-    const int state = m_pStateDiagram->GetStateID();
+    const int state = Machine()->GetStateID();
     if (state != STATE_PLAY && state != STATE_STEP && state != STATE_PAUSESTEP)
         return;
 
-    const CRZ608_SaveParams* settings = m_pParams ? &m_pParams->m_SaveParams : nullptr;
+    const CRZ608_SaveParams* settings = m_frame.GetParams() ? &m_frame.GetParams()->m_SaveParams : nullptr;
     const bool showCurrent = settings && settings->m_nDisplayCurrentKey != 0;
     const bool showNext = settings && settings->m_nDisplayNextKey != 0;
     const COLORREF normal = settings ? settings->m_crNormalKey : 0;
-    CKeyTop current(m_pDevice, showCurrent ? settings->m_crCurrentKey : normal);
-    CKeyTop next(m_pDevice, showNext ? settings->m_crNextKey : normal);
+    CKeyTop current(m_frame.GetDevice(), showCurrent ? settings->m_crCurrentKey : normal);
+    CKeyTop next(m_frame.GetDevice(), showNext ? settings->m_crNextKey : normal);
     ::SendAppMessage(view, WM_APP_KEY_LOG_PLAY, WPARAM(&current), LPARAM(&next));
 
     uint8_t code = 0;
@@ -556,7 +621,7 @@ void CMainFrame::PlayNextKey()
     const bool hasNext = next.GetCode(&nextCode);
     SendHighlight(HighlightWord(code, nextCode, showCurrent, showNext, hasNext));
 
-    if (code == m_pDevice->GetPauseKeyCode()) {
+    if (code == m_frame.GetDevice()->GetPauseKeyCode()) {
         // The pause key never reaches the engine. It is stepped over first, so a resume
         // plays the key after it; a pause key at the end ends the play instead.
         const bool more = ::SendAppMessage(view, WM_APP_KEY_LOG_MOVE, 1, 0) != 0;
@@ -570,36 +635,37 @@ void CMainFrame::PlayNextKey()
             EndOfKeyList();
         return;
     }
-    if (m_pStateDiagram->PlayData(code) == 0)
+    if (Machine()->PlayData(code) == 0)
         m_bTestKeyHandedOver = true;
-    if (IsTestMode() && (m_pDevice->IsCapScreenKey(code) || m_pDevice->IsCapAnsKey(code)))
-        TF_ReadCheckId(m_strTestId);
+    if (IsTestMode() && (m_frame.GetDevice()->IsCapScreenKey(code) || m_frame.GetDevice()->IsCapAnsKey(code)))
+        m_frame.Harness().ReadTestId();
 }
 
 // ---------------------------------------------------------------- pauses, auto stop
 
-void CMainFrame::WaitTimeReleasePause()
+void KeyLogPlayer::WaitTimeReleasePause()
 {
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
     AppDebugLog().Log("-> CMainFrame::WaitTimeReleasePause() %d = %u =\n", m_nPauseReleaseTime, TickCount());
-    if (!m_pParams || m_pParams->m_SaveParams.m_nPauseAutoRelease == 0) {
+    if (!m_frame.GetParams() || m_frame.GetParams()->m_SaveParams.m_nPauseAutoRelease == 0) {
         AppDebugLog().Log("自動解除設定　無効\n");
         return;
     }
     AppDebugLog().Log("自動解除設定　有効\n");
-    m_nPauseReleaseTime = m_pParams->m_SaveParams.m_nPauseAutoReleaseTime * 500;
-    m_timers->SetTimer(kTimerPauseRelease, uint32_t(m_nPauseReleaseTime));
+    m_nPauseReleaseTime = m_frame.GetParams()->m_SaveParams.m_nPauseAutoReleaseTime * 500;
+    m_frame.Timers().SetTimer(kTimerPauseRelease, uint32_t(m_nPauseReleaseTime));
     // The view shows that the pause ends by itself.
-    if (CTestKeyLogView* view = GetKeyLogView())
+    if (CTestKeyLogView* view = m_frame.GetKeyLogView())
         view->UpdateBackColor(false);
 }
 
-void CMainFrame::TimeOut_PauseRelease()
+void KeyLogPlayer::TimeOut_PauseRelease()
 {
-    if (!m_pStateDiagram)
+    if (!Machine())
         return;
-    const int state = m_pStateDiagram->GetStateID();
-    const int fullTime = m_pParams ? m_pParams->m_SaveParams.m_nPauseAutoReleaseTime * 500 : 0;
+    const int state = Machine()->GetStateID();
+    const int fullTime =
+        m_frame.GetParams() ? m_frame.GetParams()->m_SaveParams.m_nPauseAutoReleaseTime * 500 : 0;
     bool requested = true;
     if (state == STATE_PAUSE) {
         m_nPauseReleaseTime = fullTime;
@@ -612,30 +678,30 @@ void CMainFrame::TimeOut_PauseRelease()
     // A busy calculator kept the play from resuming: the countdown starts again, so the
     // pause still ends by itself.
     m_nPauseReleaseTime = fullTime;
-    m_timers->SetTimer(kTimerPauseRelease, uint32_t(fullTime));
-    if (CTestKeyLogView* view = GetKeyLogView())
+    m_frame.Timers().SetTimer(kTimerPauseRelease, uint32_t(fullTime));
+    if (CTestKeyLogView* view = m_frame.GetKeyLogView())
         view->UpdateBackColor(false);
 }
 
-void CMainFrame::TimeOut_AutoStop()
+void KeyLogPlayer::TimeOut_AutoStop()
 {
     {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("-> CMainFrame::TimeOut_AutoStop() = %u =\n", TickCount());
     }
-    const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
+    const int state = Machine() ? Machine()->GetStateID() : 0;
     if (state >= STATE_PLAY && state <= STATE_PAUSESTEP)
         OnFunction49();
 }
 
 // ---------------------------------------------------------------- recording
 
-void CMainFrame::RecordKey(uint8_t code)
+void KeyLogPlayer::RecordKey(uint8_t code)
 {
-    CTestKeyLogView* view = GetKeyLogView();
+    CTestKeyLogView* view = m_frame.GetKeyLogView();
     if (!view)
         return;
-    CKeyTop key(m_pDevice, 0);
+    CKeyTop key(m_frame.GetDevice(), 0);
     // A code without a key top would make the view delete text and insert nothing.
     if (!key.SetCode(&code)) {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
@@ -644,11 +710,12 @@ void CMainFrame::RecordKey(uint8_t code)
     }
     const auto started = std::chrono::steady_clock::now();
     ::SendAppMessage(view, WM_APP_KEY_LOG_RECORD, WPARAM(&key), 0);
-    if (m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & MODEFLAG_MEASURE_RECORD) != 0)
+    if (m_frame.GetParams() &&
+        (m_frame.GetParams()->m_ConstParams.m_nModeFlag & CMainFrame::MODEFLAG_MEASURE_RECORD) != 0)
         AppendTimingLine(kMeasureRecordFile, started);
 }
 
-void CMainFrame::AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started)
+void KeyLogPlayer::AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started)
 {
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
@@ -659,21 +726,56 @@ void CMainFrame::AppendTimingLine(const char* fileName, std::chrono::steady_cloc
     }
 }
 
+// ---------------------------------------------------------------- state display
+
+void KeyLogPlayer::UpdateStateDisplay(int stateId)
+{
+    const uint32_t textId = StateTextId(stateId);
+    m_strStateText = textId != 0 ? ResourceModule::LoadString(textId) : QString();
+    if (m_frame.StatusBar())
+        m_frame.StatusBar()->SetStateText(m_strStateText);
+
+    if (StopsPauseRelease(stateId) && m_nPauseReleaseTime != 0) {
+        m_nPauseReleaseTime = 0;
+        m_frame.Timers().KillTimer(kTimerPauseRelease);
+    }
+
+    if (const uint32_t bit = CMainFrame::KeyStateBit(stateId); bit != 0 && m_frame.KeyBar())
+        m_frame.KeyBar()->SendMessageToChildren(WM_APP_KEY_STATE, bit, 0);
+
+    // Coming to Stop ends the view's play display once; a second Stop in a row does not.
+    // Only a Stop that ends a play ends a test's result file: the first Stop after
+    // start-up may come when a result file is already open, before its start line.
+    if (stateId == STATE_STOP && m_nLastShownState != STATE_STOP) {
+        if (CTestKeyLogView* view = m_frame.GetKeyLogView()) {
+            ::SendAppMessage(view, WM_APP_KEY_LOG_END, 0, 0);
+            m_frame.Timers().KillTimer(kTimerNextKey);
+            if (IsTestMode() && IsPlayStateId(m_nLastShownState))
+                m_frame.Harness().TF_WriteResultTime("再生終了日時：");
+        }
+    }
+    m_nLastShownState = stateId;
+
+    if (CTestKeyLogView* view = m_frame.GetKeyLogView())
+        view->UpdateBackColor(false);
+}
+
 // ---------------------------------------------------------------- calculator update
 
-void CMainFrame::CheckUpdateRunEnd()
+void KeyLogPlayer::CheckUpdateRunEnd()
 {
-    if (!m_bUpdateMode || !m_bUpdatePlayIssued || m_bUpdateRunEnded || !m_pStateDiagram || m_bDestroyed)
+    if (!m_frame.IsUpdateMode() || !m_bUpdatePlayIssued || m_bUpdateRunEnded || !Machine() ||
+        m_frame.IsDestroyed())
         return;
     // Over once the play has come back to Stop (no change still asked for) and the
     // calculator is idle.
-    if (m_pStateDiagram->GetStateID() != STATE_STOP || m_pStateDiagram->GetRequestedState() != STATE_STOP ||
-        m_pStateDiagram->IsEmulatorBusy())
+    if (Machine()->GetStateID() != STATE_STOP || Machine()->GetRequestedState() != STATE_STOP ||
+        Machine()->IsEmulatorBusy())
         return;
     EndUpdateRun();
 }
 
-void CMainFrame::EndUpdateRun()
+void KeyLogPlayer::EndUpdateRun()
 {
     if (m_bUpdateRunEnded)
         return;
@@ -683,7 +785,7 @@ void CMainFrame::EndUpdateRun()
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("CMainFrame::EndUpdateRun() = %u =\n", TickCount());
     }
-    if (m_pParams)
-        m_pParams->m_SaveParams.m_nPlayingInterval = m_nSavedPlayingInterval;
-    m_router.PostCommand(Cmd::AppExit);
+    if (m_frame.GetParams())
+        m_frame.GetParams()->m_SaveParams.m_nPlayingInterval = m_nSavedPlayingInterval;
+    m_frame.Router().PostCommand(Cmd::AppExit);
 }
