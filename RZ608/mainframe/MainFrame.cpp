@@ -407,17 +407,6 @@ void CMainFrame::ClearNextModel()
         app->SetNextModel(QString());
 }
 
-bool CMainFrame::IsPlaying() const
-{
-    const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
-    return state == STATE_PLAY || state == STATE_STEP || state == STATE_PAUSE || state == STATE_PAUSESTEP;
-}
-
-bool CMainFrame::IsRecording() const
-{
-    return m_pStateDiagram && m_pStateDiagram->GetStateID() == STATE_RECORD;
-}
-
 int CMainFrame::GetCaptureLCDBitmapSize() const
 {
     return m_pParams ? m_pParams->m_SaveParams.m_nCaptureLCDBitmapSize : 0;

@@ -131,9 +131,6 @@ public:
     int GetCaptureLCDBitmapSize() const override;
     void SetCaptureLCDBitmapSize(int size) override;
     void UpdateTitle();
-    // The state machine's state is Play, Step, Pause or PauseStep; Record.
-    bool IsPlaying() const;
-    bool IsRecording() const;
 
     // ---- Private messages (also through customEvent) ----
     LRESULT OnKeyEvent(WPARAM wParam, LPARAM lParam);
