@@ -3,4 +3,4 @@
 # again with the same records.
 rz_add_fuzz_target(fuzz_keylog_load
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fuzz_keylog_load.cpp"
-  LIBS RzFakeKeyLogHost TavrinCore)
+  LIBS RzFakeKeyLogHost)

@@ -2,5 +2,5 @@
 # with keys and text; then Select All and Copy, whose texts and rich text are checked.
 rz_add_fuzz_target(fuzz_keylog_paste
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fuzz_keylog_paste.cpp"
-  LIBS RzFakeKeyLogHost TavrinCore
+  LIBS RzFakeKeyLogHost
   MAX_SECONDS 10)

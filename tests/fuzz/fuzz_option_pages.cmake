@@ -2,4 +2,4 @@
 # setting the sheet writes stays within its rule.
 rz_add_fuzz_target(fuzz_option_pages
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fuzz_option_pages.cpp"
-  LIBS TavrinCore)
+  LIBS tavrin_options)

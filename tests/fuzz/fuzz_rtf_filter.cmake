@@ -2,5 +2,5 @@
 # a row end's extra byte in six, and the RTF reader takes it.
 rz_add_fuzz_target(fuzz_rtf_filter
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fuzz_rtf_filter.cpp"
-  LIBS TavrinCore
+  LIBS tavrin_keylog
   MAX_SECONDS 10)

@@ -8,6 +8,21 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RZ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RZ_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef RZ_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
+// The test program's own record, generated like every module's.
+extern "C" const RzVersionInfo rz_version_info;
 
 namespace {
 
@@ -179,6 +194,33 @@ TEST(VersionRecord, FlawsShowTheirPlaces)
             EXPECT_EQ(BoxTexts(boxes), c.stringBoxes);
         }
     }
+}
+
+// Every module defines the record under the same name. Loading one must leave the
+// program's record and the memory behind it as they were: a module whose record bound to
+// the program's would have the sanitizer mark the bytes behind the program's record as
+// its own padding, turning the program's neighbouring objects unreadable and tripping
+// the sanitizer's checks when the next module loads.
+TEST(VersionRecord, LoadedModuleLeavesTheProgramsRecordAlone)
+{
+#ifdef RZ_ADDRESS_SANITIZER
+    const char* begin = reinterpret_cast<const char*>(&rz_version_info);
+    // The offsets from the record's start that the sanitizer holds unreadable.
+    const auto marks = [begin] {
+        std::vector<size_t> poisoned;
+        for (size_t i = 0; i < 2 * sizeof(RzVersionInfo); ++i) {
+            if (__asan_address_is_poisoned(begin + i))
+                poisoned.push_back(i);
+        }
+        return poisoned;
+    };
+    const std::vector<size_t> before = marks();
+    Module module(QString::fromUtf8(PARVEL_RECORD_HEADER));
+    ASSERT_TRUE(module.handle) << ::dlerror();
+    EXPECT_EQ(marks(), before);
+#else
+    GTEST_SKIP() << "only the address sanitizer watches the records";
+#endif
 }
 
 TEST(VersionRecord, BadArgumentsShowNothing)

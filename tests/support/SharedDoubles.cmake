@@ -28,4 +28,4 @@ add_library(RzFakeKeyLogHost STATIC
   "${key_log_host_dir}/FakeKeyLogHost.cpp" "${key_log_host_dir}/FakeKeyLogHost.h")
 rz_project_target(RzFakeKeyLogHost)
 target_include_directories(RzFakeKeyLogHost PUBLIC "${key_log_host_dir}")
-target_link_libraries(RzFakeKeyLogHost PUBLIC RzTestDoubles TavrinCore)
+target_link_libraries(RzFakeKeyLogHost PUBLIC RzTestDoubles tavrin_keylog)
