@@ -87,15 +87,20 @@ CpxDebugLog::~CpxDebugLog()
 
 void CpxDebugLog::Log(const char* format, ...)
 {
+    va_list args;
+    va_start(args, format);
+    LogV(0, format, args);
+    va_end(args);
+}
+
+void CpxDebugLog::LogV(uint32_t category, const char* format, va_list args)
+{
     std::lock_guard lock(m_lock);
-    if (m_targets == 0 || (m_mask & m_bits) == 0)
+    if (m_targets == 0 || (m_mask & (m_bits | category)) == 0)
         return;
 
     char text[1024];
-    va_list args;
-    va_start(args, format);
     const int length = std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
     // A broken line is worse than none.
     if (length < 0)
         return;

@@ -4,6 +4,7 @@
 // line's category is switched on, to the debugger (standard error here), to a log file
 // beside the program, or to both. The program and the device plug-in each hold an
 // instance; both write the same file, each opening it only for one line.
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,11 @@ public:
     // so a pointer is logged by its low 32 bits, cast explicitly
     // (uint32_t(reinterpret_cast<uintptr_t>(p))).
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Writes one line as Log does, judged as if category were added to the current bits
+    // for this line alone: what a Writer scope holding nothing but this line does. The
+    // current bits are never changed, so no other thread's line is judged by category.
+    void LogV(uint32_t category, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
     void SetWriteFlag(uint32_t bits);
     uint32_t GetWriteFlag() const;

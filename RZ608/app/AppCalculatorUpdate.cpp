@@ -30,12 +30,6 @@ constexpr char kBackupFile[] = "BACKUP.v2m";
 constexpr char kBackupSaveLog[] = "BKUPSAV1.v1k";
 constexpr char kBackupLoadLog[] = "BKUPLOD1.v1k";
 
-void Log(const char* format, const QString& text = {})
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    AppDebugLog().Log(format, text.toUtf8().constData());
-}
-
 bool IsNtPlatform()
 {
     const auto version = OsVersionSource::Current().Version();
@@ -55,8 +49,8 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     const UpdateDecision& decision = m_UpdateDecision;
     m_bBackupMissing = !backupExists;
     if (decision.updateFailed) {
-        Log("Calculator update: no backup from the run before, or two hidden runs before this one; "
-            "the update stops here\n");
+        AppLog(LOGFLAG_WRAPPER, "Calculator update: no backup from the run before, or two hidden runs before "
+                                "this one; the update stops here\n");
         CpxMessageBox::ShowMessage(kMessageUpdateFailed);
     }
     if (decision.updateMode) {
@@ -100,7 +94,8 @@ void CRZ608App::OfferAddins()
     QStringList rejected;
     const QStringList found = FindAddins(programFolder, &rejected);
     for (const QString& name : rejected)
-        Log("Add-in not offered, its name is longer than the calculator takes: %s\n", name);
+        AppLog(LOGFLAG_WRAPPER, "Add-in not offered, its name is longer than the calculator takes: %s\n",
+               name.toUtf8().constData());
     m_nAddinsFound = int(found.size());
     for (const QString& name : found) {
         const QByteArray prompt = AddinPrompt(name).toUtf8();
@@ -112,7 +107,7 @@ void CRZ608App::OfferAddins()
         if (QFile::copy(programFolder + name, target))
             m_AddinsCreated.append(name);
         else
-            Log("Add-in not copied: %s\n", target);
+            AppLog(LOGFLAG_WRAPPER, "Add-in not copied: %s\n", target.toUtf8().constData());
         m_AddinNames.append(name);
     }
 }
@@ -166,8 +161,7 @@ void CRZ608App::StartNextUpdateRun()
         QStringLiteral("-n") + m_strAppName, HiddenRunSwitch(m_nHiddenRunsBefore + 1)};
     const bool started =
         ProcessLauncher::Current().StartDetached(ProgramFilePath(), arguments, QDir::currentPath());
-    Log("Calculator update: next run %s\n",
-        started ? QStringLiteral("started") : QStringLiteral("not started"));
+    AppLog(LOGFLAG_WRAPPER, "Calculator update: next run %s\n", started ? "started" : "not started");
 }
 
 void CRZ608App::StartHiddenPlayback()
@@ -182,7 +176,7 @@ void CRZ608App::StartHiddenPlayback()
     if (m_Params.Save()) {
         StartNextUpdateRun();
     } else {
-        Log("Calculator update: the settings cannot be saved; the update stops here\n");
+        AppLog(LOGFLAG_WRAPPER, "Calculator update: the settings cannot be saved; the update stops here\n");
         CpxMessageBox::ShowMessage(kMessageUpdateFailed);
     }
     // Full speed; the window puts the user's interval back when the playback ends.

@@ -19,12 +19,6 @@ namespace {
 constexpr int kMessageKeyLogBusy = 53;
 constexpr uint32_t kRecentFileFirst = 57616;
 
-void Log(const char* format, const QString& text)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    AppDebugLog().Log(format, text.toUtf8().constData());
-}
-
 } // namespace
 
 void CRZ608App::RegisterDocumentTemplates()
@@ -49,7 +43,7 @@ CTestKeyLogDoc* CRZ608App::GetKeyLogDoc() const
 
 bool CRZ608App::OpenDocumentFile(const QString& path)
 {
-    Log("OpenDocumentFile( %s )\n", path);
+    AppLog(LOGFLAG_WRAPPER, "OpenDocumentFile( %s )\n", path.toUtf8().constData());
     return m_pDocManager && m_pDocManager->OpenDocumentFile(path) != nullptr;
 }
 

@@ -44,12 +44,6 @@ constexpr uint16_t kAddinLoadKey = 48;
 constexpr char kLaunchLockName[] = "RZ608_launch_exclusive";
 constexpr char kLanguageModule[] = "libVessil.so";
 
-void Log(const char* format, const char* text = "")
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    AppDebugLog().Log(format, text);
-}
-
 } // namespace
 
 int CRZ608App::AdjustShowCommand(int showCommand, bool maximizeNeeded)
@@ -95,7 +89,8 @@ bool CRZ608App::SendFilesToRunningInstance(HandOverClient& client, const QString
     for (const QString& file : files) {
         QByteArray record;
         if (!HandOver::OpenFileRecord(file, record)) {
-            Log("SendFilesToRunningInstance: path skipped, too long: %s\n", file.toUtf8().constData());
+            AppLog(LOGFLAG_WRAPPER, "SendFilesToRunningInstance: path skipped, too long: %s\n",
+                   file.toUtf8().constData());
             continue;
         }
         if (!client.Send(record, &answer))
@@ -207,8 +202,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         ResourceModule::LoadLanguageModule(ProgramFolder() + QLatin1String(kLanguageModule))) {
         m_bLangResource = true;
         InstallQtTranslation(QStringLiteral("fr"));
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("Resource language is changed.\n");
+        AppLog(LOGFLAG_FRAME, "Resource language is changed.\n");
     }
     // One instance per machine; a second start hands its files over.
     if (!TakeLaunchLock()) {

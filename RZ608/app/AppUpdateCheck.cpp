@@ -23,12 +23,6 @@ constexpr char kApplicationId[] = "ZeduvararOrovedavider";
 constexpr uint32_t kProgramVersionText = 61446;
 constexpr int kOSKind = 1;
 
-void Log(const char* format, const QString& text = {})
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    AppDebugLog().Log(format, text.toUtf8().constData());
-}
-
 CMainFrame* MainFrame()
 {
     return qobject_cast<CMainFrame*>(AppMainWindow());
@@ -41,7 +35,8 @@ std::optional<UpdateHost> CRZ608App::ConfiguredUpdateHost() const
     const QString& text = m_Params.m_ConstParams.m_strUpdateHost;
     const auto host = ParseUpdateHost(text);
     if (!host && !text.isEmpty())
-        Log("Update host not usable, no update check: \"%s\"\n", text);
+        AppLog(LOGFLAG_WRAPPER, "Update host not usable, no update check: \"%s\"\n",
+               text.toUtf8().constData());
     return host;
 }
 
@@ -52,10 +47,7 @@ void CRZ608App::CreateUpdateManager()
     const QString serviceAddress = UpdateServiceAddress(ConfiguredUpdateHost());
     m_pUpdateManager = std::make_unique<CAppUpdateManager>(serviceAddress);
     CAppUpdateManager& manager = *m_pUpdateManager;
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-        AppDebugLog().Log("new CAppUpdateManager(%x)\n", uint32_t(reinterpret_cast<uintptr_t>(&manager)));
-    }
+    AppLog(LOGFLAG_WRAPPER, "new CAppUpdateManager(%x)\n", uint32_t(reinterpret_cast<uintptr_t>(&manager)));
     // The completion message comes to this object through the application's queue.
     manager.m_pReceiver = QCoreApplication::instance();
     // The configured service, whatever the settings file said.
@@ -115,10 +107,7 @@ bool CRZ608App::PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
     case WM_USER_UPDATE_CHECKED:
         if (m_pUpdateManager) {
             const int result = m_pUpdateManager->GetResult();
-            {
-                CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-                AppDebugLog().Log("IsAppUpdate:(%d)\n", result);
-            }
+            AppLog(LOGFLAG_WRAPPER, "IsAppUpdate:(%d)\n", result);
             if (result == 1) {
                 m_bUpdateAvailable = true;
                 // The main window's poll now has an offer to wait for.
@@ -132,8 +121,8 @@ bool CRZ608App::PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
         // enough.
         CMainFrame* frame = MainFrame();
         if ((frame && frame->m_bUpdateMode) || m_bUpdateDialogOpen) {
-            Log("WM_USER_UPDATE_SHOW dropped: %s\n",
-                m_bUpdateDialogOpen ? QStringLiteral("dialog open") : QStringLiteral("update mode"));
+            AppLog(LOGFLAG_WRAPPER, "WM_USER_UPDATE_SHOW dropped: %s\n",
+                   m_bUpdateDialogOpen ? "dialog open" : "update mode");
             return true;
         }
         m_bUpdateAvailable = false;

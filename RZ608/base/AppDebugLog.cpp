@@ -1,6 +1,7 @@
 #include "base/AppDebugLog.h"
 
 #include <atomic>
+#include <cstdarg>
 
 namespace {
 
@@ -25,6 +26,14 @@ CpxDebugLog& AppDebugLog()
     if (CpxDebugLog* log = g_current.load(std::memory_order_acquire))
         return *log;
     return OutsideOwnerLog();
+}
+
+void AppLog(uint32_t category, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppDebugLog().LogV(category, format, args);
+    va_end(args);
 }
 
 AppDebugLogOwner::AppDebugLogOwner() : m_log(MakeAppDebugLog()), m_previous(g_current.load())

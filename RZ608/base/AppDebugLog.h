@@ -12,6 +12,11 @@
 // start-up values, never destroyed, so a stray line cannot touch a dead object.
 CpxDebugLog& AppDebugLog();
 
+// Writes one printf-style line of category to AppDebugLog(): the category is in force
+// for this line alone, as if a Writer scope held just this line. Where a category must
+// cover several lines or the calls between them, open a Writer scope instead.
+void AppLog(uint32_t category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Builds the program's instance with its start-up values: debugger target, the shared
 // log file name, mask 0, current bits 0, append; nothing is written until start-up
 // sets the installation values. Owners nest: a test that makes one gets a fresh

@@ -62,11 +62,9 @@ bool RichEditDocument::StreamInView(QByteArrayView rtf)
     RichEdit& edit = view->GetRichEditCtrl();
     edit.SetByteFacePredicate(ByteFaces());
     const RichEdit::StreamInResult result = edit.StreamIn(rtf, RichEdit::StreamMode::Whole);
-    if (result.droppedObjects > 0) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("RichEditDocument::StreamInView dropped %d embedded objects\n",
-                          result.droppedObjects);
-    }
+    if (result.droppedObjects > 0)
+        AppLog(LOGFLAG_FRAME, "RichEditDocument::StreamInView dropped %d embedded objects\n",
+               result.droppedObjects);
     return result.ok;
 }
 

@@ -181,8 +181,8 @@ CJRAI_Task* CJRAI_Task::FromMessage(uint32_t messageId, LPARAM lParam)
         if (it != registry.tasks.end() && it->second.messageId == messageId)
             return candidate;
     }
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
-    AppDebugLog().Log("CJRAI_Task::FromMessage( 0x%08x , 0x%08x ) dropped\n", messageId, Low32(candidate));
+    AppLog(LOGFLAG_ENGINECALLBACK, "CJRAI_Task::FromMessage( 0x%08x , 0x%08x ) dropped\n", messageId,
+           Low32(candidate));
     return nullptr;
 }
 
@@ -602,8 +602,7 @@ void CJRAI_Task_Copy::SetValidData(bool valid)
 bool CJRAI_Task_Copy::IsValidData()
 {
     std::lock_guard lock(m_Lock);
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log("CJRAI_Task_Copy::IsValidData() = %d\n", m_bValidData ? 1 : 0);
+    AppLog(LOGFLAG_FRAME, "CJRAI_Task_Copy::IsValidData() = %d\n", m_bValidData ? 1 : 0);
     return m_bValidData;
 }
 

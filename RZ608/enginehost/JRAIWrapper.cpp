@@ -220,18 +220,16 @@ bool CJRAIWrapper::Terminate(int type)
 
 bool CJRAIWrapper::IsValid()
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
     std::lock_guard lock(m_SaveErrorLock);
-    AppDebugLog().Log("CJRAIWrapper::IsValid()<-> m_fSaveError = %d\n", m_fSaveError ? 1 : 0);
+    AppLog(LOGFLAG_WRAPPER, "CJRAIWrapper::IsValid()<-> m_fSaveError = %d\n", m_fSaveError ? 1 : 0);
     return !m_fSaveError;
 }
 
 void CJRAIWrapper::SetSaveError(bool error)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
     std::lock_guard lock(m_SaveErrorLock);
     m_fSaveError = error;
-    AppDebugLog().Log("CJRAIWrapper::SetSaveError()<-> %d\n", error ? 1 : 0);
+    AppLog(LOGFLAG_WRAPPER, "CJRAIWrapper::SetSaveError()<-> %d\n", error ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -151,8 +151,7 @@ void CRZLCDFrame::PaintTo(QPainter* painter)
         m_bRunning = true;
     if (!m_bPainted) {
         // Where start-up ends for the user: whole-process start-up figures wait for it.
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CRZLCDFrame::PaintTo() first frame painted\n");
+        AppLog(LOGFLAG_FRAME, "CRZLCDFrame::PaintTo() first frame painted\n");
     }
     m_bPainted = true;
     emit painted();
@@ -180,7 +179,6 @@ bool CRZLCDFrame::eventFilter(QObject* watched, QEvent* event)
 
 uint32_t CRZLCDFrame::DisplayTaskCallback(uint32_t notice, JRAI_NOTICE_BLOCK*, void*)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
-    AppDebugLog().Log("CRZLCDFrame::DisplayTaskCallback( 0x%08x )\n", notice);
+    AppLog(LOGFLAG_ENGINECALLBACK, "CRZLCDFrame::DisplayTaskCallback( 0x%08x )\n", notice);
     return JRAI_RESULT_SUCCESS;
 }

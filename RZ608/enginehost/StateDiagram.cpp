@@ -28,8 +28,8 @@ void KeepForProcessLifetime(std::vector<std::unique_ptr<CJRAI_Task>>& tasks,
     static auto* keptWrappers = new std::vector<std::unique_ptr<CJRAIWrapper>>;
     if (tasks.empty() && !wrapper)
         return;
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALL);
-    AppDebugLog().Log("CStateDiagram: the emulator did not end, %d task objects kept\n", int(tasks.size()));
+    AppLog(LOGFLAG_ENGINECALL, "CStateDiagram: the emulator did not end, %d task objects kept\n",
+           int(tasks.size()));
     std::lock_guard guard(lock);
     for (auto& task : tasks)
         kept->push_back(std::move(task));
@@ -93,11 +93,9 @@ void CStateDiagram::SetAddinNames(const QStringList& names)
 {
     // The engine's area holds ten names and the closing zero entry; more would run over
     // the flags that follow it.
-    if (names.size() > qsizetype(INFORAM_ADDIN_MAX_NAMES)) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALL);
-        AppDebugLog().Log("CStateDiagram::SetAddinNames( %d ) -> %d\n", int(names.size()),
-                          int(INFORAM_ADDIN_MAX_NAMES));
-    }
+    if (names.size() > qsizetype(INFORAM_ADDIN_MAX_NAMES))
+        AppLog(LOGFLAG_ENGINECALL, "CStateDiagram::SetAddinNames( %d ) -> %d\n", int(names.size()),
+               int(INFORAM_ADDIN_MAX_NAMES));
     m_AddinNames = names.mid(0, qsizetype(INFORAM_ADDIN_MAX_NAMES));
 }
 

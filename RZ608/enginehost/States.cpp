@@ -267,10 +267,7 @@ uint32_t CStateStep::CanDoAction(int target)
 
 uint32_t CStateStep::DoAction(int target)
 {
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CStateStep::DoAction 0x%08x\n", uint32_t(target));
-    }
+    AppLog(LOGFLAG_FRAME, "CStateStep::DoAction 0x%08x\n", uint32_t(target));
     switch (target) {
     case STATE_STEP:
         return 0;
@@ -400,10 +397,7 @@ uint32_t CStatePauseStep::CanDoAction(int target)
 
 uint32_t CStatePauseStep::DoAction(int target)
 {
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CStatePauseStep::DoAction 0x%08x\n", uint32_t(target));
-    }
+    AppLog(LOGFLAG_FRAME, "CStatePauseStep::DoAction 0x%08x\n", uint32_t(target));
     switch (target) {
     case STATE_PAUSESTEP:
         return 0;

@@ -85,10 +85,7 @@ void HandOverServer::OnReadyRead(QLocalSocket* socket)
             return;
         if (status == HandOverReader::Status::Bad) {
             const QString reason = reader->Error();
-            {
-                CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-                AppDebugLog().Log("HandOverServer: stream dropped (%s)\n", reason.toUtf8().constData());
-            }
+            AppLog(LOGFLAG_FRAME, "HandOverServer: stream dropped (%s)\n", reason.toUtf8().constData());
             socket->abort();
             socket->deleteLater();
             emit streamDropped(reason);

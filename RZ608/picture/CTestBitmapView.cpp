@@ -26,12 +26,6 @@ bool IsZoomCommand(uint32_t id)
     return id >= Cmd::PictureZoom1 && id <= Cmd::PictureZoomLast;
 }
 
-void Log(const char* format, int value)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log(format, value);
-}
-
 } // namespace
 
 CTestBitmapView::CTestBitmapView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -182,7 +176,8 @@ void CTestBitmapView::OnEditCopy()
     const CTestBitmapDoc* document = GetBitmapDoc();
     const QImage zoomed = document ? document->CreateZoomedBitmap() : QImage();
     if (zoomed.isNull()) {
-        Log("CTestBitmapView::OnEditCopy() no picture at zoom %d\n", document ? document->GetZoom() : 0);
+        AppLog(LOGFLAG_FRAME, "CTestBitmapView::OnEditCopy() no picture at zoom %d\n",
+               document ? document->GetZoom() : 0);
         return;
     }
     ClipboardTransaction clipboard;
@@ -231,7 +226,8 @@ void CTestBitmapView::PrintPage(QPrinter& printer)
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        Log("CTestBitmapView::PrintPage() the printer did not start (%d)\n", int(printer.printerState()));
+        AppLog(LOGFLAG_FRAME, "CTestBitmapView::PrintPage() the printer did not start (%d)\n",
+               int(printer.printerState()));
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -33,12 +33,6 @@ const ImportSwitch& TheImportSwitch()
     return *g_importSwitch;
 }
 
-void Log(const char* format, const QString& text)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    AppDebugLog().Log(format, text.toUtf8().constData());
-}
-
 } // namespace
 
 void SetSettingsFolder(const QString& folder)
@@ -71,7 +65,8 @@ CSettingsFileString::~CSettingsFileString()
     if (m_bReadOnly || m_strFilePath.isEmpty())
         return;
     if (!IniFile::WriteString(m_strFilePath, m_strSection, m_strKey, m_strValue))
-        Log("CSettingsFileString: not written: %s\n", m_strFilePath + QLatin1Char(' ') + m_strKey);
+        AppLog(LOGFLAG_WRAPPER, "CSettingsFileString: not written: %s %s\n",
+               m_strFilePath.toUtf8().constData(), m_strKey.toUtf8().constData());
 }
 
 int CSettingsFileImportSwitch::Value()
@@ -87,7 +82,8 @@ void CSettingsFileImportSwitch::ReleaseAtExit()
         ProfileStore store(g_importSwitch->profile);
         if (!store.WriteProfileInt(QLatin1String(kProfileSection), QLatin1String(kImportKey), 0) ||
             !store.Sync())
-            Log("CSettingsFileImportSwitch: not written: %s\n", store.FileName());
+            AppLog(LOGFLAG_WRAPPER, "CSettingsFileImportSwitch: not written: %s\n",
+                   store.FileName().toUtf8().constData());
     }
     g_importSwitch.reset();
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-void Log(const QString& line)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_WRAPPER);
-    AppDebugLog().Log("%s\n", line.toUtf8().constData());
-}
-
 bool IsLoopback(const QString& host)
 {
     QHostAddress address;
@@ -110,11 +104,12 @@ bool CPHttpRequest::Run()
     // The address first: asking for TLS support loads the TLS libraries, which a check
     // without a host never needs.
     if (!url.isValid() || m_strHostName.isEmpty() || m_strScheme != QLatin1String("https")) {
-        Log(QStringLiteral("CPHttpRequest::Run() no update host: \"%1\"").arg(m_strURL));
+        AppLog(LOGFLAG_WRAPPER, "CPHttpRequest::Run() no update host: \"%s\"\n",
+               m_strURL.toUtf8().constData());
         return false;
     }
     if (!QSslSocket::supportsSsl()) {
-        Log(QStringLiteral("CPHttpRequest::Run() no TLS support"));
+        AppLog(LOGFLAG_WRAPPER, "CPHttpRequest::Run() no TLS support\n");
         return false;
     }
 
@@ -229,7 +224,8 @@ void CPHttpRequest::Complete(int result, const QString& failure)
     m_nResult = result;
     m_bInFlight = false;
     if (!failure.isEmpty())
-        Log(QStringLiteral("CPHttpRequest: %1 failed: %2").arg(m_strURL, failure));
+        AppLog(LOGFLAG_WRAPPER, "CPHttpRequest: %s failed: %s\n", m_strURL.toUtf8().constData(),
+               failure.toUtf8().constData());
     if (m_pCallback)
         m_pCallback->OnRequestComplete(this);
 }

@@ -50,4 +50,42 @@ TEST_F(AppDebugLogTest, OwnersNestAndTheOuterInstanceComesBack)
     EXPECT_EQ(&AppDebugLog(), &outside);
 }
 
+// One call writes what a Writer scope around one Log writes, and leaves the current bits
+// as that scope's end does.
+TEST_F(AppDebugLogTest, AppLogWritesWhatAWriterScopeAroundOneLineWritesAndKeepsTheBits)
+{
+    struct Case {
+        const char* name;
+        uint32_t mask;
+        uint32_t bits;
+        uint32_t category;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the category alone is in the mask", LOGFLAG_FRAME, 0, LOGFLAG_FRAME, true},
+        {"the bits already hold the category", LOGFLAG_FRAME, LOGFLAG_FRAME, LOGFLAG_FRAME, true},
+        {"a category in force admits the line", LOGFLAG_DEVICE, LOGFLAG_DEVICE, LOGFLAG_FRAME, true},
+        {"neither is in the mask", LOGFLAG_DEVICE, LOGFLAG_ENGINECALL, LOGFLAG_FRAME, false},
+        {"one of two categories is in the mask", LOGFLAG_KEYREQUEST, 0,
+         LOGFLAG_ENGINECALL | LOGFLAG_KEYREQUEST, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDebugLogOwner owner;
+        CpxDebugLog& log = AppDebugLog();
+        log.SetReadFlag(c.mask);
+        log.SetWriteFlag(c.bits);
+        {
+            CpxDebugLog::Writer writer(log, c.category);
+            log.Log("Skin dll [%s] %d\n", "lib%s.so", 7);
+        }
+        const std::vector<std::string> scoped = TakeDebuggerLines();
+        EXPECT_EQ(scoped.size(), c.written ? 1u : 0u);
+
+        AppLog(c.category, "Skin dll [%s] %d\n", "lib%s.so", 7);
+        EXPECT_EQ(TakeDebuggerLines(), scoped);
+        EXPECT_EQ(log.GetWriteFlag(), c.bits);
+    }
+}
+
 } // namespace
