@@ -14,14 +14,14 @@ rz608_layer(messages     USES base LIBS RZCommon)
 rz608_layer(settings     USES base LIBS RZCommon)
 rz608_layer(about        USES base messages settings LIBS RZCommon)
 rz608_layer(enginehost   USES base messages LIBS RZCommon JornAppIF)
-rz608_layer(instance     USES base LIBS Qt6::Network)
+rz608_layer(instance     USES base)
 rz608_layer(options      USES dataexchange messages settings LIBS RZCommon)
 rz608_layer(documents    USES base messages LIBS RZCommon)
-rz608_layer(update       USES base about messages settings LIBS RZCommon Qt6::Network)
+rz608_layer(update       USES base about messages settings LIBS RZCommon TavrinHttpApi)
 rz608_layer(keylog       USES base documents messages settings LIBS RZCommon)
 rz608_layer(picture      USES base documents enginehost messages LIBS RZCommon JPEG::JPEG)
 rz608_layer(mainframe    USES base about dataexchange documents enginehost instance keylog
                               messages models options picture settings LIBS RZCommon JornAppIF)
 rz608_layer(app          USES base about calcupdate dataexchange documents enginehost instance
                               keylog mainframe messages models options picture settings update
-                         LIBS RZCommon Parvel Qt6::Network)
+                         LIBS RZCommon Parvel)

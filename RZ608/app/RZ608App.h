@@ -1,8 +1,8 @@
 // app/: the application object: start-up, folders, the model list, the document templates, the command
 // line, the update check's messages. It includes its own headers and those of base/, about/, calcupdate/,
 // dataexchange/, documents/, enginehost/, instance/, keylog/, mainframe/, messages/, models/, options/,
-// picture/, settings/ and update/ (RZ608/Layers.cmake); outside RZ608/ it builds on Parvel/, common/,
-// platform/ and Qt Network.
+// picture/, settings/ and update/ (RZ608/Layers.cmake); outside RZ608/ it builds on Parvel/, common/
+// and platform/.
 
 #pragma once
 

@@ -7,12 +7,11 @@
 #include "app/RZ608App.h"
 #include "base/CommandIds.h"
 #include "mainframe/MainFrame.h"
+#include "update/PHttpRequest.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <deque>
 #include <fcntl.h>
 #include <map>
@@ -93,12 +92,7 @@ void InstallTestHooks()
             return IDCANCEL;
         });
     }
-    const QString caFile = qEnvironmentVariable("TAVRIN_TEST_CA_FILE");
-    if (!caFile.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(QSslCertificate::fromPath(caFile));
-        QSslConfiguration::setDefaultConfiguration(tls);
-    }
+    CPHttpRequest::SetExtraCaFile(qEnvironmentVariable("TAVRIN_TEST_CA_FILE"));
 }
 
 void TestHookStart(const QStringList& arguments)

@@ -2,13 +2,11 @@
 
 // The second instance's end of the hand-over: it connects to the running instance's
 // socket, sends records and waits for each answer, within bounds, so a running instance
-// that hangs never keeps the second one waiting for good.
+// that hangs never keeps the second one waiting for good. Plain blocking socket calls
+// bounded by poll(): the second start has no event loop running yet.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <memory>
-
-class QLocalSocket;
 
 class HandOverClient {
 public:
@@ -29,5 +27,10 @@ public:
     bool IsConnected() const;
 
 private:
-    std::unique_ptr<QLocalSocket> m_socket;
+    void Disconnect();
+    // Waits for events on the socket for at most remainingMs; false on a time-out.
+    bool WaitFor(short events, int64_t remainingMs);
+
+    int m_fd = -1;
+    QByteArray m_received;
 };

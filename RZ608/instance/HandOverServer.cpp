@@ -3,14 +3,43 @@
 #include "base/AppDebugLog.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
-#include <memory>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
-constexpr char kReaderProperty[] = "rz608HandOverReader";
+
+// As Qt's local server: the queue of connections not yet taken.
+constexpr int kListenBacklog = 50;
+
+bool ToAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (size_t(encoded.size()) + 1 > sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
+    return true;
+}
+
 } // namespace
+
+struct HandOverServer::Connection {
+    int fd = -1;
+    HandOverReader reader;
+    QByteArray unsent;
+    QSocketNotifier* readable = nullptr;
+    QSocketNotifier* writable = nullptr;
+};
 
 QString HandOverServer::SocketPath()
 {
@@ -18,10 +47,8 @@ QString HandOverServer::SocketPath()
 }
 
 HandOverServer::HandOverServer(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)), m_server(std::make_unique<QLocalServer>())
+    : QObject(parent), m_handler(std::move(handler))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &HandOverServer::OnNewConnection);
 }
 
 HandOverServer::~HandOverServer()
@@ -29,73 +56,181 @@ HandOverServer::~HandOverServer()
     Close();
 }
 
+QString HandOverServer::Fail(const char* step)
+{
+    m_error = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+    return m_error;
+}
+
 bool HandOverServer::Listen(const QString& path)
 {
-    if (m_server->isListening())
+    if (IsListening())
         return true;
-    QLocalServer::removeServer(path);
-    return m_server->listen(path);
+    m_error.clear();
+    // An instance that died leaves its socket behind; only the lock's holder gets here.
+    QFile::remove(path);
+    sockaddr_un final{}, bound{};
+    QTemporaryDir folder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    if (!ToAddress(path, final) || !folder.isValid() ||
+        !ToAddress(folder.filePath(QStringLiteral("s")), bound)) {
+        m_error = QStringLiteral("no socket can be made at %1").arg(path);
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        Fail("socket");
+        return false;
+    }
+    const char* failed = nullptr;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&bound), sizeof(bound)) != 0)
+        failed = "bind";
+    else if (::listen(fd, kListenBacklog) != 0)
+        failed = "listen";
+    else if (::chmod(bound.sun_path, S_IRWXU) != 0)
+        failed = "chmod";
+    else if (::rename(bound.sun_path, final.sun_path) != 0)
+        failed = "rename";
+    if (failed) {
+        Fail(failed);
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_path = path;
+    m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listenNotifier, &QSocketNotifier::activated, this, &HandOverServer::OnNewConnection);
+    return true;
 }
 
 void HandOverServer::Close()
 {
-    if (!m_server)
+    while (!m_connections.empty())
+        Drop(m_connections.begin()->first);
+    if (m_listenFd < 0)
         return;
-    for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>())
-        socket->abort();
-    m_server->close();
+    m_listenNotifier->setEnabled(false);
+    m_listenNotifier->deleteLater();
+    m_listenNotifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    QFile::remove(m_path);
 }
 
 bool HandOverServer::IsListening() const
 {
-    return m_server->isListening();
+    return m_listenFd >= 0;
 }
 
 QString HandOverServer::ErrorText() const
 {
-    return m_server->errorString();
+    return m_error;
 }
 
 void HandOverServer::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        // The reader lives as long as its connection.
-        auto* reader = new HandOverReader;
-        socket->setProperty(kReaderProperty, QVariant::fromValue<void*>(reader));
-        connect(socket, &QObject::destroyed, [reader] { delete reader; });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        const uint64_t id = m_nextId++;
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(connection->readable, &QSocketNotifier::activated, this, [this, id] { OnReadable(id); });
+        connection->writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        connection->writable->setEnabled(false);
+        connect(connection->writable, &QSocketNotifier::activated, this, [this, id] { OnWritable(id); });
+        m_connections[id] = std::move(connection);
     }
 }
 
-void HandOverServer::OnReadyRead(QLocalSocket* socket)
+void HandOverServer::OnReadable(uint64_t id)
 {
-    auto* reader = static_cast<HandOverReader*>(socket->property(kReaderProperty).value<void*>());
-    if (!reader)
+    const auto found = m_connections.find(id);
+    if (found == m_connections.end())
         return;
-    reader->Append(socket->readAll());
+    Connection& connection = *found->second;
+    bool ended = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(connection.fd, buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            connection.reader.Append(QByteArrayView(buffer, n));
+            continue;
+        }
+        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    // The records that came before the other end closed are still answered as far as
+    // it goes; then the connection goes.
+    if (HandleRecords(id) && ended)
+        Drop(id);
+}
+
+bool HandOverServer::HandleRecords(uint64_t id)
+{
     const QPointer<HandOverServer> alive(this);
-    const QPointer<QLocalSocket> connection(socket);
     HandOverRecord record;
     for (;;) {
-        const HandOverReader::Status status = reader->Next(record);
+        const auto found = m_connections.find(id);
+        if (found == m_connections.end())
+            return false;
+        HandOverReader& reader = found->second->reader;
+        const HandOverReader::Status status = reader.Next(record);
         if (status == HandOverReader::Status::NeedMore)
-            return;
+            return true;
         if (status == HandOverReader::Status::Bad) {
-            const QString reason = reader->Error();
+            const QString reason = reader.Error();
             AppLog(LOGFLAG_FRAME, "HandOverServer: stream dropped (%s)\n", reason.toUtf8().constData());
-            socket->abort();
-            socket->deleteLater();
+            Drop(id);
             emit streamDropped(reason);
-            return;
+            return false;
         }
         const int32_t result = m_handler ? m_handler(record) : 0;
         // The handler may have closed the server or the window.
-        if (!alive || !connection)
-            return;
-        socket->write(HandOver::Answer(result));
-        socket->flush();
+        if (!alive || !m_connections.count(id))
+            return false;
+        m_connections[id]->unsent += HandOver::Answer(result);
+        OnWritable(id);
     }
+}
+
+void HandOverServer::OnWritable(uint64_t id)
+{
+    const auto found = m_connections.find(id);
+    if (found == m_connections.end())
+        return;
+    Connection& connection = *found->second;
+    while (!connection.unsent.isEmpty()) {
+        const ssize_t n = ::send(connection.fd, connection.unsent.constData(),
+                                 size_t(connection.unsent.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            connection.unsent.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        Drop(id);
+        return;
+    }
+    connection.writable->setEnabled(!connection.unsent.isEmpty());
+}
+
+void HandOverServer::Drop(uint64_t id)
+{
+    const auto found = m_connections.find(id);
+    if (found == m_connections.end())
+        return;
+    const std::unique_ptr<Connection> connection = std::move(found->second);
+    m_connections.erase(found);
+    // The notifiers may be the ones whose signal runs now.
+    for (QSocketNotifier* notifier : {connection->readable, connection->writable}) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    ::close(connection->fd);
 }

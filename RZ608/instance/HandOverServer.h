@@ -1,24 +1,29 @@
 // instance/: the hand-over from a second start to the running instance. It includes its own headers and
-// those of base/ (RZ608/Layers.cmake); outside RZ608/ it builds on Qt Network.
+// those of base/ (RZ608/Layers.cmake); outside RZ608/ it builds on Qt Core and the system's Unix domain
+// sockets, made and named as Qt Network's local sockets are, so that either end of an earlier build
+// still finds this one, while Qt Network and the libraries it loads stay out of every start-up.
 
 #pragma once
 
 // The running instance's end of the hand-over: a local socket server named
 // "RZ608_main_frame" in the machine's temporary folder, readable only by the user who
-// runs it (a second start by another user finds no running instance). Each record
-// a client sends goes to the handler, whose result is sent back; a malformed stream is
-// logged and its connection closed, and the server carries on.
+// runs it (a second start by another user finds no running instance). The socket is bound
+// under a private folder beside its path, given mode 0700 and then renamed into place,
+// so it never shows there with wider rights. Each record a client sends goes to the
+// handler, whose result is sent back; a malformed stream is logged and its connection
+// closed, and the server carries on.
 //
 // User-interface thread only.
 #include "HandOverReader.h"
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class HandOverServer : public QObject {
     Q_OBJECT
@@ -45,9 +50,21 @@ signals:
     void streamDropped(const QString& reason);
 
 private:
+    struct Connection;
+
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
+    void OnReadable(uint64_t id);
+    void OnWritable(uint64_t id);
+    // Answers each whole record received; false once the connection was dropped.
+    bool HandleRecords(uint64_t id);
+    void Drop(uint64_t id);
+    QString Fail(const char* step);
 
     Handler m_handler;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;
+    QString m_path;
+    QString m_error;
+    QSocketNotifier* m_listenNotifier = nullptr;
+    std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
+    uint64_t m_nextId = 1;
 };

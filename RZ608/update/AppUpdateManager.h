@@ -1,6 +1,6 @@
 // update/: the update check and the update service's addresses. It includes its own headers and those of
 // base/, about/, messages/ and settings/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/,
-// platform/ and Qt Network.
+// platform/ and the interface of the network library it loads when a request starts (UpdateTransfer/).
 
 #pragma once
 

@@ -1,23 +1,19 @@
 #pragma once
 
-// One HTTPS GET of the update check, asynchronous on the user-interface thread (Qt
-// Network does the transfer on a thread of its own): the server's certificate is
-// verified, TLS 1.2 or later, a redirect may not lead to a less safe address, and no
-// certificate error is ever ignored. The answer's first 2048 bytes are kept, whatever the
-// HTTP status, and read as a number. Completion is reported once per request, with -1
-// for any failure of the transfer.
+// One HTTPS GET of the update check, asynchronous on the user-interface thread. The
+// transfer itself lives in the network library (HttpGet.h), loaded on the first request
+// that passes the address checks; without that library the request logs why and does
+// nothing. The answer's first 2048 bytes are kept, whatever the HTTP status, and read as
+// a number. Completion is reported once per request, with -1 for any failure of the
+// transfer.
+#include "HttpGet.h"
 #include "update/UpdateProtocol.h"
 
-#include <QNetworkProxy>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
-#include <array>
+#include <memory>
 
 class CPHttpRequest;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // Told when a request has finished its work.
 class CPHttpRequestCB {
@@ -26,7 +22,7 @@ public:
     virtual void OnRequestComplete(CPHttpRequest* request) = 0;
 };
 
-class CPHttpRequest : public QObject {
+class CPHttpRequest : public QObject, private HttpGet::Sink {
     Q_OBJECT
 public:
     // How far the request got; the last one reached stays in m_nLastStatus.
@@ -52,9 +48,16 @@ public:
     // Marks the request in flight and runs it on the next turn of the event loop.
     void Queue();
     // Sends the request; false (a debug line, no completion) without a host, for an
-    // address that is not https or without TLS support. TLS is loaded only for an address
-    // that passes.
+    // address that is not https, without the network library or without TLS support. The
+    // library, and TLS with it, are loaded only for an address that passes.
     bool Run();
+
+    // Certificates (a PEM file) every later request trusts beside the system's; the
+    // whole-program tests' local server is signed by such a one.
+    static void SetExtraCaFile(const QString& path);
+    // The network library's file name, looked for along the executable's run path; tests
+    // name a missing one to see the check go without it.
+    static void SetLibraryName(const QByteArray& name);
 
     bool IsInFlight() const { return m_bInFlight; }
     int GetResult() const { return m_nResult; }
@@ -68,35 +71,23 @@ public:
     static constexpr int kReceiveTimeoutMs = 30000;
 
 private:
-    void CloseHandles(bool deferred);
-    void OnReadyRead();
-    void OnFinished();
-    void OnConnectTimeout();
+    void OnStage(HttpGet::Stage stage) override;
+    void OnDone(const HttpGet::Result& result) override;
     // Ends the request's work once: the result, the in-flight flag, the callback.
     void Complete(int result, const QString& failure);
 
     CPHttpRequestCB* m_pCallback;
-    QPointer<QNetworkAccessManager> m_pSession;
-    QPointer<QNetworkReply> m_pRequest;
-    // The system's proxy is asked for every host but the loopback ones.
-    bool m_bUseProxy = false;
-    QNetworkProxy m_proxy;
+    std::unique_ptr<HttpGet::Transfer> m_pTransfer;
     QString m_strURL;
-    QString m_strHostName;
-    QString m_strScheme;
-    QString m_strPathWithQuery;
     QString m_strUserAgent = QStringLiteral("WinHTTP Clinet/0.0.0.0");
     int m_nResolveTimeout = kResolveTimeoutMs;
     int m_nConnectTimeout = kConnectTimeoutMs;
     int m_nSendTimeout = kSendTimeoutMs;
     int m_nReceiveTimeout = kReceiveTimeoutMs;
     int m_nResult = -1;
-    std::array<char, kUpdateAnswerBytes> m_answer{};
-    int m_nAnswerLength = 0;
+    QByteArray m_answer;
     int m_nLastStatus = StatusNone;
     int m_nStatusCode = 0;
     bool m_bInFlight = false;
     bool m_bCompleted = false;
-    QTimer m_connectTimer;
-    QStringList m_tlsErrors;
 };

@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <future>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -97,6 +98,92 @@ TEST(shell_HandOverReader, PathsThatDoNotFitAreNeverCut)
     HandOverRecord parsed;
     ASSERT_EQ(reader.Next(parsed), HandOverReader::Status::Record);
     EXPECT_EQ(parsed.Path(), QStringLiteral("/tmp/été.v1k"));
+}
+
+// The socket's type and rights, 0 when there is none.
+mode_t SocketMode()
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(HandOverServer::SocketPath()).constData(), &status) == 0 ? status.st_mode
+                                                                                              : 0;
+}
+
+template <typename T> T WhenReady(std::future<T>& result)
+{
+    EXPECT_TRUE(PumpUntil(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    return result.get();
+}
+
+// Either end against Qt Network's local sockets, as an earlier build's end speaks: the
+// same path, the same rights, the same bytes.
+TEST(shell_HandOverTransport, AQtLocalSocketIsAnsweredAndFindsTheSocketQtWouldMake)
+{
+    mode_t qtMode = 0;
+    {
+        QLocalServer qt;
+        qt.setSocketOptions(QLocalServer::UserAccessOption);
+        ASSERT_TRUE(qt.listen(HandOverServer::SocketPath()));
+        qtMode = SocketMode();
+    }
+    QStringList paths;
+    HandOverServer server([&](const HandOverRecord& record) {
+        paths.append(record.Path());
+        return int32_t(record.tag == HandOver::kTagActivate ? 7 : -2);
+    });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    EXPECT_TRUE(S_ISSOCK(SocketMode()));
+    EXPECT_EQ(SocketMode(), qtMode);
+    EXPECT_EQ(SocketMode() & 0777, mode_t(0700));
+
+    QByteArray file;
+    ASSERT_TRUE(HandOver::OpenFileRecord(QStringLiteral("/tmp/a.v1k"), file));
+    auto answers = std::async(std::launch::async, [file] {
+        QLocalSocket socket;
+        socket.connectToServer(HandOverServer::SocketPath());
+        if (!socket.waitForConnected(2000))
+            return QByteArray("no connection");
+        socket.write(HandOver::ActivateRecord() + file);
+        socket.waitForBytesWritten(2000);
+        while (socket.bytesAvailable() < 8 && socket.waitForReadyRead(2000)) {
+        }
+        return socket.readAll();
+    });
+    EXPECT_EQ(WhenReady(answers), HandOver::Answer(7) + HandOver::Answer(-2));
+    EXPECT_EQ(paths, QStringList({QString(), QStringLiteral("/tmp/a.v1k")}));
+    server.Close();
+    EXPECT_EQ(SocketMode(), mode_t(0)) << "the socket outlived its server";
+}
+
+TEST(shell_HandOverTransport, TheClientIsAnsweredByAQtLocalServer)
+{
+    QLocalServer qt;
+    qt.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(qt.listen(HandOverServer::SocketPath()));
+    QByteArray received;
+    QObject::connect(&qt, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = qt.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, [&, socket] {
+            received += socket->readAll();
+            if (received.size() == HandOver::ActivateRecord().size())
+                socket->write(HandOver::Answer(5) + HandOver::Answer(6));
+        });
+    });
+    auto answers = std::async(std::launch::async, [] {
+        HandOverClient client;
+        int32_t first = 0, second = 0;
+        if (!client.Connect(HandOverServer::SocketPath()) || !client.Send(HandOver::ActivateRecord(), &first))
+            return std::pair(-1, -1);
+        // The second answer was already there: it is kept for the next record.
+        QByteArray record;
+        HandOver::OpenFileRecord(QStringLiteral("/tmp/b.v1k"), record);
+        client.Send(record, &second);
+        return std::pair(first, second);
+    });
+    EXPECT_EQ(WhenReady(answers), std::pair(5, 6));
+    QByteArray path;
+    HandOver::OpenFileRecord(QStringLiteral("/tmp/b.v1k"), path);
+    EXPECT_TRUE(PumpUntil([&] { return received == HandOver::ActivateRecord() + path; }));
 }
 
 // A second start, on a thread of its own, so the window's thread can answer it.

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <iterator>
@@ -336,6 +337,24 @@ TEST_F(shell_StartUp, ExitReportsAnEngineErrorOfTheRun)
 } // namespace
 
 namespace {
+
+// What the program maps before its first line runs: nothing of Qt Network and the Kerberos,
+// proxy and TLS libraries under it; the update check loads its network library when a
+// request starts, and the hand-over needs none.
+TEST(shell_StartUpLibraries, TheProgramLoadsNothingOfQtNetwork)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The loader lists the libraries it maps for the program and stops before main().
+    environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
+    QProcess listing;
+    listing.setProcessEnvironment(environment);
+    listing.start(RZ_TAVRIN_EXE, QStringList{});
+    ASSERT_TRUE(listing.waitForFinished(30000));
+    const QByteArray libraries = listing.readAllStandardOutput();
+    ASSERT_TRUE(libraries.contains("libRZCommon.so")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Network")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libTavrinHttp")) << libraries.toStdString();
+}
 
 TEST(shell_Application, InstancesNestAndMayGoOutOfTurn)
 {

@@ -175,4 +175,25 @@ TEST_F(UpdateRequestTest, EveryFailedTransferGivesMinusOneAndOneLine)
     }
 }
 
+// Without the network library the check logs why and ends quietly: no completion, no
+// request, the program goes on.
+TEST_F(UpdateRequestTest, WithoutTheNetworkLibraryTheCheckLogsAndDoesNothing)
+{
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetAnswer(LocalHttpsServer::Answer{});
+    CPHttpRequest::SetLibraryName("libTavrinHttpGone.so");
+    Receiver receiver;
+    CAppUpdateManager manager(UpdateServiceAddress(ParseUpdateHost(server.HostText())));
+    manager.m_pReceiver = &receiver;
+    EXPECT_TRUE(manager.Start());
+    EXPECT_TRUE(PumpUntil([&] { return !manager.Request()->IsInFlight(); }));
+    CPHttpRequest::SetLibraryName(HttpGet::kLibraryName);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(receiver.checked, 0);
+    EXPECT_EQ(manager.GetResult(), -1);
+    EXPECT_EQ(server.ConnectionCount(), 0);
+    EXPECT_TRUE(LogHas("no network library: libTavrinHttpGone.so"));
+}
+
 } // namespace
