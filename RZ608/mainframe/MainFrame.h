@@ -156,6 +156,7 @@ public:
     int GetStateID() const override;
     void GetCalcOSVersion(char* buffer, int length) const override;
     bool IsUpdateMode() const override { return m_bUpdateMode; }
+    void SetUpdateMode(bool on) { m_bUpdateMode = on; }
     QMdiArea* GetMdiArea() const override { return m_pMdiArea; }
     LRESULT SendAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam) override;
     void PostCommand(uint32_t id) override;
@@ -307,7 +308,6 @@ public:
     int m_nNextPlayWait = 0;
     int m_nPauseReleaseTime = 0;
     QString m_strStateText;
-    bool m_bUpdateMode = false;
     int m_nSavedPlayingInterval = 0;
 
     // ---- State display and input filter ----
@@ -438,6 +438,8 @@ protected:
 private:
     class KeyFilter;
     friend class KeyFilter;
+
+    bool m_bUpdateMode = false; // this run is one of a calculator update's hidden runs
 
     // Creation parts.
     void OnSubWindowActivated(QMdiSubWindow* window);
