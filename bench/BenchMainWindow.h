@@ -44,9 +44,8 @@ inline void UsePrivateHome(const QString& home, std::initializer_list<const char
 inline std::unique_ptr<CRZ608App> MakeLumbraApp()
 {
     auto app = std::make_unique<CRZ608App>();
-    app->m_strModelName = QStringLiteral("Lumbra");
-    app->m_strModelFolder = QStringLiteral("Lumbra");
-    app->m_bInitialized = true;
+    app->SetModel(QStringLiteral("Lumbra"), QStringLiteral("Lumbra"));
+    app->SetInitialized(true);
     return app;
 }
 
@@ -58,14 +57,14 @@ inline bool StartOnStandInEngine(CRZ608App& app, std::unique_ptr<CMainFrame>& fr
     if (!CopyTree(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), data) ||
         !WriteStandInProject(data + QStringLiteral("/TM214.dlp")))
         return false;
-    frame = std::make_unique<CMainFrame>(&app.m_StateDiagram, &app.m_Params);
+    frame = std::make_unique<CMainFrame>(&app.GetStateDiagram(), &app.GetAppParams());
     frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
     if (frame->OnCreate() != 0)
         return false;
     frame->resize(900, 700);
     frame->show();
     const auto ids = CStateDiagram::TaskIds(frame->WindowId());
-    if (app.m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
+    if (app.GetStateDiagram().Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
         return false;
     frame->AttachLCDFrame();
     return true;
@@ -79,7 +78,7 @@ inline void EndMainWindow(std::unique_ptr<CRZ608App>& app, std::unique_ptr<CMain
 {
     if (frame)
         frame->OnDestroy();
-    app->m_StateDiagram.Stop();
+    app->GetStateDiagram().Stop();
     QCoreApplication::sendPostedEvents();
     frame.reset();
     app.reset();

@@ -72,7 +72,7 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
         QDir().rmdir(backupFolder);
     }
     if (CMainFrame* frame = GetMainFrame())
-        frame->m_bUpdateMode = decision.updateMode;
+        frame->SetUpdateMode(decision.updateMode);
     return true;
 }
 
@@ -167,7 +167,7 @@ void CRZ608App::StartNextUpdateRun()
 void CRZ608App::StartHiddenPlayback()
 {
     CMainFrame* frame = GetMainFrame();
-    if (!frame || !frame->m_bUpdateMode)
+    if (!frame || !frame->IsUpdateMode())
         return;
     // The settings first: the next run reads UseRomVer from them. Without it the next run
     // would take itself for this one and start yet another, so the next run starts only

@@ -50,7 +50,7 @@ bool CRZ608App::OpenDocumentFile(const QString& path)
 bool CRZ608App::OpenInitialDocument()
 {
     // A hidden run of the calculator update opens its backup key log.
-    if (const CMainFrame* frame = GetMainFrame(); frame && frame->m_bUpdateMode)
+    if (const CMainFrame* frame = GetMainFrame(); frame && frame->IsUpdateMode())
         return OpenUpdateKeyLog();
     if (m_arFileNames.isEmpty())
         OnFileNew();

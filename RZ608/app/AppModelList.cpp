@@ -121,6 +121,12 @@ void CRZ608App::TakeModel(const CalcModelEntry& entry)
     SetAppName(entry.strPath);
 }
 
+void CRZ608App::SetModel(const QString& name, const QString& folder)
+{
+    m_strModelName = name;
+    m_strModelFolder = folder;
+}
+
 bool CRZ608App::SaveModelName(const QString& name)
 {
     m_Params.m_SaveParams.m_strModelName = name;

@@ -60,12 +60,12 @@ bool CRZ608App::WaitForPredecessor(uint32_t processId) const
     // The predecessor saves the calculator and lets the lock go as it ends; a run that
     // cannot wait for that must not start.
     const ProcessProbe& probe = ProcessProbe::Current();
-    QDeadlineTimer deadline(m_nPredecessorWaitMs);
+    QDeadlineTimer deadline(m_Timings.predecessorWaitMs);
     while (probe.IsProcessAlive(processId)) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(
-            uint32_t(std::min<qint64>(m_nPredecessorPollMs, std::max<qint64>(1, deadline.remainingTime()))));
+        QThread::msleep(uint32_t(
+            std::min<qint64>(m_Timings.predecessorPollMs, std::max<qint64>(1, deadline.remainingTime()))));
     }
     return true;
 }
@@ -279,7 +279,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     }
     // The window shows, maximised where it must be; an update run's window stays hidden.
     const int show = AdjustShowCommand(SW_SHOWNORMAL, frame.IsMaximizeNeeded());
-    if (frame.m_bUpdateMode)
+    if (frame.IsUpdateMode())
         frame.hide();
     else if (show == SW_SHOWMAXIMIZED)
         frame.showMaximized();

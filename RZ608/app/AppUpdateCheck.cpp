@@ -61,7 +61,7 @@ void CRZ608App::CreateUpdateManager()
         QStringLiteral("%1/%2; %3")
             .arg(QLatin1String(kApplicationId), ResourceModule::LoadString(kProgramVersionText),
                  TheOSInfo().GetOSText(2));
-    manager.SetTimeouts(m_nUpdateConnectTimeoutMs, m_nUpdateTransferTimeoutMs);
+    manager.SetTimeouts(m_Timings.updateConnectTimeoutMs, m_Timings.updateTransferTimeoutMs);
 }
 
 bool CRZ608App::StartUpdateCheck()
@@ -120,7 +120,7 @@ bool CRZ608App::PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
         // A hidden run of the calculator update must end by itself, and one dialog is
         // enough.
         CMainFrame* frame = MainFrame();
-        if ((frame && frame->m_bUpdateMode) || m_bUpdateDialogOpen) {
+        if ((frame && frame->IsUpdateMode()) || m_bUpdateDialogOpen) {
             AppLog(LOGFLAG_WRAPPER, "WM_USER_UPDATE_SHOW dropped: %s\n",
                    m_bUpdateDialogOpen ? "dialog open" : "update mode");
             return true;

@@ -159,6 +159,9 @@ public:
     void OnCaptureAndCopy() override;
     void OnFilePrintSetup() override;
     bool TakeCaptureAndCopy() override;
+    bool IsCaptureAndCopy() const { return m_bCaptureAndCopy; }
+    // The number the next capture's title takes.
+    int GetCaptureCount() const { return m_nCaptureCount; }
     // The documents' save questions; false when the user cancelled or a save failed.
     bool SaveAllModified() override;
     void CloseAllDocuments() override;
@@ -166,14 +169,32 @@ public:
     // Every box of the program carries the product title as its caption.
     int DoMessageBox(const QString& text, uint32_t type);
     QString GetProgramFolderName() const override { return m_strProgramFolder; }
+    void SetProgramFolderName(const QString& name) { m_strProgramFolder = name; }
     // The application name: the chosen model's folder name once the model is chosen.
     QString GetAppNameText() const override { return m_strAppName; }
     QString GetModelName() const override { return m_strModelName; }
     QString GetModelFolder() const override { return m_strModelFolder; }
+    // A model given without the model list (a window of its own, a tool): its section and
+    // Path; the rest of the model's entry stays as it is.
+    void SetModel(const QString& name, const QString& folder);
+    QString GetDataModelFolder() const { return m_strDataModelFolder; }
+    void SetDataModelFolder(const QString& folder) { m_strDataModelFolder = folder; }
+    // The chosen model's entry as start-up took it from the list.
+    uint8_t GetABSMark() const { return m_nABSMark; }
+    QString GetDllName() const { return m_strDllName; }
+    int32_t GetUserROM() const { return m_nUserROM; }
     bool HasSeveralModels() const override { return m_bSeveralModels; }
+    void SetSeveralModels(bool several) { m_bSeveralModels = several; }
     CRZ608_Params& GetAppParams() override { return m_Params; }
+    CStateDiagram& GetStateDiagram() { return m_StateDiagram; }
+    QString GetNextModel() const { return m_strNextModel; }
     void SetNextModel(const QString& model) override { m_strNextModel = model; }
     bool IsInitialized() const override { return m_bInitialized; }
+    void SetInitialized(bool initialized) { m_bInitialized = initialized; }
+    // The French module is the active resource module.
+    bool IsLangResource() const { return m_bLangResource; }
+    // This run holds the single-instance lock.
+    bool HoldsLaunchLock() const { return m_hLaunchMutex != nullptr; }
     int GetCaptureLCDBitmapSize() const { return m_Params.m_SaveParams.m_nCaptureLCDBitmapSize; }
     bool IsCaptureLCDOutsideLine() const { return m_Params.m_SaveParams.m_nCaptureLCDOutsideLine != 0; }
     // The open key-log document: the key-log template's first document.
@@ -181,10 +202,19 @@ public:
     RecentFileList* GetRecentFileList() const override { return m_pRecentFileList.get(); }
 
     // How long the last start of the engine took (all tries), for the start-up figures.
-    int64_t m_nEngineStartMs = 0;
-    // How long a restarted run waits for its predecessor, and how often it looks.
-    int m_nPredecessorWaitMs = 10000;
-    int m_nPredecessorPollMs = 50;
+    int64_t GetEngineStartMs() const { return m_nEngineStartMs; }
+
+    // The waits start-up and the update check allow; tests shorten them.
+    struct Timings {
+        // How long a restarted run waits for its predecessor, and how often it looks.
+        int predecessorWaitMs = 10000;
+        int predecessorPollMs = 50;
+        // The update request's bounds on reaching the server and on a stalled transfer.
+        int updateConnectTimeoutMs = 10000;
+        int updateTransferTimeoutMs = 30000;
+    };
+    const Timings& GetTimings() const { return m_Timings; }
+    void SetTimings(const Timings& timings) { m_Timings = timings; }
 
     // The application object, or nullptr while there is none.
     static CRZ608App* Instance();
@@ -215,9 +245,6 @@ public:
     // 63 and no next run is started: the next run could not tell where the update stands.
     void StartHiddenPlayback();
     const UpdateDecision& GetUpdateDecision() const { return m_UpdateDecision; }
-    // The add-in names handed to the engine, and those of them this run copied.
-    QStringList m_AddinNames;
-    QStringList m_AddinsCreated;
 
     // --- Update check (AppUpdateCheck.cpp) -----------------------------------------------
     // The three update messages: WM_USER_UPDATE_START (the manager made and started once,
@@ -240,16 +267,35 @@ public:
     // The last request's address; empty without a manager.
     QString GetUpdateRequestURL() const override;
     bool IsUpdateAvailable() const override { return m_bUpdateAvailable; }
+    void SetUpdateAvailable(bool available) { m_bUpdateAvailable = available; }
     CAppUpdateManager* GetUpdateManager() const { return m_pUpdateManager.get(); }
     // Command 50003: UpdateCheck switched and saved at once; always enabled, checked while
     // on.
     void OnAutoUpdateNotification() override;
     void OnUpdateAutoUpdateNotification(CommandUi& ui) const override;
-    // The request's bounds on reaching the server and on a stalled transfer.
-    int m_nUpdateConnectTimeoutMs = 10000;
-    int m_nUpdateTransferTimeoutMs = 30000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool WaitForPredecessor(uint32_t processId) const;
+    bool TakeLaunchLock();
+    void LoadSettings(int modelChoiceMode);
+    bool CreateMainWindow();
+    bool StartEmulator(bool firstStart);
+    void CloseMainWindowAfterFailure();
+    void StartNextUpdateRun();
+
+    void TakeModel(const CalcModelEntry& entry);
+    bool SaveModelName(const QString& name);
+    bool ModelFileExists(const CalcModelEntry& entry) const;
 
     // --- Members ------------------------------------------------------------------------
+    int64_t m_nEngineStartMs = 0;
+    Timings m_Timings;
+    // The add-in names handed to the engine, and those of them this run copied.
+    QStringList m_AddinNames;
+    QStringList m_AddinsCreated;
     QStringList m_arFileNames; // file names from the command line
     int m_nFileCount = 0;
     PARVEL_LAUNCH_HANDLE m_hLaunchMutex = nullptr;
@@ -275,18 +321,6 @@ public:
     // profile and the user's emulator-data folder.
     QString m_strAppName;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool WaitForPredecessor(uint32_t processId) const;
-    bool TakeLaunchLock();
-    void LoadSettings(int modelChoiceMode);
-    bool CreateMainWindow();
-    bool StartEmulator(bool firstStart);
-    void CloseMainWindowAfterFailure();
-    void StartNextUpdateRun();
-
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<RecentFileList> m_pRecentFileList;
     // Declared after the main window, so it goes first: its documents close while their
@@ -301,10 +335,6 @@ private:
     bool m_bSettingsLoaded = false;
     bool m_bExited = false;
     uint32_t m_nSavedLogBits = 0;
-
-    void TakeModel(const CalcModelEntry& entry);
-    bool SaveModelName(const QString& name);
-    bool ModelFileExists(const CalcModelEntry& entry) const;
 
     ModelDialogRunner m_modelDialogRunner;
     CRZ608App* m_previousApp;

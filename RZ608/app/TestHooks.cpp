@@ -106,9 +106,9 @@ void TestHookStartedUp(CRZ608App& app)
     if (!frame)
         return;
     Journal(QStringLiteral("started update-mode=%1 window=%2")
-                .arg(frame->m_bUpdateMode ? 1 : 0)
+                .arg(frame->IsUpdateMode() ? 1 : 0)
                 .arg(frame->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
-    if (!frame->m_bUpdateMode && qEnvironmentVariableIntValue("TAVRIN_TEST_QUIT_AFTER_STARTUP") != 0)
+    if (!frame->IsUpdateMode() && qEnvironmentVariableIntValue("TAVRIN_TEST_QUIT_AFTER_STARTUP") != 0)
         frame->PostCommand(Cmd::AppExit);
 }
 

@@ -152,6 +152,7 @@ public:
     int GetStateID() const override;
     void GetCalcOSVersion(char* buffer, int length) const override;
     bool IsUpdateMode() const override { return m_bUpdateMode; }
+    void SetUpdateMode(bool on) { m_bUpdateMode = on; }
     QMdiArea* GetMdiArea() const override { return m_pMdiArea; }
     LRESULT SendAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam) override;
     void PostCommand(uint32_t id) override;
@@ -303,9 +304,6 @@ public:
     bool RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, FileDialogRequest request,
                              SDCardNameCheck nameCheck);
 
-    // ---- Members used across the key-log side ----
-    bool m_bUpdateMode = false;
-
     // ---- State display and input filter ----
     // Shows the key-log state (the key-log player's).
     void UpdateStateDisplay(int stateId);
@@ -351,6 +349,8 @@ protected:
 private:
     class KeyFilter;
     friend class KeyFilter;
+
+    bool m_bUpdateMode = false; // this run is one of a calculator update's hidden runs
 
     // Creation parts.
     void OnSubWindowActivated(QMdiSubWindow* window);

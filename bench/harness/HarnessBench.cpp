@@ -46,8 +46,8 @@ public:
         bench::UsePrivateHome(m_home.path(), {"logs"});
         InstallEnglishTexts();
         m_app = bench::MakeLumbraApp();
-        m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
-        m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
+        m_app->GetAppParams().m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
+        m_frame = std::make_unique<CMainFrame>(&m_app->GetStateDiagram(), &m_app->GetAppParams());
         if (m_frame->OnCreate() != 0)
             return;
         m_app->RegisterDocumentTemplates();

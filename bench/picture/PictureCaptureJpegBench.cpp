@@ -58,7 +58,7 @@ public:
         jorn::control::Reset();
 
         m_app = bench::MakeLumbraApp();
-        CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+        CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
         saved.m_nCaptureLCDOutsideLine = 1;
         saved.m_nCaptureLCDBitmapSize = 5;
         saved.m_nJpegCompressPercentage = 81;

@@ -66,7 +66,7 @@ public:
         jorn::control::Reset();
 
         m_app = bench::MakeLumbraApp();
-        CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+        CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
         saved.m_nPlayingInterval = 0;
         saved.m_nDisplayCurrentKey = 1;
         saved.m_nDisplayNextKey = 1;
@@ -91,7 +91,7 @@ public:
     bool ok() const { return m_ok; }
     CMainFrame& frame() { return *m_frame; }
     CTestKeyLogView& view() { return *m_frame->GetKeyLogView(); }
-    CStateDiagram& machine() { return m_app->m_StateDiagram; }
+    CStateDiagram& machine() { return m_app->GetStateDiagram(); }
 
     // "1 + 2 EXE" over and over, 20 keys a line.
     void Fill(int keys)

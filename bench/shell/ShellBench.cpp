@@ -98,7 +98,7 @@ struct Run {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         toFirstPaintMs = Ms(Clock::now() - begin);
         QObject::disconnect(connection);
-        engineStartMs = double(app->m_nEngineStartMs);
+        engineStartMs = double(app->GetEngineStartMs());
         ok = painted;
     }
 

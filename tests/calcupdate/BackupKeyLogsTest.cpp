@@ -68,7 +68,7 @@ TEST_F(BackupKeyLogsTest, TheInstalledOnesOpenWithoutAQuestionInAndOutOfUpdateMo
 {
     StartBench();
     for (bool updateMode : {false, true}) {
-        m_frame->m_bUpdateMode = updateMode;
+        m_frame->SetUpdateMode(updateMode);
         for (const Installed& installed : kInstalled) {
             const QString path = QStringLiteral(RZ_PROGRAM_DIR "/Lumbra/") + installed.name;
             EXPECT_NE(m_docs->OpenDocumentFile(path), nullptr) << installed.name;

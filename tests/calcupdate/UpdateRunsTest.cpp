@@ -170,10 +170,10 @@ TEST_F(UpdateRunsTest, RunOneBacksTheCalculatorUpHiddenAndStartsTheNextRun)
     });
     ASSERT_TRUE(Start(false));
     CMainFrame* frame = m_app->GetMainFrame();
-    EXPECT_TRUE(frame->m_bUpdateMode);
+    EXPECT_TRUE(frame->IsUpdateMode());
     EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPSAV1.v1k");
     ASSERT_TRUE(PumpUntil([] { return !jorn::control::ReceivedKeys().empty(); }));
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nPlayingInterval, 0) << "at the first key";
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nPlayingInterval, 0) << "at the first key";
     ASSERT_TRUE(RunsToItsEnd());
     EXPECT_EQ(jorn::control::AppliedSDPath(), BackupFolder());
     Exit();
@@ -204,8 +204,8 @@ TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
 
     // Run 2: the installed data overwrites the user's, the memory is loaded back.
     ASSERT_TRUE(Start(true, 1));
-    EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, kRom);
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nUseRomVer, kRom);
     EXPECT_FALSE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
     EXPECT_FALSE(QFile::exists(UserData() + "/Qelvo2RAMCPU.mem"));
     EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPLOD1.v1k");
@@ -221,7 +221,7 @@ TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
     m_boxes.Clear();
     ASSERT_TRUE(Start(true, 2));
     CMainFrame* frame = m_app->GetMainFrame();
-    EXPECT_FALSE(frame->m_bUpdateMode);
+    EXPECT_FALSE(frame->IsUpdateMode());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(QFileInfo::exists(BackupFolder()));
     EXPECT_EQ(Codes(), std::vector<int>{70});
@@ -250,10 +250,10 @@ TEST_F(UpdateRunsTest, AHiddenRunEndsWithoutItsKeyLogAndTheChainStopsWithoutABac
     ASSERT_TRUE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
     ASSERT_TRUE(Start(true));
     CMainFrame* frame = m_app->GetMainFrame();
-    EXPECT_FALSE(frame->m_bUpdateMode);
+    EXPECT_FALSE(frame->IsUpdateMode());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(Codes(), std::vector<int>{63});
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, 600);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nUseRomVer, 600);
     EXPECT_TRUE(QFile::exists(UserData() + "/Qelvo2RAM.mem"));
     Close();
     Exit();
@@ -265,7 +265,7 @@ TEST_F(UpdateRunsTest, AHiddenRunEndsWithoutItsKeyLogAndTheChainStopsWithoutABac
     ASSERT_TRUE(QFile::copy(QStringLiteral(RZ_PROGRAM_DIR "/Lumbra/BKUPSAV1.v1k"),
                             m_program + "Lumbra/BKUPSAV1.v1k"));
     ASSERT_TRUE(Start(false));
-    EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
     EXPECT_EQ(Codes(), std::vector<int>{69});
     ASSERT_TRUE(RunsToItsEnd());
     Exit();
@@ -302,7 +302,7 @@ TEST_F(UpdateRunsTest, AHiddenRunThatCannotSaveTheSettingsStartsNoFurtherRun)
     ShowSpy spy;
     UnwritableProfile unwritable(m_settings.ProfilePath("Lumbra"));
     ASSERT_TRUE(Start(false));
-    EXPECT_TRUE(m_app->GetMainFrame()->m_bUpdateMode);
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
     // The run still makes its backup, hidden, and ends.
     ASSERT_TRUE(RunsToItsEnd());
     Exit();
@@ -323,10 +323,10 @@ TEST_F(UpdateRunsTest, NoRunIsTheThirdHiddenOneInARow)
     backup.close();
     ASSERT_TRUE(Start(true, 2));
     CMainFrame* frame = m_app->GetMainFrame();
-    EXPECT_FALSE(frame->m_bUpdateMode);
+    EXPECT_FALSE(frame->IsUpdateMode());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(Codes(), std::vector<int>{63});
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUseRomVer, 600) << "the installed data came in";
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nUseRomVer, 600) << "the installed data came in";
     Close();
     Exit();
     EXPECT_TRUE(m_launcher.Launches().empty());

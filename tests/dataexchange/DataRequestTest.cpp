@@ -203,7 +203,7 @@ TEST_F(CellRequest, PastedCellsComeWithFormulasAndTheirOrigin)
 TEST_F(CellRequest, OnlyADataRequestIsAnswered)
 {
     m_clipboard->Offer(kUtf8Text, "1");
-    CJRAI_Task_GETSPREADSDATA* task = m_app->m_StateDiagram.GetSpreadsDataTask();
+    CJRAI_Task_GETSPREADSDATA* task = m_app->GetStateDiagram().GetSpreadsDataTask();
     ASSERT_NE(task, nullptr);
     task->SetValidData(false);
     ASSERT_TRUE(

@@ -40,8 +40,8 @@ protected:
         LangManager::ResetForTest();
     }
 
-    CRZ608_SaveParams& Settings() { return m_app->m_Params.m_SaveParams; }
-    const uint8_t* InfoRam() const { return m_app->m_StateDiagram.GetWrapper().GetInfoRam(); }
+    CRZ608_SaveParams& Settings() { return m_app->GetAppParams().m_SaveParams; }
+    const uint8_t* InfoRam() const { return m_app->GetStateDiagram().GetWrapper().GetInfoRam(); }
     int32_t InfoInt(uint32_t offset) const { return InfoRam() ? InfoRamReadInt32(InfoRam(), offset) : -1; }
     QByteArray InfoBytes(uint32_t offset) const
     {
@@ -59,7 +59,7 @@ protected:
     void Type(const std::u16string& codes)
     {
         for (char16_t code : codes) {
-            m_app->m_StateDiagram.DirectKey(uint16_t(code));
+            m_app->GetStateDiagram().DirectKey(uint16_t(code));
             Settle();
         }
     }

@@ -109,7 +109,7 @@ TEST_F(SDCardRequest, InUpdateModeTheBackupFolderIsAnsweredWithoutADialog)
     QString backup;
     ASSERT_TRUE(m_app->GetBackupFolder(backup));
     ASSERT_FALSE(QFileInfo::exists(backup));
-    m_frame->m_bUpdateMode = true;
+    m_frame->SetUpdateMode(true);
     EXPECT_TRUE(Request(kFolder));
     EXPECT_TRUE(m_dialogs.Requests().empty());
     EXPECT_TRUE(QFileInfo(backup).isDir());

@@ -32,8 +32,9 @@ protected:
         ASSERT_TRUE(Documents().startsWith(qEnvironmentVariable("HOME")));
         ASSERT_TRUE(Base().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
         app.SetAppName(QStringLiteral("Lumbra"));
-        app.m_strModelFolder = app.m_strDataModelFolder = QStringLiteral("Lumbra");
-        app.m_Params.m_ConstParams.m_nRom = 7;
+        app.SetModel(QString(), QStringLiteral("Lumbra"));
+        app.SetDataModelFolder(QStringLiteral("Lumbra"));
+        app.GetAppParams().m_ConstParams.m_nRom = 7;
     }
 
     static QString Base() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
@@ -138,9 +139,9 @@ TEST_F(Folders, PredecessorNamesMatchTheStartOfTheAppName)
 TEST_F(Folders, AppNameKeeps255Bytes)
 {
     app.SetAppName(QString(300, QLatin1Char('a')));
-    EXPECT_EQ(app.m_strAppName.size(), 255);
+    EXPECT_EQ(app.GetAppNameText().size(), 255);
     app.SetAppName(QString(200, QChar(0x00E9))); // two bytes each: 127 fit
-    EXPECT_EQ(app.m_strAppName.size(), 127);
+    EXPECT_EQ(app.GetAppNameText().size(), 127);
 }
 
 TEST_F(Folders, FileExistsTakesPathsAndPatterns)
@@ -173,7 +174,7 @@ TEST_F(Folders, FirstStartOverwritesEverythingButTheUserROM)
     EXPECT_EQ(Read(UserData() + "/Qelvo2UserROM.mem"), "user rom in use");
     EXPECT_FALSE(QFileInfo::exists(UserData() + "/Qelvo2RAM.mem"));
     EXPECT_FALSE(QFileInfo::exists(UserData() + "/Qelvo2RAMCPU.mem"));
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nUseRomVer, 7);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nUseRomVer, 7);
     EXPECT_EQ(Read(Documents() + "/card.txt"), "card new");
     EXPECT_EQ(Read(Documents() + "/mine.txt"), "mine");
 }
@@ -182,7 +183,7 @@ TEST_F(Folders, NormalStartKeepsUserFilesAndAddsNewOnes)
 {
     Install("Lumbra", "new");
     UserFiles();
-    app.m_Params.m_SaveParams.m_nUseRomVer = 7;
+    app.GetAppParams().m_SaveParams.m_nUseRomVer = 7;
     ASSERT_TRUE(app.FillUserFolders(true));
 
     EXPECT_EQ(Read(UserData() + "/TM214.dlp"), "project user");
@@ -190,7 +191,7 @@ TEST_F(Folders, NormalStartKeepsUserFilesAndAddsNewOnes)
     EXPECT_EQ(Read(UserData() + "/Qelvo2RAM.mem"), "ram");
     EXPECT_EQ(Read(UserData() + "/Qelvo2UserROM.mem"), "user rom in use");
     EXPECT_EQ(Read(Documents() + "/card.txt"), "card user");
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nUseRomVer, 7);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nUseRomVer, 7);
 }
 
 TEST_F(Folders, FailedCopyRecordsNothing)
@@ -198,7 +199,7 @@ TEST_F(Folders, FailedCopyRecordsNothing)
     Install("Lumbra", "new");
     Write(Base() + "/QELVO/Lumbra", "a plain file where the user's folder belongs");
     EXPECT_FALSE(app.FillUserFolders(false));
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nUseRomVer, 0);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nUseRomVer, 0);
     EXPECT_FALSE(QFileInfo::exists(Documents() + "/card.txt")) << "the SD card comes second";
 }
 
@@ -210,23 +211,24 @@ TEST_F(Folders, ModelWithoutROMImagesUsesTheBaseModelsInstalledData)
     Write(Program() + "Second/EmulatorData/TM214.dlp", "project second");
     Write(Program() + "Second/EmulatorData/INIT/readme.txt", "no image");
     app.SetAppName("Second");
-    app.m_strModelName = app.m_strModelFolder = app.m_strDataModelFolder = "Second";
+    app.SetModel("Second", "Second");
+    app.SetDataModelFolder("Second");
 
     ASSERT_TRUE(app.SelectInstalledDataModel());
-    EXPECT_EQ(app.m_strDataModelFolder, "Lumbra");
-    EXPECT_EQ(app.m_strModelFolder, "Second");
-    EXPECT_EQ(app.m_strModelName, "Second");
-    EXPECT_EQ(app.m_strAppName, "Second");
+    EXPECT_EQ(app.GetDataModelFolder(), "Lumbra");
+    EXPECT_EQ(app.GetModelFolder(), "Second");
+    EXPECT_EQ(app.GetModelName(), "Second");
+    EXPECT_EQ(app.GetAppNameText(), "Second");
     ASSERT_TRUE(app.FillUserFolders(false));
     EXPECT_EQ(Read(UserData("Second") + "/TM214.dlp"), "project base");
     EXPECT_FALSE(QFileInfo::exists(UserData("Lumbra")));
 
     // A model with its images keeps its own data; without a base model there is none.
-    app.m_strDataModelFolder = "Lumbra";
+    app.SetDataModelFolder("Lumbra");
     EXPECT_TRUE(app.SelectInstalledDataModel());
-    EXPECT_EQ(app.m_strDataModelFolder, "Lumbra");
+    EXPECT_EQ(app.GetDataModelFolder(), "Lumbra");
     Write(Program() + "ModelData.ini", "[Second]\nPath=Second\nDllName=libSECOND.so\n");
-    app.m_strDataModelFolder = "Second";
+    app.SetDataModelFolder("Second");
     EXPECT_FALSE(app.SelectInstalledDataModel());
 }
 
@@ -236,28 +238,28 @@ TEST_F(Folders, PredecessorDataOverwritesTheUsersAndMarks520)
     Write(predecessor + "/TM214.dlp", "project old generation");
     Write(predecessor + "/INIT/Qelvo2UserROMInit.mem", "old user rom");
     Write(UserData() + "/TM214.dlp", "project user");
-    app.m_Params.m_SaveParams.m_nUseRomVer = 300;
+    app.GetAppParams().m_SaveParams.m_nUseRomVer = 300;
 
     ASSERT_TRUE(app.CopyPredecessorData());
     EXPECT_EQ(Read(UserData() + "/TM214.dlp"), "project old generation");
     EXPECT_EQ(Read(UserData() + "/Qelvo2UserROM.mem"), "old user rom");
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nUseRomVer, 520);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nUseRomVer, 520);
 }
 
 TEST_F(Folders, PredecessorCopySkipsItsOwnFolderAndNeedsAPredecessor)
 {
     app.SetAppName("Lumbra_G1"); // its predecessor folder is its own
     Write(UserData("Lumbra_G1") + "/TM214.dlp", "project");
-    app.m_Params.m_SaveParams.m_nUseRomVer = 300;
+    app.GetAppParams().m_SaveParams.m_nUseRomVer = 300;
     ASSERT_TRUE(app.CopyPredecessorData());
     EXPECT_EQ(Read(UserData("Lumbra_G1") + "/TM214.dlp"), "project");
     EXPECT_FALSE(QFileInfo::exists(UserData("Lumbra_G1") + "/Qelvo2UserROM.mem"));
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nUseRomVer, 520);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nUseRomVer, 520);
 
     app.SetAppName("Unknown");
-    app.m_Params.m_SaveParams.m_nUseRomVer = 300;
+    app.GetAppParams().m_SaveParams.m_nUseRomVer = 300;
     EXPECT_FALSE(app.CopyPredecessorData());
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nUseRomVer, 300);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nUseRomVer, 300);
 }
 
 TEST_F(Folders, UserROMImageIsCopiedOnce)

@@ -78,10 +78,9 @@ struct Environment {
         jorn::control::Reset();
 
         app = std::make_unique<CRZ608App>();
-        app->m_strModelName = QStringLiteral("Lumbra");
-        app->m_strModelFolder = QStringLiteral("Lumbra");
-        app->m_bInitialized = true;
-        CRZ608_SaveParams& saved = app->m_Params.m_SaveParams;
+        app->SetModel(QStringLiteral("Lumbra"), QStringLiteral("Lumbra"));
+        app->SetInitialized(true);
+        CRZ608_SaveParams& saved = app->GetAppParams().m_SaveParams;
         saved.m_nDisplayCurrentKey = 1;
         saved.m_nDisplayNextKey = 1;
         saved.m_nPauseAutoRelease = 1;
@@ -92,13 +91,13 @@ struct Environment {
         if (!WriteStandInProject(data + QStringLiteral("/TM214.dlp")))
             Fail("no project file");
 
-        frame = std::make_unique<CMainFrame>(&app->m_StateDiagram, &app->m_Params);
+        frame = std::make_unique<CMainFrame>(&app->GetStateDiagram(), &app->GetAppParams());
         frame->SetTimerHost(std::make_unique<NextTurnTimerHost>());
         if (frame->OnCreate() != 0)
             Fail("no main window");
         frame->show();
         const auto ids = CStateDiagram::TaskIds(frame->WindowId());
-        if (app->m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
+        if (app->GetStateDiagram().Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
             Fail("the engine did not start");
         RegisterDocTemplates(docs, {});
         document = dynamic_cast<CTestKeyLogDoc*>(docs.Templates()[0]->OpenDocumentFile({}, true));
@@ -120,7 +119,7 @@ struct Environment {
         return *instance;
     }
 
-    int State() { return app->m_StateDiagram.GetStateID(); }
+    int State() { return app->GetStateDiagram().GetStateID(); }
 
     // Events handled until the engine and the timers have nothing left to do and two
     // rounds in a row delivered no message.

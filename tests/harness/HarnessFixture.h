@@ -45,7 +45,7 @@ protected:
     void StartHarness(int32_t modeFlag = CMainFrame::MODEFLAG_AUTOTEST)
     {
         StartBench();
-        m_app->m_Params.m_ConstParams.m_nModeFlag = modeFlag;
+        m_app->GetAppParams().m_ConstParams.m_nModeFlag = modeFlag;
     }
 
     QString Path(const QString& name) const { return m_folder + QLatin1Char('/') + name; }

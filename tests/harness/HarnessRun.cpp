@@ -374,7 +374,7 @@ int Run(const Options& options, const QString& outerTemp)
                 failures.append(QStringLiteral("the calculator did not become idle"));
             else if (!frame.Router().Execute(Cmd::TestBatchByList))
                 failures.append(QStringLiteral("the batch command is not available"));
-            CStateDiagram* machine = &application.m_StateDiagram;
+            CStateDiagram* machine = &application.GetStateDiagram();
             const auto over = [&] {
                 return frame.Harness().TestIndex() == -1 && machine->GetStateID() == STATE_STOP &&
                        machine->GetRequestedState() == STATE_STOP &&

@@ -485,7 +485,7 @@ TEST_F(HarnessTest, WithoutTestModeNothingIsReachable)
     NewKeyLog();
     AppendKeys({kOne, kCapAns, kCapScreen});
     for (int32_t modeFlag : {0, CMainFrame::MODEFLAG_AUTOTEST | CMainFrame::MODEFLAG_LCDRAWDATA}) {
-        m_app->m_Params.m_ConstParams.m_nModeFlag = modeFlag;
+        m_app->GetAppParams().m_ConstParams.m_nModeFlag = modeFlag;
         // Without test mode the check keys are no keys: the "1" brings a screen.
         jorn::control::SetNextCheckData({2, 0, "", ""});
         View()->m_bKeyPosValid = false;

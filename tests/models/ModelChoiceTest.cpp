@@ -7,16 +7,16 @@ TEST_F(ModelChoice, FirstRunWithOneModelTakesItWithoutAsking)
     ASSERT_TRUE(app.ChooseModelAtStartUp());
 
     EXPECT_EQ(dialogRuns, 0);
-    EXPECT_EQ(app.m_strModelName, "Lumbra");
-    EXPECT_EQ(app.m_strModelFolder, "Lumbra");
-    EXPECT_EQ(app.m_strAppName, "Lumbra");
-    EXPECT_EQ(app.m_strDllName, "libLUMBRA.so");
-    EXPECT_EQ(app.m_nABSMark, 1);
-    EXPECT_EQ(app.m_nUserROM, 1);
-    EXPECT_FALSE(app.m_bSeveralModels);
+    EXPECT_EQ(app.GetModelName(), "Lumbra");
+    EXPECT_EQ(app.GetModelFolder(), "Lumbra");
+    EXPECT_EQ(app.GetAppNameText(), "Lumbra");
+    EXPECT_EQ(app.GetDllName(), "libLUMBRA.so");
+    EXPECT_EQ(app.GetABSMark(), 1);
+    EXPECT_EQ(app.GetUserROM(), 1);
+    EXPECT_FALSE(app.HasSeveralModels());
     EXPECT_EQ(SavedModelName(), "Lumbra");
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nMajor, 3);
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nMinor, 10);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nMajor, 3);
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nMinor, 10);
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
@@ -35,9 +35,9 @@ TEST_F(ModelChoice, FirstRunPreselectsTheModelOfTheUsersLanguage)
 
     EXPECT_EQ(dialogRuns, 1);
     EXPECT_EQ(preselected, 1);
-    EXPECT_EQ(app.m_strModelName, "Lumbra");
-    EXPECT_EQ(app.m_nABSMark, 0xF3); // the low byte
-    EXPECT_TRUE(app.m_bSeveralModels);
+    EXPECT_EQ(app.GetModelName(), "Lumbra");
+    EXPECT_EQ(app.GetABSMark(), 0xF3); // the low byte
+    EXPECT_TRUE(app.HasSeveralModels());
     EXPECT_EQ(SavedModelName(), "Lumbra");
 }
 
@@ -52,8 +52,8 @@ TEST_F(ModelChoice, TheUsersClickDecides)
     };
     ASSERT_TRUE(app.ChooseModelAtStartUp());
     EXPECT_EQ(preselected, 0); // English (the default here) matches nobody's PCLang but the first
-    EXPECT_EQ(app.m_strModelName, "Sendal");
-    EXPECT_EQ(app.m_strAppName, "Sendal");
+    EXPECT_EQ(app.GetModelName(), "Sendal");
+    EXPECT_EQ(app.GetAppNameText(), "Sendal");
     EXPECT_EQ(SavedModelName(), "Sendal");
 }
 
@@ -65,7 +65,7 @@ TEST_F(ModelChoice, SavedNameInAnotherLetterCaseFallsBackToTheBaseModel)
     SaveState("orvik", 3, 10);
     ASSERT_TRUE(app.ChooseModelAtStartUp());
     EXPECT_EQ(dialogRuns, 0);
-    EXPECT_EQ(app.m_strModelName, "Lumbra");
+    EXPECT_EQ(app.GetModelName(), "Lumbra");
     EXPECT_EQ(SavedModelName(), "Lumbra");
 }
 
@@ -78,9 +78,9 @@ TEST_F(ModelChoice, UpgradePreselectsTheSavedModelAndEscapeTakesTheBaseModel)
     script = [](CCalcModelDlg& dialog) { PressEscape(dialog); };
     ASSERT_TRUE(app.ChooseModelAtStartUp());
     EXPECT_EQ(preselected, 2);
-    EXPECT_EQ(app.m_strModelName, "Lumbra");
+    EXPECT_EQ(app.GetModelName(), "Lumbra");
     EXPECT_EQ(SavedModelName(), "Lumbra");
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nMinor, 10) << "modes 1 and 2 take the installed version";
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nMinor, 10) << "modes 1 and 2 take the installed version";
 }
 
 TEST_F(ModelChoice, UpgradeEscapeWithoutTheBaseModelsFileEndsWith62)
@@ -99,10 +99,10 @@ TEST_F(ModelChoice, MissingPluginFileTakesTheBaseModel)
     Write("Lumbra/libLUMBRA.so");
     SaveState("Orvik", 3, 10);
     ASSERT_TRUE(app.ChooseModelAtStartUp());
-    EXPECT_EQ(app.m_strModelName, "Lumbra");
-    EXPECT_EQ(app.m_strModelFolder, "Lumbra");
+    EXPECT_EQ(app.GetModelName(), "Lumbra");
+    EXPECT_EQ(app.GetModelFolder(), "Lumbra");
     EXPECT_EQ(SavedModelName(), "Lumbra");
-    EXPECT_EQ(app.m_Params.m_SaveParams.m_nMajor, 3) << "mode 0 leaves the saved version";
+    EXPECT_EQ(app.GetAppParams().m_SaveParams.m_nMajor, 3) << "mode 0 leaves the saved version";
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
@@ -169,8 +169,8 @@ TEST_F(ModelChoice, ModeComparesVersionsUnsigned)
         {"Lumbra", 3, -1, 3, 10, 2},
     };
     for (const Case& c : cases) {
-        app.m_Params.m_ConstParams.m_nMajor = c.installedMajor;
-        app.m_Params.m_ConstParams.m_nMinor = c.installedMinor;
+        app.GetAppParams().m_ConstParams.m_nMajor = c.installedMajor;
+        app.GetAppParams().m_ConstParams.m_nMinor = c.installedMinor;
         SaveState(c.savedModel, c.savedMajor, c.savedMinor);
         QString current = QStringLiteral("stale");
         EXPECT_EQ(app.CheckModelChoiceMode(current), c.mode)

@@ -32,10 +32,10 @@ protected:
     {
         ASSERT_TRUE(settings.IsValid());
         InstallEnglishTexts();
-        app.m_strProgramFolder = settings.ProgramFolderName();
-        app.m_Params.m_SaveParams.LoadAppProfile(app.m_strProgramFolder);
-        app.m_Params.m_ConstParams.m_nMajor = 3;
-        app.m_Params.m_ConstParams.m_nMinor = 10;
+        app.SetProgramFolderName(settings.ProgramFolderName());
+        app.GetAppParams().m_SaveParams.LoadAppProfile(app.GetProgramFolderName());
+        app.GetAppParams().m_ConstParams.m_nMajor = 3;
+        app.GetAppParams().m_ConstParams.m_nMinor = 10;
         app.SetModelDialogRunner([this](CCalcModelDlg& dialog) {
             dialog.OnInitDialog();
             dialog.show();
@@ -62,15 +62,15 @@ protected:
     }
     void SaveState(const char* modelName, int major, int minor)
     {
-        app.m_Params.m_SaveParams.m_strModelName = QString::fromUtf8(modelName);
-        app.m_Params.m_SaveParams.m_nMajor = major;
-        app.m_Params.m_SaveParams.m_nMinor = minor;
+        app.GetAppParams().m_SaveParams.m_strModelName = QString::fromUtf8(modelName);
+        app.GetAppParams().m_SaveParams.m_nMajor = major;
+        app.GetAppParams().m_SaveParams.m_nMinor = minor;
     }
     // The ModelName the program-folder profile holds now.
     QString SavedModelName() const
     {
         CRZ608_SaveParams saved;
-        saved.LoadAppProfile(app.m_strProgramFolder);
+        saved.LoadAppProfile(app.GetProgramFolderName());
         return saved.m_strModelName;
     }
     std::vector<int> MessageCodes() const

@@ -35,8 +35,8 @@ protected:
         ASSERT_EQ(StartEngine(), 0u);
         frame.AttachLCDFrame();
         Settle();
-        m_app->m_Params.m_SaveParams.m_nCaptureLCDOutsideLine = 1;
-        m_app->m_Params.m_SaveParams.m_nCaptureLCDBitmapSize = 1;
+        m_app->GetAppParams().m_SaveParams.m_nCaptureLCDOutsideLine = 1;
+        m_app->GetAppParams().m_SaveParams.m_nCaptureLCDBitmapSize = 1;
     }
 
     std::vector<CTestBitmapDoc*> Pictures() const
@@ -125,7 +125,7 @@ TEST_F(picture_Capture, ThePictureIsTheCalculatorScreenInsideItsOutline)
     EXPECT_TRUE(IsBlack(bits, 0, 0) && IsBlack(bits, 131, 67) && !IsBlack(bits, 1, 1) &&
                 !IsBlack(bits, 130, 66));
 
-    m_app->m_Params.m_SaveParams.m_nCaptureLCDOutsideLine = 0;
+    m_app->GetAppParams().m_SaveParams.m_nCaptureLCDOutsideLine = 0;
     CTestBitmapDoc* plain = CaptureNow();
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetPictureSize(), QSize(128, 64));
@@ -135,7 +135,7 @@ TEST_F(picture_Capture, TheZoomIsTheSettingOfTheMoment)
 {
     // 0: settings not loaded yet.
     for (const auto& [setting, zoom] : {std::pair{1, 1}, {3, 3}, {10, 10}, {0, 1}}) {
-        m_app->m_Params.m_SaveParams.m_nCaptureLCDBitmapSize = setting;
+        m_app->GetAppParams().m_SaveParams.m_nCaptureLCDBitmapSize = setting;
         CTestBitmapDoc* picture = CaptureNow();
         ASSERT_NE(picture, nullptr) << setting;
         EXPECT_EQ(picture->GetZoom(), zoom) << setting;
@@ -211,8 +211,8 @@ TEST_F(picture_Capture, TitlesCountOnAndAFailedCaptureLeavesNothing)
     Settle();
     EXPECT_TRUE(Pictures().empty());
     EXPECT_EQ(SubWindows(), 0);
-    EXPECT_FALSE(m_app->m_bCaptureAndCopy);
-    EXPECT_EQ(m_app->m_nCaptureCount, 1);
+    EXPECT_FALSE(m_app->IsCaptureAndCopy());
+    EXPECT_EQ(m_app->GetCaptureCount(), 1);
 
     QStringList titles;
     for (int i = 0; i < 3; ++i)
@@ -231,7 +231,7 @@ TEST_F(picture_Capture, TitlesCountOnAndAFailedCaptureLeavesNothing)
 
 TEST_F(picture_Capture, OneStepLeavesThePictureOnTheClipboardAndNoWindow)
 {
-    m_app->m_Params.m_SaveParams.m_nCaptureLCDBitmapSize = 2;
+    m_app->GetAppParams().m_SaveParams.m_nCaptureLCDBitmapSize = 2;
     CTestBitmapDoc* older = CaptureNow();
     ASSERT_NE(older, nullptr);
     const QImage expected = older->CreateZoomedBitmap();
@@ -245,7 +245,7 @@ TEST_F(picture_Capture, OneStepLeavesThePictureOnTheClipboardAndNoWindow)
     const QImage copied = qvariant_cast<QImage>(m_clipboard.Content()->imageData());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), expected);
     EXPECT_TRUE(m_boxes.Requests().empty()) << "closed without a question";
-    EXPECT_FALSE(m_app->m_bCaptureAndCopy);
+    EXPECT_FALSE(m_app->IsCaptureAndCopy());
 }
 
 TEST_F(picture_Capture, AfterAFailedOneStepTheNextCaptureStaysAndAsks)
@@ -277,7 +277,7 @@ TEST_F(picture_Capture, TheBarsListSetsTheNextCapturesZoom)
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(list->itemText(0), "Small");
     EXPECT_EQ(list->itemText(2), "x3");
-    int& setting = m_app->m_Params.m_SaveParams.m_nCaptureLCDBitmapSize;
+    int& setting = m_app->GetAppParams().m_SaveParams.m_nCaptureLCDBitmapSize;
     for (const auto& [value, index] : {std::pair{1, 0}, {3, 2}, {5, -1}}) {
         setting = value;
         m_frame->Router().UpdateAll();
@@ -309,11 +309,11 @@ TEST_F(picture_Capture, OuterFrameTogglesTheOutline)
     EXPECT_TRUE(router.QueryState(Cmd::CaptureOuterFrame).enabled);
     EXPECT_TRUE(router.QueryState(Cmd::CaptureOuterFrame).checked);
     ASSERT_TRUE(router.Execute(Cmd::CaptureOuterFrame));
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nCaptureLCDOutsideLine, 0);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nCaptureLCDOutsideLine, 0);
     EXPECT_FALSE(router.QueryState(Cmd::CaptureOuterFrame).checked);
     EXPECT_EQ(CaptureNow()->GetPictureSize(), QSize(128, 64));
     ASSERT_TRUE(router.Execute(Cmd::CaptureOuterFrame));
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nCaptureLCDOutsideLine, 1);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nCaptureLCDOutsideLine, 1);
 
     // Print and Print Preview follow the active view: a picture's enables them.
     EXPECT_TRUE(router.QueryState(Cmd::FilePrint).enabled);

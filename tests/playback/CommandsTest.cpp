@@ -60,7 +60,7 @@ TEST_F(PlaybackTest, EnablingFollowsStateModeViewAndDocument)
     Command(Cmd::Editor);
 
     // Play (held in its interval), Pause, Step, PauseStep.
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 2;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 2;
     Command(Cmd::AutoPlay);
     Settle();
     ASSERT_EQ(State(), STATE_PLAY);
@@ -192,7 +192,7 @@ TEST_F(PlaybackTest, MeasureRecordWritesOneLinePerKey)
     StartBench();
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_settings.Root()));
-    m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_MEASURE_RECORD;
+    m_app->GetAppParams().m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_MEASURE_RECORD;
     NewKeyLog();
     Command(Cmd::Record);
     Settle();
@@ -236,10 +236,10 @@ TEST_F(PlaybackTest, UpdatePollShowsOnlyWhenIdleAndAvailable)
     ThreadMessageSpy spy;
     QCoreApplication::instance()->installEventFilter(&spy);
     // The poll waits for an offer: without one it does not start.
-    m_app->m_bUpdateAvailable = false;
+    m_app->SetUpdateAvailable(false);
     m_frame->DispatchAppMessage(WM_USER_UPDATE_TIMER_ON, 0, 0);
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
-    m_app->m_bUpdateAvailable = true;
+    m_app->SetUpdateAvailable(true);
     m_frame->DispatchAppMessage(WM_USER_UPDATE_TIMER_ON, 0, 0);
     ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 
@@ -253,7 +253,7 @@ TEST_F(PlaybackTest, UpdatePollShowsOnlyWhenIdleAndAvailable)
     EXPECT_EQ(spy.shows, 1);
     // The poll runs on while the offer waits, and stops at the tick that finds it gone.
     EXPECT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
-    m_app->m_bUpdateAvailable = false;
+    m_app->SetUpdateAvailable(false);
     ASSERT_TRUE(FireIfActive(CMainFrame::kTimerUpdatePoll));
     EXPECT_EQ(spy.shows, 1);
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));

@@ -44,7 +44,7 @@ TEST_F(PlaybackTest, RecordSaveReopenAndAutoPlay)
     CloseDocuments();
     Settle();
     m_frame->OnDestroy();
-    m_app->m_StateDiagram.Stop();
+    m_app->GetStateDiagram().Stop();
     QCoreApplication::sendPostedEvents();
     m_frame.reset();
     jorn::control::Reset();

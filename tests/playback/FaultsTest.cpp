@@ -36,7 +36,7 @@ TEST_F(PlaybackTest, PendingStopKeepsTheRecordedKey)
 TEST_F(PlaybackTest, PendingPauseKeepsTheFinishedKey)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 2;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 2;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo, kExe});
     CaretToStart();
@@ -82,7 +82,7 @@ TEST_F(PlaybackTest, PendingCommandNotAllowedIsDropped)
 TEST_F(PlaybackTest, TrailingPauseKeyEndsThePlay)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPauseAutoRelease = 1;
+    m_app->GetAppParams().m_SaveParams.m_nPauseAutoRelease = 1;
     NewKeyLog();
     AppendKeys({kOne, kPause});
     CaretToStart();
@@ -115,9 +115,9 @@ TEST_P(UpdateRunTest, EndsOnceWhenThePlayIsOver)
         AppendText(QStringLiteral("no keys"));
     CaretToStart();
     QPointer<CMainFrame> frame(m_frame.get());
-    m_frame->m_bUpdateMode = true;
+    m_frame->SetUpdateMode(true);
     m_frame->Player().SetSavedPlayingInterval(3);
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 0;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 0;
     m_boxes.QueueAnswer(IDOK);
     if (c.refuseStart)
         jorn::control::RefuseModeChange(1, JRAI_RESULT_BUSY);
@@ -162,7 +162,7 @@ TEST_P(UpdateRunTest, EndsOnceWhenThePlayIsOver)
         20000));
     Settle();
     EXPECT_EQ(ends(), 1);
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nPlayingInterval, 3);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nPlayingInterval, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +193,7 @@ TEST_F(PlaybackTest, StaleTaskMessageIsOnlyLogged)
 TEST_F(PlaybackTest, AutoReleaseRearmsOnABusyCalculator)
 {
     StartBench();
-    CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+    CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
     saved.m_nPauseAutoRelease = 1;
     saved.m_nPauseAutoReleaseTime = 20;
     saved.m_crEditBackReleaseWait = 0x123456;
@@ -266,7 +266,7 @@ TEST_F(PlaybackTest, RecordedCodeWithoutKeyTopIsDropped)
 TEST_F(PlaybackTest, PauseStopsTheIntervalAtOnce)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 2;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 2;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo, kExe});
     CaretToStart();

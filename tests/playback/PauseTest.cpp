@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Play, PauseKeyTest, ::testing::Values(Resume::AutoPlay,
 TEST_F(PlaybackTest, AutoReleaseResumesThePlay)
 {
     StartBench();
-    CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+    CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
     saved.m_nPauseAutoRelease = 1;
     saved.m_nPauseAutoReleaseTime = 20;
     saved.m_crEditBackReleaseWait = 0x123456;
@@ -85,7 +85,7 @@ TEST_F(PlaybackTest, AutoReleaseResumesThePlay)
 TEST_F(PlaybackTest, PauseCommandAndResumeSendNoKeyTwice)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 2;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 2;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo, kExe});
     CaretToStart();
@@ -128,7 +128,7 @@ TEST_F(PlaybackTest, PauseKeyInStepGivesPauseStep)
 TEST_F(PlaybackTest, PauseOnABusyCalculatorRunsAtTheNextTaskMessage)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 2;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 2;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo, kExe});
     CaretToStart();
@@ -137,7 +137,7 @@ TEST_F(PlaybackTest, PauseOnABusyCalculatorRunsAtTheNextTaskMessage)
     ASSERT_EQ(State(), STATE_PLAY);
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
-    ASSERT_TRUE(m_app->m_StateDiagram.IsEmulatorBusy());
+    ASSERT_TRUE(m_app->GetStateDiagram().IsEmulatorBusy());
     Command(Cmd::Pause);
     EXPECT_EQ(m_frame->Player().PendingCommand(), 4);
     EXPECT_EQ(State(), STATE_PLAY);

@@ -32,7 +32,7 @@ void PlaybackTest::SetUp()
 {
     ShellTest::SetUp();
     CTestKeyLogView::ResetClassState();
-    CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+    CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
     saved.m_nPlayingInterval = 0;
     saved.m_nDisplayCurrentKey = 1;
     saved.m_nDisplayNextKey = 1;
@@ -144,7 +144,7 @@ bool PlaybackTest::PlayToStop(bool fireReleaseTimer, int boundMs)
                 m_timers->Fire(KeyLogPlayer::kTimerPauseRelease);
                 return false;
             }
-            return State() == STATE_STOP && m_app->m_StateDiagram.GetRequestedState() == STATE_STOP &&
+            return State() == STATE_STOP && m_app->GetStateDiagram().GetRequestedState() == STATE_STOP &&
                    jorn::control::WaitIdle(0);
         },
         boundMs);

@@ -72,7 +72,7 @@ protected:
     void AppendText(const QString& text);
     void CaretToStart() { Edit().SetSel(0, 0); }
 
-    int State() const { return m_app->m_StateDiagram.GetStateID(); }
+    int State() const { return m_app->GetStateDiagram().GetStateID(); }
     void Command(uint32_t id) { m_frame->Router().Execute(id); }
     // Handles events and fires the play's timers (2, 3 only when asked, 4) until the play
     // is back at Stop with nothing left to do; false when it does not get there.

@@ -38,9 +38,9 @@ TEST_P(TimingTest, ArmsThePlayTimers)
 {
     const TimingCase& c = GetParam();
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = c.interval;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = c.interval;
     if (c.testMode)
-        m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
+        m_app->GetAppParams().m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo});
     CaretToStart();
@@ -52,7 +52,7 @@ TEST_P(TimingTest, ArmsThePlayTimers)
     if (!c.testMode)
         ASSERT_EQ(PlayedKeys(), std::vector<uint8_t>{kOne});
     if (c.changedInterval >= 0)
-        m_app->m_Params.m_SaveParams.m_nPlayingInterval = c.changedInterval;
+        m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = c.changedInterval;
     if (!c.testMode) {
         // Each later key waits for timer 2.
         for (size_t played = 2; played <= 3; ++played) {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlaybackTest, TestModePlaysOnAtTheEnginesEndOfPlay)
 {
     StartBench();
-    m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
+    m_app->GetAppParams().m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo});
     CaretToStart();
@@ -116,7 +116,7 @@ TEST_F(PlaybackTest, TestModePlaysOnAtTheEnginesEndOfPlay)
 TEST_F(PlaybackTest, EnginesEndOfPlayStopsAfterOneMillisecond)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nPlayingInterval = 4;
+    m_app->GetAppParams().m_SaveParams.m_nPlayingInterval = 4;
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo});
     CaretToStart();
@@ -202,7 +202,7 @@ TEST(HighlightWordTest, CarriesTheControlIdsOfTheShownKeys)
 TEST_F(PlaybackTest, HighlightFollowsTheDisplaySettings)
 {
     StartBench();
-    m_app->m_Params.m_SaveParams.m_nDisplayCurrentKey = 0;
+    m_app->GetAppParams().m_SaveParams.m_nDisplayCurrentKey = 0;
     NewKeyLog();
     AppendKeys({kTwo, kTwo, kExe});
     CaretToStart();

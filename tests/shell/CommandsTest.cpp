@@ -84,9 +84,9 @@ TEST_F(shell_Commands, ToolBarCommandsShowAndHideTheirBarEvenWhileTheWindowIsHid
 TEST_F(shell_Commands, ChangeModelIsEnabledOnlyWithSeveralModels)
 {
     CMainFrame& frame = MakeFrame();
-    m_app->m_bSeveralModels = false;
+    m_app->SetSeveralModels(false);
     EXPECT_FALSE(frame.Router().QueryState(Cmd::ChangeModelAndExit).enabled);
-    m_app->m_bSeveralModels = true;
+    m_app->SetSeveralModels(true);
     EXPECT_TRUE(frame.Router().QueryState(Cmd::ChangeModelAndExit).enabled);
 }
 
@@ -95,8 +95,8 @@ TEST_F(shell_Commands, ChangeModelStoresTheChoiceAndExitsOnlyOnOk)
     CMainFrame& frame = MakeFrame();
     OwnProgramFolder();
     WriteModelList(3);
-    m_app->m_bSeveralModels = true;
-    m_app->m_Params.m_SaveParams.m_strModelName = QStringLiteral("Model 1");
+    m_app->SetSeveralModels(true);
+    m_app->GetAppParams().m_SaveParams.m_strModelName = QStringLiteral("Model 1");
 
     int preselected = -1;
     int mode = -1;
@@ -104,7 +104,7 @@ TEST_F(shell_Commands, ChangeModelStoresTheChoiceAndExitsOnlyOnOk)
     m_app->SetModelDialogRunner([](CCalcModelDlg&) { return IDCANCEL; });
     ASSERT_TRUE(frame.Router().Execute(Cmd::ChangeModelAndExit));
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(m_app->m_strNextModel.isEmpty());
+    EXPECT_TRUE(m_app->GetNextModel().isEmpty());
     EXPECT_FALSE(frame.IsDestroyed());
 
     m_app->SetModelDialogRunner([&](CCalcModelDlg& dialog) {
@@ -118,7 +118,7 @@ TEST_F(shell_Commands, ChangeModelStoresTheChoiceAndExitsOnlyOnOk)
     ASSERT_TRUE(frame.Router().Execute(Cmd::ChangeModelAndExit));
     EXPECT_EQ(preselected, 1) << "the saved model";
     EXPECT_EQ(mode, 0) << "the menu's mode";
-    EXPECT_EQ(m_app->m_strNextModel, "Model 2");
+    EXPECT_EQ(m_app->GetNextModel(), "Model 2");
     EXPECT_TRUE(PumpUntil([&] { return frame.IsDestroyed(); })) << "Exit was posted";
     EXPECT_TRUE(m_boxes.Requests().empty());
 }
@@ -127,7 +127,7 @@ TEST_F(shell_Commands, ChangeModelWithoutAModelListReportsAndExits)
 {
     CMainFrame& frame = MakeFrame();
     OwnProgramFolder(); // no model list
-    m_app->m_bSeveralModels = true;
+    m_app->SetSeveralModels(true);
     bool asked = false;
     m_app->SetModelDialogRunner([&](CCalcModelDlg&) {
         asked = true;
@@ -137,7 +137,7 @@ TEST_F(shell_Commands, ChangeModelWithoutAModelListReportsAndExits)
     EXPECT_FALSE(asked);
     ASSERT_EQ(m_boxes.Requests().size(), 1u);
     EXPECT_EQ(m_boxes.Requests()[0].code, 20);
-    EXPECT_TRUE(m_app->m_strNextModel.isEmpty());
+    EXPECT_TRUE(m_app->GetNextModel().isEmpty());
     EXPECT_TRUE(PumpUntil([&] { return frame.IsDestroyed(); }));
 }
 
@@ -204,7 +204,7 @@ TEST_F(shell_Commands, AboutRunsTheAboutBoxOnTheDeviceAndFolders)
 {
     CMainFrame& frame = MakeFrame();
     ASSERT_TRUE(m_settings.WriteInstall("Tavrin", "[Version]\nMajor=3\nMinor=10\n"));
-    m_app->m_strProgramFolder = QStringLiteral("Tavrin");
+    m_app->SetProgramFolderName(QStringLiteral("Tavrin"));
     m_app->SetAppName(QStringLiteral("Lumbra"));
     ASSERT_EQ(StartEngine(), 0u);
     QString version;

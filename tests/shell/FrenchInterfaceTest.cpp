@@ -182,7 +182,7 @@ TEST_F(shell_French, EveryTextOfTheWindowsComesFromTheTables)
     about.OnInitDialog();
     ExpectMarked(&about);
 
-    COption sheet(&m_app->m_Params, &frame);
+    COption sheet(&m_app->GetAppParams(), &frame);
     for (int page = 0; page < sheet.PageCount(); ++page)
         sheet.SetActivePage(page);
     // The minutes and seconds are numbers, the languages key-top glyphs.
@@ -214,7 +214,7 @@ TEST_F(shell_French, FrenchMenusHaveUniqueAccessKeysAndNoTextIsCut)
     about.OnInitDialog();
     EXPECT_EQ(about.windowTitle(), "À propos de Tavrin");
     ExpectNothingCut(&about);
-    COption sheet(&m_app->m_Params, &frame);
+    COption sheet(&m_app->GetAppParams(), &frame);
     EXPECT_EQ(sheet.windowTitle(), "Options");
     for (int page = 0; page < sheet.PageCount(); ++page) {
         sheet.SetActivePage(page);

@@ -225,7 +225,7 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
 
 TEST_F(shell_HandOver, FilesBeforeStartUpEndedAreDropped)
 {
-    m_app->m_bInitialized = false;
+    m_app->SetInitialized(false);
     MakeFrame();
     ASSERT_TRUE(HandOverFiles({KeyLogFile("early.v1k")}));
     QCoreApplication::sendPostedEvents();

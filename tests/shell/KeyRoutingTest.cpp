@@ -70,7 +70,7 @@ protected:
     {
         // The state is set on the state machine itself: a play the engine confirmed
         // would end at once, since no key log is open here.
-        CStateDiagram& diagram = m_app->m_StateDiagram;
+        CStateDiagram& diagram = m_app->GetStateDiagram();
         if (state == STATE_STOP)
             return;
         diagram.SetRequestedState(state);

@@ -53,7 +53,7 @@ TEST_F(shell_LanguageStartUp, LoadsTheModuleOnlyWhenPresentAndFrench)
         m_app = std::make_unique<CRZ608App>();
 
         EXPECT_FALSE(m_app->InitInstance({"-nTavrin"}));
-        EXPECT_EQ(m_app->m_bLangResource, c.french) << c.modulePresent << " " << c.langId;
+        EXPECT_EQ(m_app->IsLangResource(), c.french) << c.modulePresent << " " << c.langId;
         EXPECT_EQ(ResourceModule::IsLanguageModuleLoaded(), c.french);
         if (qtCatalogue)
             EXPECT_EQ(IsQtTranslationInstalled(), c.french);

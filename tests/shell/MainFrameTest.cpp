@@ -87,7 +87,7 @@ TEST_F(shell_MainFrame, ScreenSizesResizeTheScreenWindowAfterAttaching)
         frame.OnLCDBarSize(WPARAM(index), 0);
         EXPECT_EQ(frame.LCDFrame().Control()->size(), sizes[index]) << index;
         EXPECT_EQ(frame.LCDFrame().GetScale(), index + 1) << index;
-        EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, index);
+        EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nLCDSkinSize, index);
         EXPECT_TRUE(frame.Router().QueryState(Cmd::LCDSizeFirst + uint32_t(index)).checked);
     }
 }
@@ -113,7 +113,7 @@ TEST_F(shell_MainFrame, FreeScreenSizeScalesTheScreenAndItsLabels)
     EXPECT_EQ(frame.LCDFrame().GetScale(), 2);
     EXPECT_EQ(frame.LCDFrame().Control()->size(), free.size());
     // A free width is stored as it is; the next start reads it as out of range.
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, 300);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nLCDSkinSize, 300);
     // F1's label scaled from the size-1 areas (4, 112)-(42, 128).
     const QPoint f1(int(4 * sx) + 1, int(112 * sy) + 1);
     EXPECT_EQ(device->HitTestLCD(f1), 0x7A);
@@ -125,7 +125,7 @@ TEST_F(shell_MainFrame, SizesWithoutDeviceOrBaseAreIgnored)
     CMainFrame& bare = MakeFrame(false);
     EXPECT_EQ(bare.OnLCDBarSize(300, 200), 0);
     EXPECT_EQ(bare.OnKeyBarSize(0), 0);
-    const int saved = m_app->m_Params.m_SaveParams.m_nLCDSkinSize;
+    const int saved = m_app->GetAppParams().m_SaveParams.m_nLCDSkinSize;
     QRect rect(1, 2, 3, 4);
     EXPECT_EQ(bare.DispatchAppMessage(WM_APP_GET_LCD_RECT, reinterpret_cast<WPARAM>(&rect), 0), 0);
     EXPECT_EQ(rect, QRect(1, 2, 3, 4));
@@ -139,7 +139,7 @@ TEST_F(shell_MainFrame, SizesWithoutDeviceOrBaseAreIgnored)
     ASSERT_TRUE(
         frame.LCDBar()->CreateWithBitmaps(&frame, 104, CBRS_ALIGN_LEFT, AFX_IDW_DIALOGBAR, one, 1, 0));
     frame.OnLCDBarSize(300, 200);
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nLCDSkinSize, saved);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nLCDSkinSize, saved);
     EXPECT_TRUE(LogContains("no base size"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(shell_MainFrame, KeyPadSizeRebuildsTheKeysAndTellsThemTheState)
     ASSERT_EQ(StartEngine(), 0u);
     ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
     frame.OnKeyBarSize(2);
-    EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nKeySkinSize, 2);
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nKeySkinSize, 2);
     EXPECT_EQ(frame.GetDevice()->GetKeySizeIndex(), 2);
     CRZKey* acOn = KeyButton(kKeyAcOn);
     ASSERT_NE(acOn, nullptr);
@@ -485,7 +485,7 @@ TEST_P(shell_MainFrameKeySets, AStartMakesTheKeysOnceForEachSizeApplied)
     const KeySetCase c = GetParam();
     FixedScreenMetrics metrics(1600, c.screenHeight, QRect(0, 0, 1600, c.screenHeight));
     ScopedScreenMetrics scoped(metrics);
-    m_app->m_Params.m_SaveParams.m_nKeySkinSize = c.savedSize;
+    m_app->GetAppParams().m_SaveParams.m_nKeySkinSize = c.savedSize;
     CMainFrame& frame = ShowPlacedFrame();
     ASSERT_TRUE(PumpUntil([&] { return frame.LCDFrame().HasPainted(); }));
     ASSERT_TRUE(Settle());
@@ -686,7 +686,7 @@ TEST_F(shell_MainFrame, ClosingAsksWhileTheCalculatorComputes)
     frame.show();
     jorn::control::HoldComputation(true);
     ASSERT_TRUE(jorn::control::InjectComputation());
-    ASSERT_TRUE(PumpUntil([&] { return m_app->m_StateDiagram.IsEmulatorBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_app->GetStateDiagram().IsEmulatorBusy(); }));
 
     m_boxes.QueueAnswer(IDNO);
     EXPECT_FALSE(frame.close());
@@ -730,7 +730,7 @@ TEST_F(shell_MainFrame, AddinWaitEndsWithTheResultTheTimeOutOrTheWindow)
 {
     CMainFrame& frame = MakeFrame();
     ASSERT_EQ(StartEngine(), 0u);
-    ASSERT_EQ(m_app->m_StateDiagram.GetAddinResult(), 0);
+    ASSERT_EQ(m_app->GetStateDiagram().GetAddinResult(), 0);
 
     QTimer::singleShot(0, [] { jorn::control::InjectAddinResult(1); });
     EXPECT_TRUE(frame.WaitForAddinLoad());

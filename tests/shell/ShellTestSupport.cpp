@@ -113,9 +113,8 @@ void ShellTest::SetUp()
     m_settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR) + QLatin1Char('/'));
     InstallEnglishTexts();
     m_app = std::make_unique<CRZ608App>();
-    m_app->m_strModelName = QStringLiteral("Lumbra");
-    m_app->m_strModelFolder = QStringLiteral("Lumbra");
-    m_app->m_bInitialized = true;
+    m_app->SetModel(QStringLiteral("Lumbra"), QStringLiteral("Lumbra"));
+    m_app->SetInitialized(true);
     m_data = m_settings.Root() + QStringLiteral("/EmulatorData");
     ASSERT_TRUE(CopyTree(QStringLiteral(RZ_PROGRAM_DIR) + QStringLiteral("/Lumbra/EmulatorData"), m_data));
     ASSERT_TRUE(WriteStandInProject(m_data + QStringLiteral("/TM214.dlp")));
@@ -130,7 +129,7 @@ void ShellTest::TearDown()
     if (m_frame)
         m_frame->OnDestroy();
     if (m_app) {
-        m_app->m_StateDiagram.Stop();
+        m_app->GetStateDiagram().Stop();
         // Messages of the ended emulator are let go while their receiver still exists.
         QCoreApplication::sendPostedEvents();
     }
@@ -143,7 +142,7 @@ void ShellTest::TearDown()
 
 CMainFrame& ShellTest::MakeFrame(bool create)
 {
-    m_frame = std::make_unique<CMainFrame>(&m_app->m_StateDiagram, &m_app->m_Params);
+    m_frame = std::make_unique<CMainFrame>(&m_app->GetStateDiagram(), &m_app->GetAppParams());
     auto timers = std::make_unique<FakeTimerHost>();
     m_timers = timers.get();
     m_frame->SetTimerHost(std::move(timers));
@@ -171,7 +170,7 @@ uint32_t ShellTest::StartEngine(const std::string& faults)
     if (!faults.empty())
         WriteStandInProject(m_data + QStringLiteral("/TM214.dlp"), {}, faults);
     const auto ids = CStateDiagram::TaskIds(m_frame->WindowId());
-    const uint32_t result = m_app->m_StateDiagram.Start(ids, m_data + QStringLiteral("/TM214.dlp"));
+    const uint32_t result = m_app->GetStateDiagram().Start(ids, m_data + QStringLiteral("/TM214.dlp"));
     EXPECT_TRUE(Settle()) << "the engine's start did not settle within the bound";
     return result;
 }

@@ -109,9 +109,9 @@ protected:
     void ExitAfterFailure(const std::vector<int>& codes, bool lockWasTaken, bool settingsLoaded)
     {
         EXPECT_EQ(Codes(), codes);
-        EXPECT_FALSE(m_app->m_bInitialized);
+        EXPECT_FALSE(m_app->IsInitialized());
         EXPECT_EQ(m_app->ExitCode(), 1);
-        EXPECT_EQ(m_app->m_hLaunchMutex != nullptr, lockWasTaken);
+        EXPECT_EQ(m_app->HoldsLaunchLock(), lockWasTaken);
         const QByteArray before = m_settings.ReadProfile("Lumbra");
         m_app->ExitInstance();
         EXPECT_EQ(Codes(), codes) << "the shutdown shows nothing after a failed start";
@@ -216,14 +216,18 @@ TEST_F(shell_StartUp, PredecessorThatDoesNotEnd)
     UseBuiltProgram();
     FunctionProcessProbe alive([](int64_t pid) { return pid == 4242; });
     ScopedProcessProbe scoped(alive);
-    m_app->m_nPredecessorWaitMs = 120;
-    m_app->m_nPredecessorPollMs = 20;
+    CRZ608App::Timings shortWait = m_app->GetTimings();
+    shortWait.predecessorWaitMs = 120;
+    shortWait.predecessorPollMs = 20;
+    m_app->SetTimings(shortWait);
     EXPECT_FALSE(m_app->InitInstance({"-nTavrin", "/waitterminate", "4242"}));
     ExitAfterFailure({}, false, false);
 
     // One that has ended costs no wait, and its id is never opened as a file.
     Restart();
-    m_app->m_nPredecessorWaitMs = 60000;
+    CRZ608App::Timings longWait = m_app->GetTimings();
+    longWait.predecessorWaitMs = 60000;
+    m_app->SetTimings(longWait);
     ASSERT_TRUE(m_app->InitInstance({"-nTavrin", "/waitterminate", "4243"}));
     // A new, untitled key log.
     ASSERT_NE(m_app->GetKeyLogDoc(), nullptr);
@@ -260,7 +264,7 @@ TEST_F(shell_StartUp, EngineStartFailureOffersRetryOrCancel)
     m_boxes.QueueAnswer(IDRETRY);
     ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
     EXPECT_EQ(Codes(), std::vector<int>{19});
-    EXPECT_TRUE(m_app->m_bInitialized);
+    EXPECT_TRUE(m_app->IsInitialized());
     EXPECT_TRUE(m_app->GetMainFrame()->isVisible());
     m_app->GetMainFrame()->close();
     m_app->ExitInstance();
@@ -294,7 +298,7 @@ TEST_F(shell_StartUp, TheInstalledSpreadsheetLanguageStandsInForNoneAndEnglishWi
         SeedUserSettings();
         ASSERT_TRUE(m_settings.WriteInstall("Tavrin", c.install));
         ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
-        EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nExpressionConversionLanguage, c.started);
+        EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nExpressionConversionLanguage, c.started);
         EXPECT_EQ(LanguageShownInOptions(), c.shown);
         EXPECT_TRUE(Codes().empty()) << Codes().front();
         m_app->GetMainFrame()->close();
@@ -310,7 +314,7 @@ TEST_F(shell_StartUp, ExitReportsAStopThatFailsAndSavesTheNextModel)
 {
     UseBuiltProgram();
     ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
-    m_app->m_strNextModel = "Other";
+    m_app->SetNextModel("Other");
     m_app->GetMainFrame()->close();
     jorn::control::FailNext(Operation::TerminateEmulatorEx, -1, JRAI_RESULT_BUSY, 3);
     m_app->ExitInstance();
@@ -324,7 +328,7 @@ TEST_F(shell_StartUp, ExitReportsAnEngineErrorOfTheRun)
     UseBuiltProgram();
     ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
     ASSERT_TRUE(jorn::control::InjectEmulatorError(258, 1, "save"));
-    ASSERT_TRUE(PumpUntil([&] { return !m_app->m_StateDiagram.IsValid(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_app->GetStateDiagram().IsValid(); }));
     m_app->GetMainFrame()->close();
     m_app->ExitInstance();
     // The bridge's end reports the recorded error itself, so the stop's failure message

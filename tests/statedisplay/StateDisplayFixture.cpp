@@ -47,7 +47,7 @@ void StateDisplayTest::SetUp()
 
 void StateDisplayTest::TearDown()
 {
-    if (m_frame && m_app->m_StateDiagram.GetStateID() != 0)
+    if (m_frame && m_app->GetStateDiagram().GetStateID() != 0)
         ForceState(STATE_STOP);
     CloseDocuments();
     ShellTest::TearDown();
@@ -63,7 +63,7 @@ void StateDisplayTest::StartFrame(bool engine)
     m_frame->show();
     if (engine) {
         ASSERT_EQ(StartEngine(), 0u);
-        ASSERT_EQ(m_app->m_StateDiagram.GetStateID(), STATE_STOP);
+        ASSERT_EQ(m_app->GetStateDiagram().GetStateID(), STATE_STOP);
     }
     m_docs = std::make_unique<CRZDocManager>();
     RegisterDocTemplates(*m_docs, {});
@@ -93,9 +93,9 @@ CTestKeyLogView* StateDisplayTest::View() const
 
 void StateDisplayTest::ForceState(int stateId)
 {
-    m_app->m_StateDiagram.SetRequestedState(stateId);
-    m_app->m_StateDiagram.DecisionState();
-    ASSERT_EQ(m_app->m_StateDiagram.GetStateID(), stateId);
+    m_app->GetStateDiagram().SetRequestedState(stateId);
+    m_app->GetStateDiagram().DecisionState();
+    ASSERT_EQ(m_app->GetStateDiagram().GetStateID(), stateId);
 }
 
 void StateDisplayTest::WatchView()

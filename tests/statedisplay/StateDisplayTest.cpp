@@ -101,12 +101,12 @@ TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStart
     EXPECT_EQ(resultText(), QString()) << "the end line belongs to test mode";
 
     // In test mode the end of a play also goes to the result file.
-    m_app->m_Params.m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
+    m_app->GetAppParams().m_ConstParams.m_nModeFlag = CMainFrame::MODEFLAG_AUTOTEST;
     m_frame->UpdateStateDisplay(STATE_PAUSE);
     stopWithTimer2();
     EXPECT_EQ(m_probe.keyLogEnds, 3);
     EXPECT_TRUE(resultText().startsWith(QStringLiteral("再生終了日時："))) << resultText().toStdString();
-    m_app->m_Params.m_ConstParams.m_nModeFlag = 0;
+    m_app->GetAppParams().m_ConstParams.m_nModeFlag = 0;
 
     // Without a view the transition leaves timer 2 alone, and still counts as shown.
     CloseDocuments();
@@ -136,7 +136,7 @@ const ColorRow kColorRows[] = {
 
 TEST_F(statedisplay_Display, BackColorFollowsStateAndModeAndReleaseWaitWinsInEveryState)
 {
-    CRZ608_SaveParams& saved = m_app->m_Params.m_SaveParams;
+    CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
     COLORREF next = 0x102030;
     for (const ColorRow& row : kColorRows) {
         saved.*row.emulator = next;

@@ -63,8 +63,8 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(m_server.Start());
         Answer("1");
-        m_app->m_strProgramFolder = QStringLiteral("Tavrin");
-        m_app->m_Params.m_SaveParams.LoadAppProfile(QStringLiteral("Tavrin"));
+        m_app->SetProgramFolderName(QStringLiteral("Tavrin"));
+        m_app->GetAppParams().m_SaveParams.LoadAppProfile(QStringLiteral("Tavrin"));
         Configure(*m_app, m_server.HostText());
         MakeFrame();
         ASSERT_EQ(StartEngine(), 0u);
@@ -77,10 +77,10 @@ protected:
 
     static void Configure(CRZ608App& app, const QString& host)
     {
-        app.m_Params.m_ConstParams.m_nMajor = 3;
-        app.m_Params.m_ConstParams.m_nMinor = 10;
-        app.m_Params.m_ConstParams.m_strUpdateHost = host;
-        app.m_Params.m_SaveParams.m_strModelName = QStringLiteral("Lumbra");
+        app.GetAppParams().m_ConstParams.m_nMajor = 3;
+        app.GetAppParams().m_ConstParams.m_nMinor = 10;
+        app.GetAppParams().m_ConstParams.m_strUpdateHost = host;
+        app.GetAppParams().m_SaveParams.m_strModelName = QStringLiteral("Lumbra");
     }
 
     void Answer(const QByteArray& body)
@@ -127,7 +127,7 @@ TEST_F(UpdateCheckTest, AnAvailableUpdateIsOfferedOnceTheCalculatorIsIdle)
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
     ASSERT_TRUE(PumpUntil([&] { return LogContains("IsAppUpdate:("); }, 20000));
     Settle();
-    EXPECT_TRUE(m_app->m_bUpdateAvailable);
+    EXPECT_TRUE(m_app->IsUpdateAvailable());
     EXPECT_EQ(m_app->GetUpdateManager()->GetResult(), 1);
     ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 
@@ -141,7 +141,7 @@ TEST_F(UpdateCheckTest, AnAvailableUpdateIsOfferedOnceTheCalculatorIsIdle)
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown().front(), "158");
     // Shown once: the flag is down and the poll stopped.
-    EXPECT_FALSE(m_app->m_bUpdateAvailable);
+    EXPECT_FALSE(m_app->IsUpdateAvailable());
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 }
 
@@ -152,15 +152,15 @@ TEST_F(UpdateCheckTest, NoUpdateNoOfferAndNoPoll)
     FakeDialogRunner dialogs([](QDialog&) { return IDCANCEL; });
     Answer("0");
     StartCheck();
-    EXPECT_FALSE(m_app->m_bUpdateAvailable);
+    EXPECT_FALSE(m_app->IsUpdateAvailable());
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
 
-    m_app->m_bUpdateAvailable = true;
+    m_app->SetUpdateAvailable(true);
     PostAppMessage(m_frame.get(), WM_USER_UPDATE_TIMER_ON, 0, 0);
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
     ASSERT_TRUE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
-    m_app->m_bUpdateAvailable = false;
+    m_app->SetUpdateAvailable(false);
     PollTick();
     EXPECT_FALSE(m_timers->IsTimerActive(CMainFrame::kTimerUpdatePoll));
     EXPECT_TRUE(dialogs.Shown().empty());
@@ -182,9 +182,9 @@ TEST_F(UpdateCheckTest, TheRequestCarriesTheProgramsValuesEachWhole)
         SCOPED_TRACE(c.modelName);
         // A run of its own for each: one check per run.
         CRZ608App app;
-        app.m_strProgramFolder = QStringLiteral("Tavrin");
+        app.SetProgramFolderName(QStringLiteral("Tavrin"));
         Configure(app, m_server.HostText());
-        app.m_Params.m_SaveParams.m_strModelName = QString::fromUtf8(c.modelName);
+        app.GetAppParams().m_SaveParams.m_strModelName = QString::fromUtf8(c.modelName);
         SetUserDefaultLangIdOverride(c.language);
         const size_t before = m_server.Requests().size();
         app.PreTranslateMessage(WM_USER_UPDATE_START, 0, 0);
@@ -280,16 +280,16 @@ TEST_F(UpdateCheckTest, AHiddenRunNeverOffersAndOneDialogIsEnough)
         return IDCANCEL;
     });
     StartCheck();
-    m_frame->m_bUpdateMode = true;
+    m_frame->SetUpdateMode(true);
     PollTick();
     EXPECT_EQ(shows.count, 0);
     // Told to show anyway (the checking tool): dropped.
     PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
     Settle();
     EXPECT_TRUE(dialogs.Shown().empty());
-    EXPECT_TRUE(m_app->m_bUpdateAvailable);
+    EXPECT_TRUE(m_app->IsUpdateAvailable());
 
-    m_frame->m_bUpdateMode = false;
+    m_frame->SetUpdateMode(false);
     PollTick();
     EXPECT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(runs, 1);
@@ -303,8 +303,8 @@ TEST_F(UpdateCheckTest, OkWithTheBoxCheckedSwitchesTheCheckOffAndCancelChangesNo
         int expected;
     };
     for (const Case& c : {Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 0}}) {
-        m_app->m_Params.m_SaveParams.m_nUpdateCheck = 1;
-        ASSERT_TRUE(m_app->m_Params.m_SaveParams.SaveAppProfile(QStringLiteral("Tavrin")));
+        m_app->GetAppParams().m_SaveParams.m_nUpdateCheck = 1;
+        ASSERT_TRUE(m_app->GetAppParams().m_SaveParams.SaveAppProfile(QStringLiteral("Tavrin")));
         FakeDialogRunner dialogs([&](QDialog& dialog) {
             auto& update = dynamic_cast<CAutoUpdateDlg&>(dialog);
             update.DisableBox()->setChecked(c.check);
@@ -314,7 +314,7 @@ TEST_F(UpdateCheckTest, OkWithTheBoxCheckedSwitchesTheCheckOffAndCancelChangesNo
             return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
         });
         m_app->ShowUpdateDialog();
-        EXPECT_EQ(m_app->m_Params.m_SaveParams.m_nUpdateCheck, c.expected) << c.check << c.ok;
+        EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nUpdateCheck, c.expected) << c.check << c.ok;
         EXPECT_EQ(ProfileUpdateCheck(), c.expected) << c.check << c.ok;
     }
 }
@@ -350,7 +350,7 @@ TEST_F(UpdateCheckTest, TheCheckingToolShowsTheDialogOrTheAddress)
 TEST_F(UpdateCheckTest, TheCommandSwitchesTheCheckAndSavesIt)
 {
     CommandRouter& router = m_frame->Router();
-    m_app->m_Params.m_SaveParams.m_nUpdateCheck = 1;
+    m_app->GetAppParams().m_SaveParams.m_nUpdateCheck = 1;
     EXPECT_TRUE(router.QueryState(Cmd::AutoUpdateNotification).enabled);
     EXPECT_TRUE(router.QueryState(Cmd::AutoUpdateNotification).checked);
     ASSERT_TRUE(router.Execute(Cmd::AutoUpdateNotification));

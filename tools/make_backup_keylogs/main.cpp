@@ -173,10 +173,9 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CRZ608App app;
-        app.m_strModelName = QStringLiteral("Lumbra");
-        app.m_strModelFolder = QStringLiteral("Lumbra");
-        app.m_bInitialized = true;
-        CMainFrame frame(&app.m_StateDiagram, &app.m_Params);
+        app.SetModel(QStringLiteral("Lumbra"), QStringLiteral("Lumbra"));
+        app.SetInitialized(true);
+        CMainFrame frame(&app.GetStateDiagram(), &app.GetAppParams());
         if (frame.OnCreate() != 0)
             return Fail("no main window");
         app.RegisterDocumentTemplates();
@@ -188,7 +187,7 @@ int main(int argc, char** argv)
             WM_APP_TASK_SETCOPYDATA,    WM_APP_TASK_DISPLAYCAPTURE, WM_APP_TASK_DIRECTKEY,
             WM_APP_TASK_GETSPREADSDATA, WM_APP_TASK_SETSPREADSDATA, WM_APP_TASK_CHECK,
             WM_APP_TASK_GETSDCARDPATH};
-        if (app.m_StateDiagram.Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
+        if (app.GetStateDiagram().Start(ids, data + QStringLiteral("/TM214.dlp")) != 0)
             return Fail("the engine did not start");
         frame.AttachLCDFrame();
         Settle();
@@ -202,7 +201,7 @@ int main(int argc, char** argv)
             Settle();
             frame.Router().Execute(Cmd::Record);
             Settle();
-            if (app.m_StateDiagram.GetStateID() != STATE_RECORD) {
+            if (app.GetStateDiagram().GetStateID() != STATE_RECORD) {
                 result = Fail("not recording");
                 break;
             }
@@ -231,7 +230,7 @@ int main(int argc, char** argv)
         app.CloseAllDocuments();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frame.OnDestroy();
-        app.m_StateDiagram.Stop();
+        app.GetStateDiagram().Stop();
         QCoreApplication::sendPostedEvents();
     }
     SetFileDialogPresenter(nullptr);
