@@ -41,6 +41,7 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 61442, "Enregistrer sous"},
     {kStringTable, 61697, "Impossible d'ouvrir le document."},
     {kStringTable, 61698, "Impossible d'enregistrer le document."},
+    {kStringTable, 61702, "Impossible de lancer l'impression."},
     {kStringTable, 45040,
      "Le dossier ou le fichier est en lecture seule, ou vous n'avez pas le droit d'y écrire."},
     {kStringTable, 45041, "Le dossier n'existe pas."},

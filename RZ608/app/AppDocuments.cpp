@@ -2,12 +2,13 @@
 // commands it handles itself (New, Open, the recent files) and the save questions at
 // the end.
 #include "AppMainWindow.h"
-#include "PrintDialogs.h"
+#include "PrintModule.h"
 #include "app/DocumentTemplates.h"
 #include "app/RZ608App.h"
 #include "base/AppDebugLog.h"
 #include "documents/CRZDocManager.h"
 #include "documents/DocumentTexts.h"
+#include "documents/Printing.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "mainframe/MainFrame.h"
@@ -118,7 +119,8 @@ void CRZ608App::OnCaptureAndCopy()
 
 void CRZ608App::OnFilePrintSetup()
 {
-    ShowPageSetupDialog(ApplicationPrinter());
+    if (PrintModule* printing = PrintModuleOrReport())
+        printing->PageSetup();
 }
 
 bool CRZ608App::SaveAllModified()

@@ -3,7 +3,7 @@
 // with its part (folders, model list, settings, state machine, main window).
 #include "AppMessage.h"
 #include "MessageBoxes.h"
-#include "PrintDialogs.h"
+#include "PrintModule.h"
 #include "ProcessProbe.h"
 #include "ProgramFolder.h"
 #include "QtTranslation.h"
@@ -340,7 +340,9 @@ int CRZ608App::ExitInstance()
     }
     m_arFileNames.clear();
     m_nFileCount = 0;
-    ReleaseApplicationPrinter();
+    // A start that never printed loads nothing to release.
+    if (PrintModule* printing = LoadedPrintModule())
+        printing->ReleasePrinter();
     // Like the settings, the recent-file list is written only when start-up read it.
     if (m_bSettingsLoaded && m_pRecentFileList)
         m_pRecentFileList->WriteList();

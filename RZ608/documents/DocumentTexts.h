@@ -32,6 +32,8 @@ constexpr uint32_t SaveFileCopyTitle = 61442;
 // The standard reports of a failed open or save.
 constexpr uint32_t FailedToOpenDocument = 61697;
 constexpr uint32_t FailedToSaveDocument = 61698;
+// The print commands' report when printing cannot start.
+constexpr uint32_t FailedToStartPrint = 61702;
 // Why a save failed.
 constexpr uint32_t ReasonNotWritable = 45040;
 constexpr uint32_t ReasonNoFolder = 45041;

@@ -38,6 +38,7 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 61442, "Save As"},
     {kStringTable, 61697, "Failed to open document."},
     {kStringTable, 61698, "Failed to save document."},
+    {kStringTable, 61702, "Failed to start print job."},
     {kStringTable, 45040, "The folder or the file is read-only, or you may not write there."},
     {kStringTable, 45041, "The folder does not exist."},
     {kStringTable, 45042, "The disk is full."},

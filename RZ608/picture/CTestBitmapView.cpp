@@ -3,18 +3,18 @@
 #include "CTestBitmapDoc.h"
 #include "Clipboard.h"
 #include "PictureFrameRules.h"
-#include "PrintDialogs.h"
+#include "PrintModule.h"
 #include "ResourceModule.h"
 #include "base/AppDebugLog.h"
 #include "base/CommandIds.h"
 #include "base/ShellTexts.h"
 #include "documents/DocFrame.h"
+#include "documents/Printing.h"
 
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollBar>
 
 namespace {
@@ -209,29 +209,28 @@ void CTestBitmapView::OnZoom(uint32_t id)
 
 void CTestBitmapView::OnFilePrint()
 {
-    QPrinter& printer = ApplicationPrinter();
-    if (ShowPrintDialog(printer, 1, 1))
-        PrintPage(printer);
+    if (PrintModule* printing = PrintModuleOrReport())
+        printing->Print(1, 1, [this](QPaintDevice& page) { PrintPage(page); });
 }
 
 void CTestBitmapView::OnFilePrintPreview()
 {
-    ShowPrintPreview(ApplicationPrinter(), [this](QPrinter& printer) { PrintPage(printer); });
+    if (PrintModule* printing = PrintModuleOrReport())
+        printing->Preview([this](QPaintDevice& page) { PrintPage(page); });
 }
 
-void CTestBitmapView::PrintPage(QPrinter& printer)
+void CTestBitmapView::PrintPage(QPaintDevice& page)
 {
     const CTestBitmapDoc* document = GetBitmapDoc();
     if (!document || !document->m_pBitmap)
         return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        AppLog(LOGFLAG_FRAME, "CTestBitmapView::PrintPage() the printer did not start (%d)\n",
-               int(printer.printerState()));
+    if (!painter.begin(&page)) {
+        AppLog(LOGFLAG_FRAME, "CTestBitmapView::PrintPage() the printer did not start\n");
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(PrintTargetRect(document->GetPictureSize(), printer.width()), *document->m_pBitmap);
+    painter.drawImage(PrintTargetRect(document->GetPictureSize(), page.width()), *document->m_pBitmap);
     painter.end();
 }
 

@@ -3,7 +3,8 @@
 // The picture view: the picture enlarged by its zoom in a scrolling area whose viewport
 // its frame fits exactly. Commands: Copy (the picture at its zoom onto the clipboard),
 // zoom x1 to x3, Print and Print Preview (one page, the picture across the page's width
-// on the application's printer); a context menu with Copy and the three zooms.
+// on the application's printer, through the print module); a context menu with Copy and
+// the three zooms.
 //
 // User-interface thread only.
 #include "documents/View.h"
@@ -13,7 +14,7 @@
 
 class CTestBitmapDoc;
 class QMenu;
-class QPrinter;
+class QPaintDevice;
 
 class CTestBitmapView : public QAbstractScrollArea, public View {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     void OnFilePrint();
     void OnFilePrintPreview();
     // One page: the picture at zoom 1 stretched across the page's width.
-    void PrintPage(QPrinter& printer);
+    void PrintPage(QPaintDevice& page);
 
     // The size the scroll bars scroll over.
     void SetScrollSizes(QSize total);

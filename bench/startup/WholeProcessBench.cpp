@@ -4,8 +4,9 @@
 // emulator data in place, so every counted start is a normal start).
 //  - Start-up: exec to the first frame the engine paints (the debug log's line, standard
 //    error) against exec to the bare window's first paint; the two interleaved, medians of
-//    TAVRIN_BENCH_STARTS (20) each; peak resident memory at that moment. Goal: at most 1.5
-//    times the bare window plus the stand-in engine's BootMs, and 1.5 times its memory.
+//    TAVRIN_BENCH_STARTS (20) each; peak resident memory and the shared objects mapped at
+//    that moment. Goal: at most 1.5 times the bare window plus the stand-in engine's
+//    BootMs, and 1.5 times its memory.
 //  - Idle: once both have settled, CPU over TAVRIN_BENCH_IDLE_MS (30 s) and the threads'
 //    context switches (wake-ups of any kind), the bare window with a focused line edit
 //    whose caret blinks; TAVRIN_BENCH_IDLE_RUNS (3) runs of each, interleaved. Goal: at
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <poll.h>
 #include <spawn.h>
@@ -225,6 +227,21 @@ long StatusKb(pid_t pid, const char* key)
     return 0;
 }
 
+// The shared objects the process has mapped (each file once: the loader maps a library
+// in several parts).
+int SharedObjects(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+            files.insert(line.substr(path));
+    }
+    return int(files.size());
+}
+
 // CPU time of the whole process so far (ms, every thread, ended ones too; the kernel
 // counts it in clock ticks).
 double ProcessCpuMs(pid_t pid)
@@ -359,12 +376,13 @@ bool Ready(benchmark::State& state)
     return false;
 }
 
-// The program started and run to its first frame: the time from exec and its peak memory
-// then (MiB); nothing when it did not paint.
+// The program started and run to its first frame: the time from exec, its peak memory
+// then (MiB) and the shared objects it had loaded; nothing when it did not paint.
 struct StartFigure {
     double ms = 0;
     double cpuMs = 0;
     double peakMiB = 0;
+    double libraries = 0;
 };
 
 std::optional<StartFigure> StartOnce(const Program& program)
@@ -374,12 +392,12 @@ std::optional<StartFigure> StartOnce(const Program& program)
     if (!painted)
         return std::nullopt;
     return StartFigure{Ms(*painted - child.started), ProcessCpuMs(child.Pid()),
-                       double(StatusKb(child.Pid(), "VmHWM")) / 1024.0};
+                       double(StatusKb(child.Pid(), "VmHWM")) / 1024.0, double(SharedObjects(child.Pid()))};
 }
 
 // Each program's figures of a benchmark, and its ratios to the bare window's of the same run.
 struct Samples {
-    std::vector<double> ms, cpuMs, peakMiB, ratio;
+    std::vector<double> ms, cpuMs, peakMiB, libraries, ratio;
 };
 
 void WholeProcessStartUp(benchmark::State& state)
@@ -404,6 +422,7 @@ void WholeProcessStartUp(benchmark::State& state)
                 own.ms.push_back(figure.ms);
                 own.cpuMs.push_back(figure.cpuMs);
                 own.peakMiB.push_back(figure.peakMiB);
+                own.libraries.push_back(figure.libraries);
                 own.ratio.push_back(figure.ms / run[&kBare].ms);
             }
         }
@@ -420,12 +439,13 @@ void WholeProcessStartUp(benchmark::State& state)
         state.counters[key + "_ms"] = Median(own.ms);
         state.counters[key + "_cpu_ms"] = Median(own.cpuMs);
         state.counters[key + "_peak_mib"] = Median(own.peakMiB);
+        state.counters[key + "_libraries"] = Median(own.libraries);
         if (program != &kBare)
             state.counters[key + "_ratio"] = Median(own.ratio);
         std::printf("  %-15s %7.1f ms (ratio to bare %.2f, pairs' median), CPU %4.0f ms (every thread), peak "
-                    "resident %5.1f MiB (ratio %.2f)\n",
+                    "resident %5.1f MiB (ratio %.2f), %3.0f shared objects\n",
                     program->name, Median(own.ms), Median(own.ratio), Median(own.cpuMs), Median(own.peakMiB),
-                    Median(own.peakMiB) / std::max(1.0, barePeak));
+                    Median(own.peakMiB) / std::max(1.0, barePeak), Median(own.libraries));
     }
 }
 BENCHMARK(WholeProcessStartUp)->Iterations(1)->Unit(benchmark::kMillisecond);

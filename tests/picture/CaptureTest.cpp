@@ -1,9 +1,11 @@
 // The capture through the real main window and the stand-in engine: the picture, the
-// engine requests around it, the titles, One Step Capture & Copy, the picture bar and
-// the Outer Frame switch.
+// engine requests around it, the titles, One Step Capture & Copy, the picture bar, the
+// Outer Frame switch and the print commands.
 #include "AppMainWindow.h"
 #include "FakeClipboard.h"
+#include "FakePrintDialogs.h"
 #include "PictureTestSupport.h"
+#include "PrintModule.h"
 #include "ShellTestSupport.h"
 #include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
@@ -17,6 +19,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 
@@ -325,4 +329,39 @@ TEST_F(picture_Capture, OuterFrameTogglesTheOutline)
     Settle();
     EXPECT_FALSE(router.QueryState(Cmd::FilePrint).enabled) << "the key-log view disables it";
     EXPECT_TRUE(router.QueryState(Cmd::FilePrintSetup).enabled);
+}
+
+TEST_F(picture_Capture, PrintSetupsChoiceIsThePagePrintedOn)
+{
+    QTemporaryDir dir;
+    FakePrintDialogs prints(dir.filePath(QStringLiteral("printed.pdf")));
+    CommandRouter& router = m_frame->Router();
+    ASSERT_EQ(LoadedPrintModule(), nullptr) << "nothing of printing before the first print command";
+
+    prints.QueuePage(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    ASSERT_TRUE(router.Execute(Cmd::FilePrintSetup));
+    ASSERT_NE(CaptureNow(), nullptr);
+    Settle();
+    prints.QueueAccept();
+    ASSERT_TRUE(router.Execute(Cmd::FilePrint));
+
+    ASSERT_EQ(prints.Dialogs().size(), 2u);
+    EXPECT_EQ(prints.Dialogs()[0].kind, FakePrintDialogs::Kind::PageSetup);
+    EXPECT_EQ(prints.Dialogs()[1].kind, FakePrintDialogs::Kind::Print);
+    QFile pdf(prints.PdfPath());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("/MediaBox [0 0 595")) << "A5 across";
+    EXPECT_TRUE(m_boxes.Requests().empty());
+}
+
+TEST_F(picture_Capture, WithoutThePrintModulePrintSetupSaysPrintingCannotStart)
+{
+    QTemporaryDir emptyFolder;
+    m_settings.UseProgramFolder(emptyFolder.path());
+    FakePrintDialogs prints(emptyFolder.filePath(QStringLiteral("printed.pdf")));
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::FilePrintSetup));
+    ASSERT_EQ(m_boxes.Requests().size(), 1u);
+    EXPECT_TRUE(m_boxes.Last().text.startsWith(QStringLiteral("Failed to start print job.\n")))
+        << m_boxes.Last().text.toStdString();
+    EXPECT_TRUE(prints.Dialogs().empty());
 }

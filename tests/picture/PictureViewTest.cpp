@@ -2,6 +2,7 @@
 // zoom, the zoom commands and menu, maximise, restore, tile and cascade, edge drags and
 // moves, Copy and printing.
 #include "PictureTestSupport.h"
+#include "PrintModule.h"
 #include "base/AppDebugLog.h"
 #include "base/CommandIds.h"
 #include "picture/PictureFrameRules.h"
@@ -10,7 +11,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPageLayout>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
@@ -271,9 +271,12 @@ TEST_F(picture_View, APictureTooLargeToMakeIsNeitherCopiedNorSaved)
 
 TEST_F(picture_View, PrintingIsOnePageAcrossThePageWidth)
 {
+    settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR "/"));
     CTestBitmapDoc* document = Shown(1);
     ASSERT_NE(document, nullptr);
     CTestBitmapView* view = ViewOf(document);
+    PrintModule* printing = LoadPrintModule();
+    ASSERT_NE(printing, nullptr);
 
     // Cancelled: nothing printed.
     prints.QueueCancel();
@@ -283,7 +286,7 @@ TEST_F(picture_View, PrintingIsOnePageAcrossThePageWidth)
     // Print Setup's page is the page printed on.
     const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10));
     prints.QueuePage(a5);
-    ASSERT_TRUE(ShowPageSetupDialog(ApplicationPrinter()));
+    ASSERT_TRUE(printing->PageSetup());
     prints.QueueAccept();
     ASSERT_TRUE(view->OnCommand(Cmd::FilePrint));
     ASSERT_EQ(prints.Dialogs().size(), 3u);
@@ -300,4 +303,25 @@ TEST_F(picture_View, PrintingIsOnePageAcrossThePageWidth)
     ASSERT_TRUE(view->OnCommand(Cmd::FilePrintPreview));
     EXPECT_EQ(prints.Dialogs().back().kind, FakePrintDialogs::Kind::Preview);
     EXPECT_EQ(Pages(Read(prints.PdfPath())), 1);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(picture_View, WithoutThePrintModulePrintingSaysItCannotStart)
+{
+    // The program folder here holds no print module.
+    CTestBitmapDoc* document = Shown(1);
+    ASSERT_NE(document, nullptr);
+    for (uint32_t command : {Cmd::FilePrint, Cmd::FilePrintPreview}) {
+        boxes.Clear();
+        ASSERT_TRUE(ViewOf(document)->OnCommand(command)) << command;
+        ASSERT_EQ(boxes.Requests().size(), 1u) << command;
+        EXPECT_TRUE(
+            boxes.Last().text.startsWith(QStringLiteral("Failed to start print job.\nThe system reports: ")))
+            << boxes.Last().text.toStdString();
+        EXPECT_TRUE(boxes.Last().text.contains(QLatin1String(kPrintModuleFile)))
+            << boxes.Last().text.toStdString();
+    }
+    EXPECT_TRUE(prints.Dialogs().empty());
+    EXPECT_FALSE(QFileInfo::exists(prints.PdfPath()));
+    EXPECT_EQ(LoadedPrintModule(), nullptr);
 }

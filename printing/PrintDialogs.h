@@ -1,3 +1,7 @@
+// printing/: the print module, libTavrinPrint.so, the one part of the system that links the print
+// system's libraries. The program reaches it only through platform/PrintModule.h, loading it on first
+// use; tests link it to replace its dialogs.
+
 #pragma once
 
 // The seam every print, print-preview and page-setup dialog goes through, like the file
