@@ -24,7 +24,6 @@
 #include "base/ShellTexts.h"
 #include "documents/DocFrame.h"
 #include "enginehost/StateDiagram.h"
-#include "instance/HandOverServer.h"
 #include "keylog/CSubLogComboBox.h"
 #include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
@@ -45,7 +44,6 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSessionManager>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -71,14 +69,14 @@ CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidg
         m_strModelName = app->GetModelName();
         m_strModelFolder = app->GetModelFolder();
     }
-    m_strSDCardFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_windowId = HandleTable::Instance().RegisterWindow(this);
     m_timers->SetTickHandler([this](uint32_t id) { OnTimer(id); });
     // The view's context menu finds the commands among the window's children.
     m_router.setParent(this);
     m_router.SetRouteProvider([this] {
         // The active document window's view, its document and the window itself first,
-        // then the main window's shares and the main window.
+        // then the key-log player, the test harness, the main window and its other shares
+        // that handle commands of their own.
         std::vector<CommandTarget*> route;
         if (DocFrame* frame = ActiveDocFrame()) {
             route.push_back(frame->GetActiveView());
@@ -88,6 +86,10 @@ CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidg
         route.push_back(m_pKeyLogPlayer.get());
         route.push_back(m_pTestHarness.get());
         route.push_back(this);
+        route.push_back(&m_layout);
+        route.push_back(&m_documents);
+        route.push_back(&m_pictures);
+        route.push_back(&m_commands);
         return route;
     });
     setAcceptDrops(true);
@@ -142,7 +144,7 @@ int CMainFrame::OnCreate()
     SetAppMainWindow(this);
 
     // A second instance finds this one by its socket.
-    StartHandOverServer();
+    m_handOver.StartHandOverServer();
 
     // The device.
     if (!m_DeviceFactory.FindDevice(m_strModelFolder)) {
@@ -215,17 +217,6 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
-void CMainFrame::StartHandOverServer()
-{
-    m_pHandOverServer = std::make_unique<HandOverServer>(
-        [this](const HandOverRecord& record) { return OnHandOverRecord(record); });
-    if (!m_pHandOverServer->Listen()) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnCreate() hand-over server not listening: %s\n",
-                          m_pHandOverServer->ErrorText().toUtf8().constData());
-    }
-}
-
 bool CMainFrame::CreateToolBars()
 {
     using namespace ShellStringId;
@@ -276,6 +267,29 @@ bool CMainFrame::CreateToolBars()
     return true;
 }
 
+QToolBar* CMainFrame::ToolBarOfCommand(uint32_t id) const
+{
+    // Read at each command: the edit and picture bars may be replaced after creation.
+    switch (id) {
+    case Cmd::ViewToolBar:
+        return m_wndToolBar;
+    case Cmd::ViewLogBar:
+        return m_wndLogBar;
+    case Cmd::ViewKeyLogBar:
+        return m_wndKeyLogBar;
+    case Cmd::ViewBitmapBar:
+        return m_wndBitmapBar;
+    default:
+        return nullptr;
+    }
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    // The View menu shows and hides the bars; no menu of Qt's own on the bars.
+    return nullptr;
+}
+
 void CMainFrame::ApplySavedBarSizes()
 {
     if (!m_pParams)
@@ -297,8 +311,7 @@ void CMainFrame::OnDestroy()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
-    if (m_pHandOverServer)
-        m_pHandOverServer->Close();
+    m_handOver.CloseHandOverServer();
     m_pKeyFilter.reset();
     for (uint32_t id :
          {KeyLogPlayer::kTimerNextKey, KeyLogPlayer::kTimerPauseRelease, KeyLogPlayer::kTimerAutoStop,
@@ -357,6 +370,25 @@ void CMainFrame::UpdateTitle()
 int CMainFrame::GetStateID() const
 {
     return m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
+}
+
+uint32_t CMainFrame::KeyStateBit(int stateId)
+{
+    switch (stateId) {
+    case STATE_STOP:
+        return 1;
+    case STATE_PLAY:
+        return 2;
+    case STATE_STEP:
+        return 4;
+    case STATE_PAUSE:
+    case STATE_PAUSESTEP:
+        return 8;
+    case STATE_RECORD:
+        return 16;
+    default:
+        return 0;
+    }
 }
 
 // ---------------------------------------------------------------- key-log host
@@ -470,6 +502,59 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
     m_pTestHarness->OnContextMenu(this, event->globalPos());
 }
 
+// ---------------------------------------------------------------- pictures and documents
+
+bool CMainFrame::IsCaptureLCDOutsideLine() const
+{
+    return m_pParams && m_pParams->m_SaveParams.m_nCaptureLCDOutsideLine != 0;
+}
+
+int CMainFrame::JpegQuality() const
+{
+    return m_pParams ? m_pParams->m_SaveParams.m_nJpegCompressPercentage : 0;
+}
+
+bool CMainFrame::GetLCDRect(QRect& rect) const
+{
+    if (!m_pDevice)
+        return false;
+    rect = m_pDevice->GetLCDBaseRect();
+    return true;
+}
+
+bool CMainFrame::TakeCaptureAndCopy()
+{
+    MainFrameApp* app = MainFrameApp::Instance();
+    return app && app->TakeCaptureAndCopy();
+}
+
+DocFrame* CMainFrame::ActiveDocFrame() const
+{
+    // The current child stays current while another program is active: commands from
+    // the tool bar or a posted command still reach it.
+    auto* frame = m_pMdiArea ? qobject_cast<DocFrame*>(m_pMdiArea->currentSubWindow()) : nullptr;
+    return frame && !frame->IsBeingDestroyed() ? frame : nullptr;
+}
+
+LRESULT CMainFrame::OnEditBarNotify(int32_t code, CharFormat* format)
+{
+    DocFrame* frame = ActiveDocFrame();
+    auto* view = frame ? dynamic_cast<CTestKeyLogView*>(frame->GetActiveView()) : nullptr;
+    return view ? view->OnEditBarNotify(code, format) : 0;
+}
+
+bool CMainFrame::SaveModifiedDocuments()
+{
+    MainFrameApp* app = MainFrameApp::Instance();
+    return !app || app->SaveAllModified();
+}
+
+void CMainFrame::CloseDocuments()
+{
+    if (MainFrameApp* app = MainFrameApp::Instance())
+        app->CloseAllDocuments();
+}
+
 // ---------------------------------------------------------------- messages
 
 void CMainFrame::customEvent(QEvent* event)
@@ -528,10 +613,10 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
         return rect && GetLCDRect(*rect) ? 1 : 0;
     }
     case WM_APP_OPEN_FILE:
-        OnOpenFile();
+        m_handOver.OnOpenFile();
         return 0;
     case WM_APP_DOCK_BARS:
-        DockBars();
+        m_layout.DockBars();
         return 0;
     case WM_USER_UPDATE_TIMER_ON:
         // The poll waits for an idle calculator to offer an update; with none to offer it

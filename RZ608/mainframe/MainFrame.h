@@ -20,30 +20,32 @@
 // User-interface thread only. Engine threads reach it only through posted task messages
 // (by its handle-table id), whose handlers signal the task on every path.
 #include "CommandRouter.h"
-#include "FileDialogs.h"
 #include "WinTypes.h"
 #include "enginehost/RZLCDFrame.h"
 #include "keylog/CKeyLogBar.h"
 #include "keylog/KeyLogHost.h"
 #include "mainframe/DeviceFactory.h"
+#include "mainframe/MainFrameCommands.h"
+#include "mainframe/MainFrameDataExchange.h"
+#include "mainframe/MainFrameDocuments.h"
+#include "mainframe/MainFrameHandOver.h"
+#include "mainframe/MainFrameLayout.h"
+#include "mainframe/MainFramePictures.h"
 #include "picture/PictureHost.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QMainWindow>
-#include <QMargins>
 #include <QPointer>
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 
 class CBitmapBar;
 class CJRAI_Task;
-class CJRAI_Task_Copy;
 class CJRAI_Task_GETSDCARDPATH;
 class CKeyLogStatusBar;
 class CRZ608_Params;
@@ -57,8 +59,6 @@ class CTestKeyLogDoc;
 class CTestKeyLogView;
 class DocFrame;
 struct CharFormat;
-struct HandOverRecord;
-class HandOverServer;
 class KeyLogPlayer;
 class QMdiArea;
 class QMdiSubWindow;
@@ -69,7 +69,10 @@ class TestHarnessRunner;
 class TimerHost;
 struct StateReq;
 
-class CMainFrame : public QMainWindow, public CommandTarget, public KeyLogHost, public KeyLogBarOwner,
+class CMainFrame : public QMainWindow,
+                   public CommandTarget,
+                   public KeyLogHost,
+                   public KeyLogBarOwner,
                    public PictureHost {
     Q_OBJECT
 public:
@@ -102,6 +105,7 @@ public:
     // Runs once: closes the hand-over server, detaches the screen window, gives the
     // device back and ends the event loop. After it, task messages are only signalled.
     void OnDestroy();
+    bool IsCreated() const { return m_bCreated; }
     bool IsDestroyed() const { return m_bDestroyed; }
     // The window's id in the handle table, which the engine posts its task messages to.
     uint32_t WindowId() const { return m_windowId; }
@@ -116,18 +120,14 @@ public:
     // for the screen.
     void AfterFirstScreenFrame(std::function<void()> action);
     static constexpr int kFirstFrameBoundMs = 10000;
-    void PlaceWindow();
-    // Moves and, where it must, shrinks a normal window back inside the work area.
-    void KeepInsideWorkArea();
-    // After a size command: a normal window takes the size that shows the bars whole
-    // (ComputeFitSize), and stays inside the work area (queued).
-    void FitWindowToBars();
-    bool IsMaximizeNeeded() const;
+    // The start placement and whether the window must start maximised (MainFrameLayout.h).
+    void PlaceWindow() { m_layout.PlaceWindow(); }
+    bool IsMaximizeNeeded() const { return m_layout.IsMaximizeNeeded(); }
     // Waits, handling events, until the engine reports the add-in result, the ten minutes
     // of timer 6 pass or the window closes. False for the last two and when re-entered.
     bool WaitForAddinLoad();
-    bool IsTiling() const override { return m_bTiling; }
-    bool IsCascading() const override { return m_bCascading; }
+    bool IsTiling() const override { return m_commands.IsTiling(); }
+    bool IsCascading() const override { return m_commands.IsCascading(); }
     int GetCaptureLCDBitmapSize() const override;
     void SetCaptureLCDBitmapSize(int size) override;
     void UpdateTitle();
@@ -136,8 +136,8 @@ public:
     LRESULT OnKeyEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnKeyInput(uint32_t virtualKey, LPARAM keyData);
     void OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags);
-    LRESULT OnLCDBarSize(WPARAM wParam, LPARAM lParam);
-    LRESULT OnKeyBarSize(WPARAM index);
+    LRESULT OnLCDBarSize(WPARAM wParam, LPARAM lParam) { return m_layout.OnLCDBarSize(wParam, lParam); }
+    LRESULT OnKeyBarSize(WPARAM index) { return m_layout.OnKeyBarSize(index); }
     // Dispatches one private message; also what customEvent does with a delivered one.
     LRESULT DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam);
 
@@ -158,19 +158,13 @@ public:
     void PostCommand(uint32_t id) override;
     void ClearNextModel() override;
 
-    // ---- Documents (MainFrameDocuments.cpp) ----
-    // New, Open and the recent files; Save, Save As and Close go to the active document.
-    static bool IsDocumentCommand(uint32_t id);
-    bool OnDocumentCommand(uint32_t id);
-    bool OnUpdateDocumentCommand(uint32_t id, CommandUi& ui);
+    // ---- Documents (their commands: MainFrameDocuments.h) ----
     // The active document window, unless it is closing.
     DocFrame* ActiveDocFrame() const;
     // The edit bar's notices go to the active key-log view; 0 without one.
     LRESULT OnEditBarNotify(int32_t code, CharFormat* format) override;
-    // The insert/overwrite pane as the key-log view's typing mode has it.
-    void UpdateInsertPane();
     // The File menu's entries of the recent-file list.
-    void UpdateRecentFileMenu();
+    void UpdateRecentFileMenu() { m_documents.UpdateRecentFileMenu(); }
     // Asks to save every modified document; false when the user cancelled or a save
     // failed. Then closing closes them all.
     bool SaveModifiedDocuments();
@@ -180,26 +174,13 @@ public:
     // figures).
     void BuildMenus();
 
-    // ---- Menu commands of the window itself (MainFrameCommands.cpp) ----
-    static bool IsFrameCommand(uint32_t id);
-    bool OnFrameCommand(uint32_t id);
-    bool OnUpdateFrameCommand(uint32_t id, CommandUi& ui);
+    // ---- Tool bars (their View commands: MainFrameCommands.h) ----
     // The tool bar that the command shows and hides; nullptr without one.
     QToolBar* ToolBarOfCommand(uint32_t id) const;
-    // Hands a file of the program folder named by the string to the desktop without
-    // waiting for it: a missing file gets our box, one the desktop cannot open message 41.
-    void LaunchProgramFile(uint32_t stringId);
-    // The Window menu's list of document windows, made when the menu opens.
-    void UpdateWindowMenu(QMenu* menu);
     // No context menu of its own on the bars and the dock area.
     QMenu* createPopupMenu() override;
 
-    // ---- Pictures (MainFramePictures.cpp) ----
-    // Capture Screen and One Step Capture & Copy (the application's), the Outer Frame
-    // switch and Print Setup.
-    static bool IsPictureCommand(uint32_t id);
-    bool OnPictureCommand(uint32_t id);
-    bool OnUpdatePictureCommand(uint32_t id, CommandUi& ui);
+    // ---- Picture host (the picture commands: MainFramePictures.h) ----
     bool IsCaptureLCDOutsideLine() const override;
     int JpegQuality() const override;
     bool TakeCaptureAndCopy() override;
@@ -215,14 +196,8 @@ public:
     void IME_Backup();
     void IME_Restore();
 
-    // ---- Hand-over ----
-    // One record from a second instance; the answer goes back to it.
-    int32_t OnHandOverRecord(const HandOverRecord& record);
-    // The path a second instance handed over, queued until WM_APP_OPEN_FILE opens it.
-    // Ignored (false) before start-up has finished.
-    bool OnCopyData(const QString& path);
-    size_t PendingOpenCount() const { return m_openPaths.size(); }
-    HandOverServer* GetHandOverServer() const { return m_pHandOverServer.get(); }
+    // ---- Hand-over from second instances (MainFrameHandOver.h) ----
+    MainFrameHandOver& HandOver() { return m_handOver; }
 
     // ---- Closing ----
     // What closing and the session's end ask: Stop, then whether the calculator may stop.
@@ -242,67 +217,25 @@ public:
     CRZLCDFrame& LCDFrame() { return m_wndLCDFrame; }
     CKeyLogStatusBar* StatusBar() const { return m_wndStatusBar; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
-    // Whether the bars stand in two columns.
-    bool AreBarsSideBySide() const { return m_bBarsSideBySide; }
-    // The bar layout now (it normally runs queued after a layout pass).
-    void DockBars();
+    MainFrameLayout& Layout() { return m_layout; }
 
     // ---- Command target ----
     bool OnCommand(uint32_t id) override;
     bool OnUpdateCommand(uint32_t id, CommandUi& ui) override;
     bool HasCommandHandler(uint32_t id) const override;
 
-    // Placement as a pure function of the measured parts: the frame outside the client,
-    // the menu bar, the tool-bar rows, the status bar and the docked bars (one column).
-    struct PlacementInput {
-        QRect workArea;
-        QPoint currentPos;
-        int frameHeight = 0; // outside the client area (title, borders)
-        int menuBarHeight = 0;
-        int toolBarRowsHeight = 0; // every tool-bar row as laid out
-        int statusBarHeight = 0;   // with whatever the layout keeps below the bars
-        int lcdBarHeight = 0;      // docked, with its title strip
-        int separatorHeight = 0;   // between the two docked bars
-        int keyBarHeight = 0;
-        // For the size after a size command (ComputeFitSize).
-        int frameWidth = 0; // outside the client area (borders)
-        int lcdBarWidth = 0;
-        int keyBarWidth = 0;
-        int separatorWidth = 0; // between the bars side by side, and beside the documents
-        int documentMinWidth = 0;
-        int scrollBarExtent = 0; // beside a bar taller than the room left
-    };
-    struct Placement {
-        QRect rect;
-        bool tooTall = false;
-    };
-    static Placement ComputePlacement(const PlacementInput& input);
-    // The window's frame size after a size command: as high as the start placement's (at
-    // most the work area), as wide as the bars need in one column (or side by side when
-    // the column is too high) beside the document area's least width. A narrower window
-    // grows to that, a window wider than the start width comes back down to it (never
-    // below the need); at most the work area's width.
-    static QSize ComputeFitSize(const PlacementInput& input, int currentWidth);
-    // The parts of this window as its layout places them now.
-    PlacementInput MeasurePlacement();
     // The bit WM_APP_KEY_STATE carries for a state id.
     static uint32_t KeyStateBit(int stateId);
-    // Whether a column of the two bars fits the dock area's height.
-    static bool ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight);
 
-    // ---- SD-card requests of the engine (MainFrameDataExchange.cpp) ----
-    // Each answers one request kind; true when the engine got a folder (and names).
-    // Folder: in update mode the calculator update's backup folder, else the one chosen.
-    bool QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task);
-    // Several files to open, one file to open, a file to save.
-    bool QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task);
-    bool QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task);
-    bool QuerySDCardPath4(CJRAI_Task_GETSDCARDPATH* task);
-    using SDCardNameCheck = bool (CRZDevice::*)(const char* fileName);
-    // Shows the file dialog on the last SD-card folder and hands the folder and the
-    // names, each passing the device's check, to the engine (messages 32 to 37).
-    bool RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, FileDialogRequest request,
-                             SDCardNameCheck nameCheck);
+    // ---- Data requests of the engine (MainFrameDataExchange.h) ----
+    // The SD-card requests: a folder, several files to open, one file to open, a file to
+    // save; true when the engine got a folder (and names).
+    bool QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task) { return m_dataExchange.QuerySDCardPath1(task); }
+    bool QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task) { return m_dataExchange.QuerySDCardPath2(task); }
+    bool QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task) { return m_dataExchange.QuerySDCardPath3(task); }
+    bool QuerySDCardPath4(CJRAI_Task_GETSDCARDPATH* task) { return m_dataExchange.QuerySDCardPath4(task); }
+    // "CMainFrame::<what>( id, notice )" for a task message.
+    static void LogTaskMessage(const char* what, uint32_t id, uint32_t notice);
 
     // ---- State display and input filter ----
     // Shows the key-log state (the key-log player's).
@@ -336,11 +269,6 @@ signals:
 protected:
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    // Watches the window's exposures for the window manager's frame.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     // The test harness's menu in test mode.
@@ -358,7 +286,6 @@ private:
     void AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortcut = {});
     bool CreateToolBars();
     void ApplySavedBarSizes();
-    void StartHandOverServer();
 
     // Key routing (MainFrameKeys.cpp).
     struct KeyDecision;
@@ -373,48 +300,13 @@ private:
     // The key event goes to the key-log view (it has the focus).
     bool IsKeyForKeyLogView() const;
 
-    // Sizes (MainFrameLayout.cpp).
-    void ApplyLCDGeometry(int sizeIndex);
-    void ScheduleDockBars();
-    int DockAreaHeight() const;
-    void SetSideBySide(bool sideBySide);
-    void FitDockWidths();
-    // Brings the frame inside the work area when its margins change (MainFrameLayout.cpp).
-    void WatchFrameMargins();
-    // The window manager's frame around the client area as the platform knows it now.
-    QMargins FrameMargins() const;
-
     // Task messages, timers (MainFrameTasks.cpp).
     void OnTaskMessageArrived(uint32_t id, WPARAM notice, LPARAM lParam);
     void OnTaskMessage(uint32_t id, uint32_t notice, CJRAI_Task* task);
-    void OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task);
-    void OnDataFromJorn(uint32_t notice, CJRAI_Task* task);
-    void OnSpreadToJorn(uint32_t notice, CJRAI_Task* task);
-    void OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task);
-    void OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task);
-    // The copy and paste requests' settings (MainFrameDataExchange.cpp): the language's
-    // decimal character, or "." after message 63 (*shown then true); the language, 9
-    // when none is set; cells as values only; a ModeFlag bit.
-    char ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown = nullptr) const;
-    int ExchangeLanguage() const;
-    bool IsPasteSpecial() const;
-    bool HasModeFlag(int32_t flag) const;
-    // "CMainFrame::<what>( id, notice )" for a task message.
-    static void LogTaskMessage(const char* what, uint32_t id, uint32_t notice);
     void OnTimer(uint32_t id);
-    void OnOpenFile();
-    void ActivateForHandOver();
-    // The outside checking tool: 1 shows the update dialog, 2 the last request's address.
-    void OnCheckTool(uint32_t value);
 
     void OnEditor();
     void OnEmulator();
-    void OnKeySize(int index);
-    void OnLCDSize(int index);
-    void OnAppAbout();
-    void OnOption();
-    void OnChangeModel();
-    void TileHorizontally();
 
     // The application has an update to offer that was not offered yet: what the update
     // poll waits for.
@@ -427,8 +319,6 @@ private:
     CRZToolBar* m_wndLogBar = nullptr;
     CBitmapBar* m_wndBitmapBar = nullptr;
     CRZLCDFrame m_wndLCDFrame;
-    bool m_bTiling = false;
-    bool m_bCascading = false;
     bool m_bImeOpen = false;
     CDeviceFactory m_DeviceFactory;
     CRZDevice* m_pDevice = nullptr;
@@ -436,18 +326,19 @@ private:
     CRZ608_Params* m_pParams;
     CRZLCDDialogBar* m_wndLCDBar = nullptr;
     CRZKeyDialogBar* m_wndKeyBar = nullptr;
-    // Paths handed over by second instances, oldest first.
-    std::deque<QString> m_openPaths;
     QString m_strModelName;
     QString m_strModelFolder;
-    QString m_strSDCardFolder;
-    bool m_bTooTall = false;
     bool m_bAddinWaitTimedOut = false;
     uint32_t m_nUpdateTimer = 0;
 
     CommandRouter m_router;
+    MainFrameDataExchange m_dataExchange{*this};
+    MainFrameLayout m_layout{*this};
+    MainFrameHandOver m_handOver{*this};
+    MainFrameDocuments m_documents{*this};
+    MainFramePictures m_pictures{*this};
+    MainFrameCommands m_commands{*this};
     std::unique_ptr<TimerHost> m_timers;
-    std::unique_ptr<HandOverServer> m_pHandOverServer;
     std::unique_ptr<KeyFilter> m_pKeyFilter;
     CRZMiniDockFrameWnd* m_pMiniDock = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
@@ -455,11 +346,6 @@ private:
     bool m_bCreated = false;
     bool m_bDestroyed = false;
     bool m_bInAddinWait = false;
-    bool m_bDockQueued = false;
-    bool m_bDocking = false;
-    bool m_bBarsSideBySide = false;
-    // The window manager's frame around the client area, as last seen.
-    QMargins m_frameMargins;
     bool m_bUserFontsChecked = false;
     // The window's shares on the command route; declared last, so they go first.
     std::unique_ptr<KeyLogPlayer> m_pKeyLogPlayer;

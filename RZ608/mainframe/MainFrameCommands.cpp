@@ -2,6 +2,8 @@
 // the documents: the about box, the options, the model change, the manuals and the
 // licence, the window arrangement and list, and which tool bars show. The dialogs run
 // through the dialog seam, files and addresses go out through the shell seam.
+#include "MainFrameCommands.h"
+
 #include "DialogRunner.h"
 #include "MainFrame.h"
 #include "ProgramFolder.h"
@@ -39,7 +41,11 @@ constexpr int kNumberedWindows = 9;
 
 } // namespace
 
-bool CMainFrame::IsFrameCommand(uint32_t id)
+MainFrameCommands::MainFrameCommands(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+bool MainFrameCommands::IsFrameCommand(uint32_t id)
 {
     switch (id) {
     case Cmd::About:
@@ -60,26 +66,14 @@ bool CMainFrame::IsFrameCommand(uint32_t id)
     }
 }
 
-QToolBar* CMainFrame::ToolBarOfCommand(uint32_t id) const
+bool MainFrameCommands::HasCommandHandler(uint32_t id) const
 {
-    // Read at each command: the edit and picture bars may be replaced after creation.
-    switch (id) {
-    case Cmd::ViewToolBar:
-        return m_wndToolBar;
-    case Cmd::ViewLogBar:
-        return m_wndLogBar;
-    case Cmd::ViewKeyLogBar:
-        return m_wndKeyLogBar;
-    case Cmd::ViewBitmapBar:
-        return m_wndBitmapBar;
-    default:
-        return nullptr;
-    }
+    return !m_frame.IsDestroyed() && IsFrameCommand(id);
 }
 
-bool CMainFrame::OnFrameCommand(uint32_t id)
+bool MainFrameCommands::OnCommand(uint32_t id)
 {
-    if (m_bDestroyed)
+    if (!HasCommandHandler(id))
         return false;
     switch (id) {
     case Cmd::About:
@@ -104,7 +98,7 @@ bool CMainFrame::OnFrameCommand(uint32_t id)
     }
     case Cmd::WindowCascade:
         m_bCascading = true;
-        m_pMdiArea->cascadeSubWindows();
+        m_frame.MdiArea()->cascadeSubWindows();
         m_bCascading = false;
         return true;
     case Cmd::WindowTile:
@@ -115,19 +109,19 @@ bool CMainFrame::OnFrameCommand(uint32_t id)
     default:
         break;
     }
-    if (QToolBar* bar = ToolBarOfCommand(id)) {
+    if (QToolBar* bar = m_frame.ToolBarOfCommand(id)) {
         bar->setVisible(bar->isHidden());
         return true;
     }
     return false;
 }
 
-bool CMainFrame::OnUpdateFrameCommand(uint32_t id, CommandUi& ui)
+bool MainFrameCommands::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
-    if (QToolBar* bar = ToolBarOfCommand(id)) {
+    if (QToolBar* bar = m_frame.ToolBarOfCommand(id)) {
         // isVisible() would be false for every bar while the window itself is hidden.
         ui.checked = !bar->isHidden();
-        ui.enabled = !m_bDestroyed;
+        ui.enabled = !m_frame.IsDestroyed();
         return true;
     }
     switch (id) {
@@ -139,37 +133,37 @@ bool CMainFrame::OnUpdateFrameCommand(uint32_t id, CommandUi& ui)
         return true;
     case Cmd::ChangeModelAndExit: {
         const MainFrameApp* app = MainFrameApp::Instance();
-        ui.enabled = !m_bDestroyed && app && app->HasSeveralModels();
+        ui.enabled = !m_frame.IsDestroyed() && app && app->HasSeveralModels();
         return true;
     }
     case Cmd::WindowCascade:
     case Cmd::WindowTile:
-        ui.enabled = !m_bDestroyed && m_pMdiArea;
+        ui.enabled = !m_frame.IsDestroyed() && m_frame.MdiArea();
         return true;
     default:
         return false;
     }
 }
 
-void CMainFrame::OnAppAbout()
+void MainFrameCommands::OnAppAbout()
 {
-    CAboutDlg dialog(m_pDevice, this);
+    CAboutDlg dialog(m_frame.GetDevice(), &m_frame);
     if (const MainFrameApp* app = MainFrameApp::Instance()) {
         dialog.m_strProgramFolder = app->GetProgramFolderName();
         dialog.m_strModelFolder = app->GetAppNameText();
     }
-    dialog.m_calcOSVersion = CalcOSVersionOf(*this);
+    dialog.m_calcOSVersion = CalcOSVersionOf(m_frame);
     dialog.OnInitDialog();
     RunDialog(dialog);
 }
 
-void CMainFrame::OnOption()
+void MainFrameCommands::OnOption()
 {
-    COption sheet(GetParams(), this);
+    COption sheet(m_frame.GetParams(), &m_frame);
     RunDialog(sheet);
 }
 
-void CMainFrame::OnChangeModel()
+void MainFrameCommands::OnChangeModel()
 {
     MainFrameApp* app = MainFrameApp::Instance();
     if (!app)
@@ -178,19 +172,19 @@ void CMainFrame::OnChangeModel()
     QString listPath;
     if (!app->ReadModelList(list, listPath)) {
         CpxMessageBox::ShowMessage(kMessageModelList);
-        PostCommand(Cmd::AppExit);
+        m_frame.PostCommand(Cmd::AppExit);
         return;
     }
     CRZ608_Params& params = app->GetAppParams();
     CCalcModelDlg dialog(list, listPath, CCalcModelDlg::ModeChange, params.m_SaveParams.m_strModelName,
-                         &params, this);
+                         &params, &m_frame);
     if (app->RunModelDialog(dialog) != IDOK)
         return;
     app->SetNextModel(dialog.Result().strName);
-    PostCommand(Cmd::AppExit);
+    m_frame.PostCommand(Cmd::AppExit);
 }
 
-void CMainFrame::LaunchProgramFile(uint32_t stringId)
+void MainFrameCommands::LaunchProgramFile(uint32_t stringId)
 {
     const QString name = ResourceModule::LoadString(stringId);
     const QString path = ProgramFolder() + name;
@@ -204,10 +198,11 @@ void CMainFrame::LaunchProgramFile(uint32_t stringId)
     OpenFile(path, ReportViewerFailure(kMessageNoFileViewer, name));
 }
 
-void CMainFrame::TileHorizontally()
+void MainFrameCommands::TileHorizontally()
 {
+    QMdiArea* mdiArea = m_frame.MdiArea();
     // Top of the stack first: the active window gets the top row.
-    QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::StackingOrder);
+    QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::StackingOrder);
     std::reverse(windows.begin(), windows.end());
     windows.erase(std::remove_if(windows.begin(), windows.end(),
                                  [](const QMdiSubWindow* window) {
@@ -220,7 +215,7 @@ void CMainFrame::TileHorizontally()
         if (window->isMaximized())
             window->showNormal();
     }
-    const QRect area = m_pMdiArea->viewport()->rect();
+    const QRect area = mdiArea->viewport()->rect();
     const int count = int(windows.size());
     const int rowHeight = area.height() / count;
     for (int index = 0; index < count; ++index) {
@@ -230,8 +225,9 @@ void CMainFrame::TileHorizontally()
     }
 }
 
-void CMainFrame::UpdateWindowMenu(QMenu* menu)
+void MainFrameCommands::UpdateWindowMenu(QMenu* menu)
 {
+    QMdiArea* mdiArea = m_frame.MdiArea();
     // The list below the arrangement commands is made afresh each time the menu opens.
     for (QAction* action : menu->actions()) {
         if (action->property("windowListEntry").toBool()) {
@@ -239,14 +235,14 @@ void CMainFrame::UpdateWindowMenu(QMenu* menu)
             action->deleteLater();
         }
     }
-    if (!m_pMdiArea)
+    if (!mdiArea)
         return;
-    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
     if (windows.isEmpty())
         return;
     QAction* separator = menu->addSeparator();
     separator->setProperty("windowListEntry", true);
-    const QMdiSubWindow* active = m_pMdiArea->activeSubWindow();
+    const QMdiSubWindow* active = mdiArea->activeSubWindow();
     int number = 0;
     for (QMdiSubWindow* window : windows) {
         ++number;
@@ -258,15 +254,9 @@ void CMainFrame::UpdateWindowMenu(QMenu* menu)
         entry->setCheckable(true);
         entry->setChecked(window == active);
         const QPointer<QMdiSubWindow> target(window);
-        connect(entry, &QAction::triggered, this, [this, target] {
-            if (target && m_pMdiArea)
-                m_pMdiArea->setActiveSubWindow(target);
+        QObject::connect(entry, &QAction::triggered, &m_frame, [this, target] {
+            if (target && m_frame.MdiArea())
+                m_frame.MdiArea()->setActiveSubWindow(target);
         });
     }
-}
-
-QMenu* CMainFrame::createPopupMenu()
-{
-    // The View menu shows and hides the bars; no menu of Qt's own on the bars.
-    return nullptr;
 }

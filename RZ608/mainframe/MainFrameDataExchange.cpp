@@ -1,4 +1,4 @@
-// The data-exchange half of the main window: the engine's copy and paste requests for
+// The main window's data exchange: the engine's copy and paste requests for
 // calculator data and spreadsheet cells, and its requests for a folder or files of its
 // SD card.
 //
@@ -17,6 +17,8 @@
 // open, 4 for a file to save, 5 whether the engine has taken the folder. A folder or
 // files chosen are handed to the engine (the folder as its SD card, the names into the
 // task's list); the folder is remembered for the next dialog.
+#include "MainFrameDataExchange.h"
+
 #include "FileDialogs.h"
 #include "MainFrame.h"
 #include "RZDevice.h"
@@ -31,6 +33,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -87,9 +90,14 @@ qsizetype SelectionChars(const QString& folder, const QStringList& names)
 
 } // namespace
 
+MainFrameDataExchange::MainFrameDataExchange(const CMainFrame& frame)
+    : m_frame(frame), m_strSDCardFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+{
+}
+
 // ---------------------------------------------------------------- calculator data and cells
 
-char CMainFrame::ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown63) const
+char MainFrameDataExchange::ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown63) const
 {
     char decimal = 0;
     if (LangManager::GetInstance()->GetDecimalChar(&decimal, ExchangeLanguage()) == LangManager::kDecimalOk)
@@ -100,61 +108,65 @@ char CMainFrame::ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* shown63) const
     return '.';
 }
 
-int CMainFrame::ExchangeLanguage() const
+int MainFrameDataExchange::ExchangeLanguage() const
 {
-    const int language = m_pParams ? m_pParams->m_SaveParams.m_nExpressionConversionLanguage : 0;
+    const CRZ608_Params* params = m_frame.GetParams();
+    const int language = params ? params->m_SaveParams.m_nExpressionConversionLanguage : 0;
     return LangManager::EffectiveLanguage(language);
 }
 
-bool CMainFrame::IsPasteSpecial() const
+bool MainFrameDataExchange::IsPasteSpecial() const
 {
-    return m_pParams && m_pParams->m_SaveParams.m_nPasteSpecial != 0;
+    const CRZ608_Params* params = m_frame.GetParams();
+    return params && params->m_SaveParams.m_nPasteSpecial != 0;
 }
 
-bool CMainFrame::HasModeFlag(int32_t flag) const
+bool MainFrameDataExchange::HasModeFlag(int32_t flag) const
 {
-    return m_pParams && (m_pParams->m_ConstParams.m_nModeFlag & flag) != 0;
+    const CRZ608_Params* params = m_frame.GetParams();
+    return params && (params->m_ConstParams.m_nModeFlag & flag) != 0;
 }
 
-void CMainFrame::OnDataFromJorn(uint32_t notice, CJRAI_Task* task)
+void MainFrameDataExchange::OnDataFromJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTaskMessage("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
+    CMainFrame::LogTaskMessage("OnDataFromJorn", WM_APP_TASK_SETCOPYDATA, notice);
     auto* copy = dynamic_cast<CJRAI_Task_SETCOPYDATA*>(task);
     if (!copy)
         return;
     const uint8_t* data = copy->GetBuffer();
     const int length = std::min(copy->GetDataSize(), CJRAI_Task_Copy::kDataAreaSize);
     LogArea("OnDataFromJorn", data, length);
-    if (!data || length <= 0 || !m_pDevice)
+    if (!data || length <= 0 || !m_frame.GetDevice())
         return;
     const char decimal = ExchangeDecimalChar(copy);
-    if (m_pDevice->CopyTextFromCalc(data, length, decimal, HasModeFlag(MODEFLAG_COPY_TO_FILE)))
+    if (m_frame.GetDevice()->CopyTextFromCalc(data, length, decimal,
+                                              HasModeFlag(CMainFrame::MODEFLAG_COPY_TO_FILE)))
         copy->SetValidData(true);
 }
 
-void CMainFrame::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
+void MainFrameDataExchange::OnEmuDataToJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTaskMessage("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
+    CMainFrame::LogTaskMessage("OnEmuDataToJorn", WM_APP_TASK_GETCOPYDATA, notice);
     auto* paste = dynamic_cast<CJRAI_Task_GETCOPYDATA*>(task);
     if (!paste)
         return;
     uint8_t* buffer = paste->GetBuffer();
     const int capacity = paste->GetBufferSize();
     LogArea("OnEmuDataToJorn", buffer, capacity);
-    if (!buffer || capacity <= 0 || !m_pDevice)
+    if (!buffer || capacity <= 0 || !m_frame.GetDevice())
         return;
     const char decimal = ExchangeDecimalChar(paste);
-    const int length =
-        m_pDevice->PasteTextToCalc(buffer, capacity, decimal, HasModeFlag(MODEFLAG_PASTE_FROM_FILE));
+    const int length = m_frame.GetDevice()->PasteTextToCalc(
+        buffer, capacity, decimal, HasModeFlag(CMainFrame::MODEFLAG_PASTE_FROM_FILE));
     // The task judges the size: nothing, or a text cut at the buffer's end, is refused.
     paste->SetDataSize(length);
     if (length != 0)
         paste->SetValidData(true);
 }
 
-void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
+void MainFrameDataExchange::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTaskMessage("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
+    CMainFrame::LogTaskMessage("OnSpreadFromJorn", WM_APP_TASK_SETSPREADSDATA, notice);
     auto* copy = dynamic_cast<CJRAI_Task_SETSPREADSDATA*>(task);
     if (!copy)
         return;
@@ -165,7 +177,7 @@ void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
     int column = 0, row = 0;
     const int formulaCapacity = copy->GetCopyPosition(&column, &row);
     LogArea("OnSpreadFromJorn", data, length);
-    if (!data || length <= 0 || !m_pDevice)
+    if (!data || length <= 0 || !m_frame.GetDevice())
         return;
     bool shown = false;
     const char decimal = ExchangeDecimalChar(copy, &shown);
@@ -173,8 +185,8 @@ void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
     ExcelString* names =
         valuesOnly ? nullptr : LangManager::GetInstance()->LoadFunctionTable(ExchangeLanguage());
     uint8_t relative = 0;
-    if (!m_pDevice->CopyCellsFromCalc(data, length, columns, rows, &relative, formulas, formulaCapacity,
-                                      names, decimal, valuesOnly))
+    if (!m_frame.GetDevice()->CopyCellsFromCalc(data, length, columns, rows, &relative, formulas,
+                                                formulaCapacity, names, decimal, valuesOnly))
         return;
     copy->SetValidData(true);
     if (valuesOnly || names)
@@ -183,9 +195,9 @@ void CMainFrame::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
         copy->ShowMessage(kMessageNoLanguage); // the cells went without their formulas
 }
 
-void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
+void MainFrameDataExchange::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
 {
-    LogTaskMessage("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
+    CMainFrame::LogTaskMessage("OnSpreadToJorn", WM_APP_TASK_GETSPREADSDATA, notice);
     auto* paste = dynamic_cast<CJRAI_Task_GETSPREADSDATA*>(task);
     if (!paste || notice != JRAI_NOTICE_DATA_REQUEST)
         return;
@@ -194,13 +206,13 @@ void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
     uint8_t* formulas = paste->GetAuxBuffer();
     int formulaCapacity = paste->GetAuxBufferSize();
     LogArea("OnSpreadToJorn", buffer, capacity);
-    if (!buffer || capacity <= 0 || !m_pDevice)
+    if (!buffer || capacity <= 0 || !m_frame.GetDevice())
         return;
     const char decimal = ExchangeDecimalChar(paste);
     int columns = 0, rows = 0, message = 0, originRow = 0, originColumn = 0;
-    const int length =
-        m_pDevice->PasteCellsToCalc(buffer, capacity, &columns, &rows, &message, formulas, &formulaCapacity,
-                                    &originRow, &originColumn, decimal, IsPasteSpecial());
+    const int length = m_frame.GetDevice()->PasteCellsToCalc(buffer, capacity, &columns, &rows, &message,
+                                                             formulas, &formulaCapacity, &originRow,
+                                                             &originColumn, decimal, IsPasteSpecial());
     paste->SetDataSize(length, columns, rows);
     paste->SetCopyPosition(originColumn, originRow);
     // Formulas pasted as values are told; a paste without formula data is not.
@@ -212,9 +224,9 @@ void CMainFrame::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)
 
 // ---------------------------------------------------------------- SD card
 
-void CMainFrame::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
+void MainFrameDataExchange::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
 {
-    LogTaskMessage("OnQuerySDCardPath", WM_APP_TASK_GETSDCARDPATH, notice);
+    CMainFrame::LogTaskMessage("OnQuerySDCardPath", WM_APP_TASK_GETSDCARDPATH, notice);
     auto* request = dynamic_cast<CJRAI_Task_GETSDCARDPATH*>(task);
     if (!request)
         return;
@@ -241,11 +253,11 @@ void CMainFrame::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
     request->SetValidData(result);
 }
 
-bool CMainFrame::QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task)
+bool MainFrameDataExchange::QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task)
 {
     LogFrame("QuerySDCardPath1\n");
     QString path;
-    if (m_bUpdateMode) {
+    if (m_frame.IsUpdateMode()) {
         // The calculator update's backup goes to its own folder, without asking.
         MainFrameApp* app = MainFrameApp::Instance();
         if (!app || !app->GetBackupFolder(path) || !QDir().mkpath(path))
@@ -270,46 +282,46 @@ bool CMainFrame::QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task)
     return true;
 }
 
-bool CMainFrame::QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task)
+bool MainFrameDataExchange::QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task)
 {
     LogFrame("QuerySDCardPath2\n");
-    if (!m_pDevice)
+    if (!m_frame.GetDevice())
         return false;
     FileDialogRequest request;
     request.kind = FileDialogKind::OpenMultiple;
-    request.filters = MfcFilterToQtList(QString::fromUtf8(m_pDevice->GetOpenFilter()));
+    request.filters = MfcFilterToQtList(QString::fromUtf8(m_frame.GetDevice()->GetOpenFilter()));
     return RunSDCardFileDialog(task, request, &CRZDevice::IsValidFileName);
 }
 
-bool CMainFrame::QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task)
+bool MainFrameDataExchange::QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task)
 {
     LogFrame("QuerySDCardPath3\n");
-    if (!m_pDevice)
+    if (!m_frame.GetDevice())
         return false;
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
-    request.filters = MfcFilterToQtList(QString::fromUtf8(m_pDevice->GetSaveFilter()));
+    request.filters = MfcFilterToQtList(QString::fromUtf8(m_frame.GetDevice()->GetSaveFilter()));
     return RunSDCardFileDialog(task, request, &CRZDevice::IsV1eV2eFileName);
 }
 
-bool CMainFrame::QuerySDCardPath4(CJRAI_Task_GETSDCARDPATH* task)
+bool MainFrameDataExchange::QuerySDCardPath4(CJRAI_Task_GETSDCARDPATH* task)
 {
     LogFrame("QuerySDCardPath4\n");
-    if (!m_pDevice)
+    if (!m_frame.GetDevice())
         return false;
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
-    request.filters = MfcFilterToQtList(QString::fromUtf8(m_pDevice->GetSaveFilter()));
-    request.defaultSuffix = QString::fromUtf8(m_pDevice->GetDefaultExt());
+    request.filters = MfcFilterToQtList(QString::fromUtf8(m_frame.GetDevice()->GetSaveFilter()));
+    request.defaultSuffix = QString::fromUtf8(m_frame.GetDevice()->GetDefaultExt());
     // The engine writes the file itself and may refuse; nothing is asked about it here.
     request.confirmOverwrite = false;
     return RunSDCardFileDialog(task, request, &CRZDevice::IsV1eV2eFileName);
 }
 
-bool CMainFrame::RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, FileDialogRequest request,
-                                     SDCardNameCheck nameCheck)
+bool MainFrameDataExchange::RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, FileDialogRequest request,
+                                                SDCardNameCheck nameCheck)
 {
-    if (!task || !nameCheck || !m_pDevice)
+    if (!task || !nameCheck || !m_frame.GetDevice())
         return false;
     request.folder = m_strSDCardFolder;
     const FileDialogResult chosen = ShowFileDialog(request);
@@ -347,7 +359,7 @@ bool CMainFrame::RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, FileDialogR
             CpxMessageBox::ShowMessage(kMessageTwoFolders);
             return false;
         }
-        if (!(m_pDevice->*nameCheck)(name.toUtf8().constData())) {
+        if (!(m_frame.GetDevice()->*nameCheck)(name.toUtf8().constData())) {
             CpxMessageBox::ShowMessage(kMessageBadName);
             return false;
         }

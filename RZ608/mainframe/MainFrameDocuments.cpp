@@ -1,6 +1,8 @@
-// The main window's side of the documents: New, Open and the recent files (the
-// application opens them), the File menu's recent-file entries, the insert/overwrite
-// pane and the edit bar's notices, which follow the key-log view.
+// The main window's document commands: New, Open and the recent files (the application
+// opens them), the File menu's recent-file entries and the insert/overwrite pane, which
+// follows the key-log view.
+#include "MainFrameDocuments.h"
+
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "base/CommandIds.h"
@@ -37,15 +39,26 @@ QString RecentFileText(int index, const QString& path)
 
 } // namespace
 
-bool CMainFrame::IsDocumentCommand(uint32_t id)
+MainFrameDocuments::MainFrameDocuments(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+bool MainFrameDocuments::IsDocumentCommand(uint32_t id)
 {
     return id == Cmd::FileNew || id == Cmd::FileOpen || IsRecentFileCommand(id);
 }
 
-bool CMainFrame::OnDocumentCommand(uint32_t id)
+bool MainFrameDocuments::HasCommandHandler(uint32_t id) const
 {
+    return !m_frame.IsDestroyed() && IsDocumentCommand(id);
+}
+
+bool MainFrameDocuments::OnCommand(uint32_t id)
+{
+    if (!HasCommandHandler(id))
+        return false;
     MainFrameApp* app = MainFrameApp::Instance();
-    if (!app || m_bDestroyed)
+    if (!app || m_frame.IsDestroyed())
         return false;
     if (id == Cmd::FileNew)
         app->OnFileNew();
@@ -58,11 +71,11 @@ bool CMainFrame::OnDocumentCommand(uint32_t id)
     return true;
 }
 
-bool CMainFrame::OnUpdateDocumentCommand(uint32_t id, CommandUi& ui)
+bool MainFrameDocuments::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
     if (id == Cmd::FileNew) {
         // A new key log would replace the one that plays or records.
-        const int state = GetStateID();
+        const int state = m_frame.GetStateID();
         ui.enabled = ui.enabled && (state == 0 || state == STATE_STOP);
         return true;
     }
@@ -72,7 +85,7 @@ bool CMainFrame::OnUpdateDocumentCommand(uint32_t id, CommandUi& ui)
         const int index = int(id - Cmd::FileMruFirst);
         if (list && index < list->Count()) {
             ui.text = RecentFileText(index, (*list)[index]);
-            ui.enabled = ui.enabled && !m_bDestroyed;
+            ui.enabled = ui.enabled && !m_frame.IsDestroyed();
         } else {
             // An empty list shows its placeholder entry, disabled.
             ui.text = ResourceModule::ItemText(MenuRes::Main, Cmd::FileMruFirst);
@@ -81,7 +94,7 @@ bool CMainFrame::OnUpdateDocumentCommand(uint32_t id, CommandUi& ui)
         return true;
     }
     if (id == Cmd::PaneInsert) {
-        const CTestKeyLogView* view = GetKeyLogView();
+        const CTestKeyLogView* view = m_frame.GetKeyLogView();
         ui.enabled = view != nullptr;
         ui.text =
             view ? ResourceModule::LoadString(view->m_bInsertMode ? StringId::Insert : StringId::Overwrite)
@@ -91,46 +104,19 @@ bool CMainFrame::OnUpdateDocumentCommand(uint32_t id, CommandUi& ui)
     return false;
 }
 
-DocFrame* CMainFrame::ActiveDocFrame() const
+void MainFrameDocuments::UpdateInsertPane()
 {
-    // The current child stays current while another program is active: commands from
-    // the tool bar or a posted command still reach it.
-    auto* frame = m_pMdiArea ? qobject_cast<DocFrame*>(m_pMdiArea->currentSubWindow()) : nullptr;
-    return frame && !frame->IsBeingDestroyed() ? frame : nullptr;
+    m_frame.Router().UpdateCommand(Cmd::PaneInsert);
 }
 
-LRESULT CMainFrame::OnEditBarNotify(int32_t code, CharFormat* format)
-{
-    DocFrame* frame = ActiveDocFrame();
-    auto* view = frame ? dynamic_cast<CTestKeyLogView*>(frame->GetActiveView()) : nullptr;
-    return view ? view->OnEditBarNotify(code, format) : 0;
-}
-
-void CMainFrame::UpdateInsertPane()
-{
-    m_router.UpdateCommand(Cmd::PaneInsert);
-}
-
-void CMainFrame::UpdateRecentFileMenu()
+void MainFrameDocuments::UpdateRecentFileMenu()
 {
     MainFrameApp* app = MainFrameApp::Instance();
     const RecentFileList* list = app ? app->GetRecentFileList() : nullptr;
     const int count = list ? list->Count() : 0;
     // The first entry always shows (as the placeholder when the list is empty).
     for (int index = 0; index < kMruShown; ++index) {
-        if (QAction* action = m_router.FindAction(Cmd::FileMruFirst + uint32_t(index)))
+        if (QAction* action = m_frame.Router().FindAction(Cmd::FileMruFirst + uint32_t(index)))
             action->setVisible(index == 0 || index < count);
     }
-}
-
-bool CMainFrame::SaveModifiedDocuments()
-{
-    MainFrameApp* app = MainFrameApp::Instance();
-    return !app || app->SaveAllModified();
-}
-
-void CMainFrame::CloseDocuments()
-{
-    if (MainFrameApp* app = MainFrameApp::Instance())
-        app->CloseAllDocuments();
 }

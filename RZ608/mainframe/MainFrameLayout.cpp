@@ -1,5 +1,8 @@
-// Sizes and layout of the main window: the key-pad and screen sizes the bars report,
-// the screen window's geometry for each size, the start placement and the bar columns.
+// Sizes and layout of the main window: the key-pad and screen sizes the bars report and
+// their commands, the screen window's geometry for each size, the start placement and the
+// bar columns.
+#include "MainFrameLayout.h"
+
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "RZDevice.h"
@@ -8,6 +11,7 @@
 #include "RZMessages.h"
 #include "ScreenMetrics.h"
 #include "base/AppDebugLog.h"
+#include "base/CommandIds.h"
 #include "base/RZToolBar.h"
 #include "enginehost/StateDiagram.h"
 #include "settings/RZ608_Params.h"
@@ -15,6 +19,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -46,100 +51,95 @@ void LogFrame(const char* format, int a = 0, int b = 0)
 
 } // namespace
 
-uint32_t CMainFrame::KeyStateBit(int stateId)
+MainFrameLayout::MainFrameLayout(CMainFrame& frame) : m_frame(frame)
 {
-    switch (stateId) {
-    case STATE_STOP:
-        return 1;
-    case STATE_PLAY:
-        return 2;
-    case STATE_STEP:
-        return 4;
-    case STATE_PAUSE:
-    case STATE_PAUSESTEP:
-        return 8;
-    case STATE_RECORD:
-        return 16;
-    default:
-        return 0;
-    }
+    m_frame.installEventFilter(this);
 }
 
-LRESULT CMainFrame::OnKeyBarSize(WPARAM index)
+MainFrameLayout::~MainFrameLayout() = default;
+
+LRESULT MainFrameLayout::OnKeyBarSize(WPARAM index)
 {
-    if (!m_pDevice)
+    CRZDevice* device = m_frame.GetDevice();
+    CRZKeyDialogBar* keyBar = m_frame.KeyBar();
+    CRZ608_Params* params = m_frame.GetParams();
+    if (!device)
         return 0;
-    if (!m_wndKeyBar) {
+    if (!keyBar) {
         LogFrame("CMainFrame::OnKeyBarSize( %d ) without a key-pad bar\n", int(index));
         return 0;
     }
-    if (m_pParams)
-        m_pParams->m_SaveParams.m_nKeySkinSize = int32_t(index);
+    if (params)
+        params->m_SaveParams.m_nKeySkinSize = int32_t(index);
     // The dock reports the size again at every layout that shows the bar: keys already
     // made for it stay, and so do the pointers others hold to them.
-    if (int(index) == m_pDevice->GetKeySizeIndex() && m_pDevice->HasKeysIn(m_wndKeyBar))
+    if (int(index) == device->GetKeySizeIndex() && device->HasKeysIn(keyBar))
         return 0;
-    m_pDevice->SetKeySize(m_wndKeyBar, uint32_t(index));
-    const int state = m_pStateDiagram ? m_pStateDiagram->GetStateID() : 0;
-    m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_STATE, KeyStateBit(state), 0);
-    m_router.ScheduleUpdate();
+    device->SetKeySize(keyBar, uint32_t(index));
+    const int state = m_frame.GetStateID();
+    keyBar->SendMessageToChildren(WM_APP_KEY_STATE, CMainFrame::KeyStateBit(state), 0);
+    m_frame.Router().ScheduleUpdate();
     KeepInsideWorkArea();
     return 0;
 }
 
-LRESULT CMainFrame::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
+LRESULT MainFrameLayout::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
 {
-    if (!m_pDevice)
+    CRZDevice* device = m_frame.GetDevice();
+    CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    CRZ608_Params* params = m_frame.GetParams();
+    if (!device)
         return 0;
-    if (!m_wndLCDBar) {
+    if (!lcdBar) {
         LogFrame("CMainFrame::OnLCDBarSize( %d ) without a screen bar\n", int(wParam));
         return 0;
     }
     if (wParam < WPARAM(kSizeCount)) {
-        m_pDevice->SetLCDSize(m_wndLCDBar, uint32_t(wParam));
+        device->SetLCDSize(lcdBar, uint32_t(wParam));
         ApplyLCDGeometry(int(wParam));
     } else {
         // The free size: the screen scales with the bar from the size-1 layout.
         const int width = int(wParam);
         const int height = int(lParam);
-        const int baseWidth = m_wndLCDBar->GetBitmapSize(1, false);
-        const int baseHeight = m_wndLCDBar->GetBitmapSize(1, true);
+        const int baseWidth = lcdBar->GetBitmapSize(1, false);
+        const int baseHeight = lcdBar->GetBitmapSize(1, true);
         if (baseWidth <= 0 || baseHeight <= 0) {
             LogFrame("CMainFrame::OnLCDBarSize() free size %d x %d ignored: no base size\n", width, height);
             return 0;
         }
         const float sx = float(width) / float(baseWidth);
         const float sy = float(height) / float(baseHeight);
-        const int x = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 0), sx);
-        const int y = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 1), sy);
-        const int freeWidth = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 2), sx);
-        const int freeHeight = ScaleTruncated(m_pDevice->GetLCDGeometry(1, 3), sy);
-        m_pDevice->SetFreeLCDRect(x, y, freeWidth, freeHeight);
-        m_pDevice->SetLCDSize(m_wndLCDBar, uint32_t(kSizeCount));
-        if (m_wndLCDFrame.Control()) {
-            m_wndLCDFrame.SetGeometry(kFreeSizeScale, 0, 0, freeWidth, freeHeight);
-            m_pDevice->ScaleFreeLCDHitRects(width, height, freeWidth, baseWidth, baseHeight);
+        const int x = ScaleTruncated(device->GetLCDGeometry(1, 0), sx);
+        const int y = ScaleTruncated(device->GetLCDGeometry(1, 1), sy);
+        const int freeWidth = ScaleTruncated(device->GetLCDGeometry(1, 2), sx);
+        const int freeHeight = ScaleTruncated(device->GetLCDGeometry(1, 3), sy);
+        device->SetFreeLCDRect(x, y, freeWidth, freeHeight);
+        device->SetLCDSize(lcdBar, uint32_t(kSizeCount));
+        if (m_frame.LCDFrame().Control()) {
+            m_frame.LCDFrame().SetGeometry(kFreeSizeScale, 0, 0, freeWidth, freeHeight);
+            device->ScaleFreeLCDHitRects(width, height, freeWidth, baseWidth, baseHeight);
         }
     }
     // A free width lands here too; the next start reads it back as out of range.
-    if (m_pParams)
-        m_pParams->m_SaveParams.m_nLCDSkinSize = int32_t(wParam);
-    m_router.ScheduleUpdate();
+    if (params)
+        params->m_SaveParams.m_nLCDSkinSize = int32_t(wParam);
+    m_frame.Router().ScheduleUpdate();
     KeepInsideWorkArea();
     return 0;
 }
 
-void CMainFrame::ApplyLCDGeometry(int sizeIndex)
+void MainFrameLayout::ApplyLCDGeometry(int sizeIndex)
 {
-    if (!m_pDevice || !m_wndLCDFrame.Control() || sizeIndex < 0 || sizeIndex >= kSizeCount)
+    CRZDevice* device = m_frame.GetDevice();
+    if (!device || !m_frame.LCDFrame().Control() || sizeIndex < 0 || sizeIndex >= kSizeCount)
         return;
-    const QRect rect = sizeIndex == 0 ? m_pDevice->GetLCDBaseRect() : m_pDevice->GetLCDRectForSize(sizeIndex);
-    m_wndLCDFrame.SetGeometry(sizeIndex + 1, 0, 0, rect.width(), rect.height());
+    const QRect rect = sizeIndex == 0 ? device->GetLCDBaseRect() : device->GetLCDRectForSize(sizeIndex);
+    m_frame.LCDFrame().SetGeometry(sizeIndex + 1, 0, 0, rect.width(), rect.height());
 }
 
 // ---------------------------------------------------------------- placement
 
-CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
+MainFrameLayout::Placement MainFrameLayout::ComputePlacement(const PlacementInput& in)
 {
     // One column: the screen bar over the key pad with the separator between them.
     const int neededClient =
@@ -148,7 +148,7 @@ CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
     const QRect& work = in.workArea;
     Placement placement;
     placement.tooTall = neededWindow > work.height();
-    const int width = std::min(work.width(), kMaxWindowWidth);
+    const int width = std::min(work.width(), CMainFrame::kMaxWindowWidth);
     const int height = std::min(neededWindow, work.height());
     int x = in.currentPos.x();
     int y = in.currentPos.y();
@@ -165,7 +165,7 @@ CMainFrame::Placement CMainFrame::ComputePlacement(const PlacementInput& in)
     return placement;
 }
 
-QSize CMainFrame::ComputeFitSize(const PlacementInput& in, int currentWidth)
+QSize MainFrameLayout::ComputeFitSize(const PlacementInput& in, int currentWidth)
 {
     const Placement placement = ComputePlacement(in);
     const QRect& work = in.workArea;
@@ -180,7 +180,7 @@ QSize CMainFrame::ComputeFitSize(const PlacementInput& in, int currentWidth)
     const int needed =
         in.frameWidth + bars + in.separatorWidth + in.documentMinWidth + (scrolls ? in.scrollBarExtent : 0);
     // The start width is where a window widened for larger bars comes back to.
-    const int start = std::min(work.width(), kMaxWindowWidth);
+    const int start = std::min(work.width(), CMainFrame::kMaxWindowWidth);
     int width = currentWidth;
     if (width < needed)
         width = needed;
@@ -189,58 +189,62 @@ QSize CMainFrame::ComputeFitSize(const PlacementInput& in, int currentWidth)
     return {std::min(width, work.width()), placement.rect.height()};
 }
 
-CMainFrame::PlacementInput CMainFrame::MeasurePlacement()
+MainFrameLayout::PlacementInput MainFrameLayout::MeasurePlacement()
 {
+    const QMdiArea* mdiArea = m_frame.MdiArea();
+    const CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    const CRZKeyDialogBar* keyBar = m_frame.KeyBar();
     PlacementInput in;
     in.workArea = ScreenMetrics::Current().WorkArea();
-    in.currentPos = frameGeometry().topLeft();
-    in.frameHeight = frameGeometry().height() - geometry().height();
-    in.frameWidth = frameGeometry().width() - geometry().width();
+    in.currentPos = m_frame.frameGeometry().topLeft();
+    in.frameHeight = m_frame.frameGeometry().height() - m_frame.geometry().height();
+    in.frameWidth = m_frame.frameGeometry().width() - m_frame.geometry().width();
     // The rows around the document area as the layout places them: whatever the tool
     // bars and the status bar hold (the key-log bar's boxes are taller than buttons).
-    ensurePolished();
-    if (layout()) {
-        layout()->invalidate();
-        layout()->activate();
+    m_frame.ensurePolished();
+    if (m_frame.layout()) {
+        m_frame.layout()->invalidate();
+        m_frame.layout()->activate();
     }
-    const int menuBottom = menuBar()->isHidden() ? 0 : menuBar()->geometry().bottom() + 1;
+    const int menuBottom = m_frame.menuBar()->isHidden() ? 0 : m_frame.menuBar()->geometry().bottom() + 1;
     in.menuBarHeight = menuBottom;
-    if (m_pMdiArea) {
-        const QRect area = m_pMdiArea->geometry();
+    if (mdiArea) {
+        const QRect area = mdiArea->geometry();
         in.toolBarRowsHeight = area.top() - menuBottom;
-        in.statusBarHeight = height() - (area.bottom() + 1);
+        in.statusBarHeight = m_frame.height() - (area.bottom() + 1);
     }
-    in.lcdBarHeight = m_wndLCDBar ? m_wndLCDBar->sizeHint().height() : 0;
-    in.keyBarHeight = m_wndKeyBar ? m_wndKeyBar->sizeHint().height() : 0;
-    in.lcdBarWidth = m_wndLCDBar ? m_wndLCDBar->sizeHint().width() : 0;
-    in.keyBarWidth = m_wndKeyBar ? m_wndKeyBar->sizeHint().width() : 0;
-    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-    if (m_wndLCDBar && m_wndKeyBar)
+    in.lcdBarHeight = lcdBar ? lcdBar->sizeHint().height() : 0;
+    in.keyBarHeight = keyBar ? keyBar->sizeHint().height() : 0;
+    in.lcdBarWidth = lcdBar ? lcdBar->sizeHint().width() : 0;
+    in.keyBarWidth = keyBar ? keyBar->sizeHint().width() : 0;
+    const int separator =
+        m_frame.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &m_frame);
+    if (lcdBar && keyBar)
         in.separatorHeight = separator;
     in.separatorWidth = separator;
-    in.documentMinWidth = m_pMdiArea ? m_pMdiArea->minimumSizeHint().width() : 0;
-    in.scrollBarExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    in.documentMinWidth = mdiArea ? mdiArea->minimumSizeHint().width() : 0;
+    in.scrollBarExtent = m_frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_frame);
     return in;
 }
 
-void CMainFrame::PlaceWindow()
+void MainFrameLayout::PlaceWindow()
 {
     const PlacementInput in = MeasurePlacement();
     if (in.workArea.isEmpty())
         return;
     const Placement placement = ComputePlacement(in);
     m_bTooTall = placement.tooTall;
-    const int frameWidth = frameGeometry().width() - geometry().width();
-    move(placement.rect.topLeft());
-    resize(placement.rect.width() - frameWidth, placement.rect.height() - in.frameHeight);
+    const int frameWidth = m_frame.frameGeometry().width() - m_frame.geometry().width();
+    m_frame.move(placement.rect.topLeft());
+    m_frame.resize(placement.rect.width() - frameWidth, placement.rect.height() - in.frameHeight);
     ScheduleDockBars();
 }
 
-void CMainFrame::FitWindowToBars()
+void MainFrameLayout::FitWindowToBars()
 {
     const auto normal = [this] {
-        return isVisible() &&
-               !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        return m_frame.isVisible() &&
+               !(m_frame.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     };
     if (!normal())
         return;
@@ -251,23 +255,23 @@ void CMainFrame::FitWindowToBars()
             const PlacementInput in = MeasurePlacement();
             if (!normal() || in.workArea.isEmpty())
                 return;
-            const QSize fit = ComputeFitSize(in, frameGeometry().width());
+            const QSize fit = ComputeFitSize(in, m_frame.frameGeometry().width());
             const QSize size(fit.width() - in.frameWidth, fit.height() - in.frameHeight);
-            if (size != this->size())
-                resize(size);
+            if (size != m_frame.size())
+                m_frame.resize(size);
             KeepInsideWorkArea();
         },
         Qt::QueuedConnection);
 }
 
-void CMainFrame::KeepInsideWorkArea()
+void MainFrameLayout::KeepInsideWorkArea()
 {
     const QRect work = ScreenMetrics::Current().WorkArea();
-    if (work.isEmpty() || !isVisible() ||
-        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (work.isEmpty() || !m_frame.isVisible() ||
+        (m_frame.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins margins = FrameMargins();
-    const QRect frame = geometry().marginsAdded(margins);
+    const QRect frame = m_frame.geometry().marginsAdded(margins);
     const int width = std::min(frame.width(), work.width());
     const int height = std::min(frame.height(), work.height());
     const int x = std::clamp(frame.x(), work.x(), work.x() + work.width() - width);
@@ -277,90 +281,96 @@ void CMainFrame::KeepInsideWorkArea()
     LogFrame("CMainFrame::KeepInsideWorkArea() %d x %d\n", width, height);
     // The client area's rectangle: moving by the frame's corner would count on the
     // widget's idea of the frame, which may lag the window manager's.
-    setGeometry(QRect(x, y, width, height).marginsRemoved(margins));
+    m_frame.setGeometry(QRect(x, y, width, height).marginsRemoved(margins));
 }
 
-bool CMainFrame::IsMaximizeNeeded() const
+bool MainFrameLayout::IsMaximizeNeeded() const
 {
-    return ScreenMetrics::Current().PrimaryScreenHeight() <= kSmallScreenHeight && m_bTooTall;
+    return ScreenMetrics::Current().PrimaryScreenHeight() <= CMainFrame::kSmallScreenHeight && m_bTooTall;
 }
 
 // ---------------------------------------------------------------- bar columns
 
-bool CMainFrame::ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight)
+bool MainFrameLayout::ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHeight)
 {
     return lcdBarHeight + keyBarHeight <= areaHeight;
 }
 
-int CMainFrame::DockAreaHeight() const
+int MainFrameLayout::DockAreaHeight() const
 {
+    const QMdiArea* mdiArea = m_frame.MdiArea();
     // The column spans the document area's height. The window may be held taller than
     // the work area; what the user sees is at most the work area.
-    if (!m_pMdiArea)
+    if (!mdiArea)
         return 0;
-    int area = m_pMdiArea->height();
+    int area = mdiArea->height();
     const QRect work = ScreenMetrics::Current().WorkArea();
-    const int frame = frameGeometry().height() - geometry().height();
+    const int frame = m_frame.frameGeometry().height() - m_frame.geometry().height();
     if (!work.isEmpty())
-        area -= std::max(0, height() - (work.height() - frame));
-    return area - style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        area -= std::max(0, m_frame.height() - (work.height() - frame));
+    return area - m_frame.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &m_frame);
 }
 
-void CMainFrame::SetSideBySide(bool sideBySide)
+void MainFrameLayout::SetSideBySide(bool sideBySide)
 {
-    if (!m_wndLCDBar || !m_wndKeyBar)
+    CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    CRZKeyDialogBar* keyBar = m_frame.KeyBar();
+    if (!lcdBar || !keyBar)
         return;
     if (sideBySide == m_bBarsSideBySide)
         return;
     m_bBarsSideBySide = sideBySide;
-    splitDockWidget(m_wndLCDBar, m_wndKeyBar, sideBySide ? Qt::Horizontal : Qt::Vertical);
+    m_frame.splitDockWidget(lcdBar, keyBar, sideBySide ? Qt::Horizontal : Qt::Vertical);
 }
 
-void CMainFrame::DockBars()
+void MainFrameLayout::DockBars()
 {
+    CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    CRZKeyDialogBar* keyBar = m_frame.KeyBar();
     // Re-docking changes the layout, which may ask for the bars again: once at a time,
     // and never while minimised (every bar then seems out of room).
-    if (m_bDocking || m_bDestroyed || isMinimized())
+    if (m_bDocking || m_frame.IsDestroyed() || m_frame.isMinimized())
         return;
-    if (!m_wndLCDBar || !m_wndKeyBar || m_wndLCDBar->isFloating() || m_wndKeyBar->isFloating())
+    if (!lcdBar || !keyBar || lcdBar->isFloating() || keyBar->isFloating())
         return;
-    if (dockWidgetArea(m_wndLCDBar) != dockWidgetArea(m_wndKeyBar))
+    if (m_frame.dockWidgetArea(lcdBar) != m_frame.dockWidgetArea(keyBar))
         return;
     m_bDocking = true;
     // The document area's height must be current for this window size.
-    if (layout())
-        layout()->activate();
-    const bool fits =
-        ColumnFits(m_wndLCDBar->sizeHint().height(), m_wndKeyBar->sizeHint().height(), DockAreaHeight());
+    if (m_frame.layout())
+        m_frame.layout()->activate();
+    const bool fits = ColumnFits(lcdBar->sizeHint().height(), keyBar->sizeHint().height(), DockAreaHeight());
     SetSideBySide(!fits);
     FitDockWidths();
     m_bDocking = false;
 }
 
-void CMainFrame::FitDockWidths()
+void MainFrameLayout::FitDockWidths()
 {
+    CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    CRZKeyDialogBar* keyBar = m_frame.KeyBar();
     // Docked bars keep their own widths: one column is as wide as its wider bar, side by
     // side each bar takes its own. The window keeps its size, so what does not fit beside
     // the document area is clipped.
     // A bar given less height than its own scrolls: its scroll bar comes beside it.
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int scrollBar = m_frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_frame);
     const auto ownWidth = [scrollBar](const QDockWidget* bar) {
         const QSize own = bar->sizeHint();
         return own.width() + (bar->height() < own.height() ? scrollBar : 0);
     };
-    int lcdWidth = ownWidth(m_wndLCDBar);
-    int keyWidth = ownWidth(m_wndKeyBar);
+    int lcdWidth = ownWidth(lcdBar);
+    int keyWidth = ownWidth(keyBar);
     if (!m_bBarsSideBySide)
         lcdWidth = keyWidth = std::max(lcdWidth, keyWidth);
     // Every resize of the window comes here: lay out again only for a change.
-    if (m_wndLCDBar->width() == lcdWidth && m_wndKeyBar->width() == keyWidth)
+    if (lcdBar->width() == lcdWidth && keyBar->width() == keyWidth)
         return;
-    resizeDocks({m_wndLCDBar, m_wndKeyBar}, {lcdWidth, keyWidth}, Qt::Horizontal);
+    m_frame.resizeDocks({lcdBar, keyBar}, {lcdWidth, keyWidth}, Qt::Horizontal);
 }
 
-void CMainFrame::ScheduleDockBars()
+void MainFrameLayout::ScheduleDockBars()
 {
-    if (m_bDockQueued || m_bDestroyed)
+    if (m_bDockQueued || m_frame.IsDestroyed())
         return;
     m_bDockQueued = true;
     QMetaObject::invokeMethod(
@@ -372,40 +382,56 @@ void CMainFrame::ScheduleDockBars()
         Qt::QueuedConnection);
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    if (m_bCreated)
-        ScheduleDockBars();
-    WatchFrameMargins();
-}
+// ---------------------------------------------------------------- the window's events
 
-void CMainFrame::showEvent(QShowEvent* event)
+bool MainFrameLayout::eventFilter(QObject* watched, QEvent* event)
 {
-    QMainWindow::showEvent(event);
-    // The window manager takes the window when it maps it: its first exposure comes
-    // with the frame.
-    if (QWindow* window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
+    if (watched == &m_frame) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (m_frame.IsCreated())
+                ScheduleDockBars();
+            WatchFrameMargins();
+            break;
+        case QEvent::Show:
+            // The window manager takes the window when it maps it: its first exposure
+            // comes with the frame.
+            if (QWindow* window = m_frame.windowHandle())
+                window->installEventFilter(this);
+            break;
+        case QEvent::WindowStateChange:
+            OnWindowStateChange(*static_cast<QWindowStateChangeEvent*>(event));
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_frame.windowHandle() && event->type() == QEvent::Expose) {
         WatchFrameMargins();
-    return QMainWindow::eventFilter(watched, event);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
-QMargins CMainFrame::FrameMargins() const
+void MainFrameLayout::OnWindowStateChange(const QWindowStateChangeEvent& change)
+{
+    if (!m_frame.IsCreated())
+        return;
+    ScheduleDockBars();
+    // A window restored from the maximised or minimised state comes back inside.
+    if (change.oldState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        QMetaObject::invokeMethod(
+            this, [this] { KeepInsideWorkArea(); }, Qt::QueuedConnection);
+}
+
+QMargins MainFrameLayout::FrameMargins() const
 {
     // The platform's own figures: the widget's frame geometry is brought up to date only
     // by a move or a resize, and a window manager that keeps the window where it stands
     // sends neither when it adds its frame.
-    const QWindow* window = windowHandle();
+    const QWindow* window = m_frame.windowHandle();
     return window ? window->frameMargins() : QMargins();
 }
 
-void CMainFrame::WatchFrameMargins()
+void MainFrameLayout::WatchFrameMargins()
 {
     // A window manager's frame (title bar, borders) is known only once the manager has
     // taken the window, after the start placement: the frame is brought inside the work
@@ -414,20 +440,71 @@ void CMainFrame::WatchFrameMargins()
     if (margins == m_frameMargins)
         return;
     m_frameMargins = margins;
-    if (m_bCreated)
+    if (m_frame.IsCreated())
         QMetaObject::invokeMethod(
             this, [this] { KeepInsideWorkArea(); }, Qt::QueuedConnection);
 }
 
-void CMainFrame::changeEvent(QEvent* event)
+// ---------------------------------------------------------------- size commands
+
+bool MainFrameLayout::HasCommandHandler(uint32_t id) const
 {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && m_bCreated) {
-        ScheduleDockBars();
-        // A window restored from the maximised or minimised state comes back inside.
-        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if (change->oldState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-            QMetaObject::invokeMethod(
-                this, [this] { KeepInsideWorkArea(); }, Qt::QueuedConnection);
+    if (m_frame.IsDestroyed())
+        return false;
+    return (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) ||
+           (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast);
+}
+
+bool MainFrameLayout::OnCommand(uint32_t id)
+{
+    if (!HasCommandHandler(id))
+        return false;
+    if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast)
+        OnKeySize(int(id - Cmd::KeySizeFirst));
+    else
+        OnLCDSize(int(id - Cmd::LCDSizeFirst));
+    return true;
+}
+
+bool MainFrameLayout::OnUpdateCommand(uint32_t id, CommandUi& ui)
+{
+    const CRZKeyDialogBar* keyBar = m_frame.KeyBar();
+    const CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) {
+        ui.checked = keyBar && int(id - Cmd::KeySizeFirst) == keyBar->GetSizeIndex();
+        ui.enabled = !m_frame.IsDestroyed();
+        return true;
     }
+    if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast) {
+        ui.checked = lcdBar && int(id - Cmd::LCDSizeFirst) == lcdBar->GetSizeIndex();
+        ui.enabled = !m_frame.IsDestroyed();
+        return true;
+    }
+    return false;
+}
+
+void MainFrameLayout::OnKeySize(int index)
+{
+    CRZKeyDialogBar* keyBar = m_frame.KeyBar();
+    if (!keyBar) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnKeySize( %d ) without a key-pad bar\n", index);
+        return;
+    }
+    keyBar->SetSizeIndex(index);
+    FitWindowToBars();
+    ScheduleDockBars();
+}
+
+void MainFrameLayout::OnLCDSize(int index)
+{
+    CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
+    if (!lcdBar) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnLCDSize( %d ) without a screen bar\n", index);
+        return;
+    }
+    lcdBar->SetSizeIndex(index);
+    FitWindowToBars();
+    ScheduleDockBars();
 }

@@ -1,14 +1,11 @@
 // The main menu and the main window's place on the command route. Every command of the
 // menu is there from the start. The key-log player and the test harness sit on the route
-// as targets of their own (test commands count as handled in test mode only); the window
-// hands each other command to the share of it that handles the command (documents and
-// pictures, the frame's own) and handles the two modes, the key-pad and screen sizes, Exit
-// and the update notice here. A command that no target of the
-// route handles is disabled, as the command router decides for any command.
+// before the window (test commands count as handled in test mode only); the key-pad and
+// screen sizes, the documents, the pictures and the window's own commands are targets of
+// their own after it. The window handles the two modes, Exit and the update notice. A
+// command that no target of the route handles is disabled, as the command router decides
+// for any command.
 #include "MainFrame.h"
-#include "RZKeyDialogBar.h"
-#include "RZLCDDialogBar.h"
-#include "base/AppDebugLog.h"
 #include "base/CommandIds.h"
 #include "base/ShellTexts.h"
 #include "documents/RecentFileList.h"
@@ -117,7 +114,7 @@ void CMainFrame::BuildMenus()
     QMenu* window = AddPopup(nullptr, MenuRes::PopupWindow);
     AddCommand(window, Cmd::WindowCascade);
     AddCommand(window, Cmd::WindowTile);
-    connect(window, &QMenu::aboutToShow, this, [this, window] { UpdateWindowMenu(window); });
+    connect(window, &QMenu::aboutToShow, this, [this, window] { m_commands.UpdateWindowMenu(window); });
 
     QMenu* tools = AddPopup(nullptr, MenuRes::PopupTools);
     AddCommand(tools, Cmd::Options);
@@ -141,13 +138,6 @@ bool CMainFrame::HasCommandHandler(uint32_t id) const
 {
     if (m_bDestroyed)
         return false;
-    if (IsDocumentCommand(id) || IsPictureCommand(id))
-        return true;
-    if (IsFrameCommand(id))
-        return true;
-    if ((id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) ||
-        (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast))
-        return true;
     return id == Cmd::Editor || id == Cmd::Emulator || id == Cmd::AppExit ||
            id == Cmd::AutoUpdateNotification;
 }
@@ -156,17 +146,7 @@ bool CMainFrame::OnCommand(uint32_t id)
 {
     if (!HasCommandHandler(id))
         return false;
-    if (IsDocumentCommand(id))
-        return OnDocumentCommand(id);
-    if (IsFrameCommand(id))
-        return OnFrameCommand(id);
-    if (IsPictureCommand(id))
-        return OnPictureCommand(id);
-    if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast)
-        OnKeySize(int(id - Cmd::KeySizeFirst));
-    else if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast)
-        OnLCDSize(int(id - Cmd::LCDSizeFirst));
-    else if (id == Cmd::Editor)
+    if (id == Cmd::Editor)
         OnEditor();
     else if (id == Cmd::Emulator)
         OnEmulator();
@@ -182,22 +162,6 @@ bool CMainFrame::OnCommand(uint32_t id)
 
 bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
-    if (IsDocumentCommand(id) || id == Cmd::PaneInsert)
-        return OnUpdateDocumentCommand(id, ui);
-    if (IsFrameCommand(id))
-        return OnUpdateFrameCommand(id, ui);
-    if (IsPictureCommand(id))
-        return OnUpdatePictureCommand(id, ui);
-    if (id >= Cmd::KeySizeFirst && id <= Cmd::KeySizeLast) {
-        ui.checked = m_wndKeyBar && int(id - Cmd::KeySizeFirst) == m_wndKeyBar->GetSizeIndex();
-        ui.enabled = !m_bDestroyed;
-        return true;
-    }
-    if (id >= Cmd::LCDSizeFirst && id <= Cmd::LCDSizeLast) {
-        ui.checked = m_wndLCDBar && int(id - Cmd::LCDSizeFirst) == m_wndLCDBar->GetSizeIndex();
-        ui.enabled = !m_bDestroyed;
-        return true;
-    }
     if (id == Cmd::Editor) {
         ui.checked = m_bEditorMode;
         return true;
@@ -214,30 +178,6 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
         return true;
     }
     return false;
-}
-
-void CMainFrame::OnKeySize(int index)
-{
-    if (!m_wndKeyBar) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnKeySize( %d ) without a key-pad bar\n", index);
-        return;
-    }
-    m_wndKeyBar->SetSizeIndex(index);
-    FitWindowToBars();
-    ScheduleDockBars();
-}
-
-void CMainFrame::OnLCDSize(int index)
-{
-    if (!m_wndLCDBar) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnLCDSize( %d ) without a screen bar\n", index);
-        return;
-    }
-    m_wndLCDBar->SetSizeIndex(index);
-    FitWindowToBars();
-    ScheduleDockBars();
 }
 
 void CMainFrame::OnEditor()

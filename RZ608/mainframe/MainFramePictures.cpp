@@ -1,25 +1,34 @@
-// The picture half of the main window: the capture commands it hands to the application
-// (as it does New), the Outer Frame switch, Print Setup, and what the picture side asks
-// of it as its host.
+// The main window's picture commands: the capture commands it hands to the application
+// (as it does New), the Outer Frame switch and Print Setup.
+#include "MainFramePictures.h"
+
 #include "MainFrame.h"
-#include "RZDevice.h"
 #include "base/CommandIds.h"
 #include "mainframe/MainFrameApp.h"
 #include "settings/RZ608_Params.h"
 
-bool CMainFrame::IsPictureCommand(uint32_t id)
+MainFramePictures::MainFramePictures(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+bool MainFramePictures::IsPictureCommand(uint32_t id)
 {
     return id == Cmd::CaptureScreen || id == Cmd::CaptureAndCopy || id == Cmd::CaptureOuterFrame ||
            id == Cmd::FilePrintSetup;
 }
 
-bool CMainFrame::OnPictureCommand(uint32_t id)
+bool MainFramePictures::HasCommandHandler(uint32_t id) const
 {
-    if (m_bDestroyed)
+    return !m_frame.IsDestroyed() && IsPictureCommand(id);
+}
+
+bool MainFramePictures::OnCommand(uint32_t id)
+{
+    if (!HasCommandHandler(id))
         return false;
     if (id == Cmd::CaptureOuterFrame) {
-        if (m_pParams) {
-            int32_t& outline = m_pParams->m_SaveParams.m_nCaptureLCDOutsideLine;
+        if (CRZ608_Params* params = m_frame.GetParams()) {
+            int32_t& outline = params->m_SaveParams.m_nCaptureLCDOutsideLine;
             outline = outline == 0 ? 1 : 0;
         }
         return true;
@@ -38,35 +47,11 @@ bool CMainFrame::OnPictureCommand(uint32_t id)
     return true;
 }
 
-bool CMainFrame::OnUpdatePictureCommand(uint32_t id, CommandUi& ui)
+bool MainFramePictures::OnUpdateCommand(uint32_t id, CommandUi& ui)
 {
     if (id != Cmd::CaptureOuterFrame)
         return false;
-    ui.enabled = !m_bDestroyed;
-    ui.checked = IsCaptureLCDOutsideLine();
+    ui.enabled = !m_frame.IsDestroyed();
+    ui.checked = m_frame.IsCaptureLCDOutsideLine();
     return true;
-}
-
-bool CMainFrame::IsCaptureLCDOutsideLine() const
-{
-    return m_pParams && m_pParams->m_SaveParams.m_nCaptureLCDOutsideLine != 0;
-}
-
-int CMainFrame::JpegQuality() const
-{
-    return m_pParams ? m_pParams->m_SaveParams.m_nJpegCompressPercentage : 0;
-}
-
-bool CMainFrame::GetLCDRect(QRect& rect) const
-{
-    if (!m_pDevice)
-        return false;
-    rect = m_pDevice->GetLCDBaseRect();
-    return true;
-}
-
-bool CMainFrame::TakeCaptureAndCopy()
-{
-    MainFrameApp* app = MainFrameApp::Instance();
-    return app && app->TakeCaptureAndCopy();
 }

@@ -1,5 +1,5 @@
-// The engine's task messages, the window's timers, the add-in wait, the screen window's
-// attach and the file hand-over from a second instance.
+// The engine's task messages, the window's timers, the add-in wait and the screen window's
+// attach.
 //
 // A task message may come for a task that is gone (the emulator ended, the state machine
 // was rebuilt): the task is looked up by address, never dereferenced blindly, and a
@@ -8,7 +8,6 @@
 #include "AppMessage.h"
 #include "KeyLogPlayer.h"
 #include "MainFrame.h"
-#include "MessageBoxes.h"
 #include "RZDevice.h"
 #include "RZLCDDialogBar.h"
 #include "RZMessages.h"
@@ -17,15 +16,11 @@
 #include "base/AppDebugLog.h"
 #include "enginehost/JRAITask.h"
 #include "enginehost/StateDiagram.h"
-#include "instance/HandOverReader.h"
-#include "instance/HandOverServer.h"
 #include "mainframe/MainFrameApp.h"
-#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QtEndian>
 
 void CMainFrame::LogTaskMessage(const char* what, uint32_t id, uint32_t notice)
 {
@@ -45,19 +40,19 @@ void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)
         return;
     switch (id) {
     case WM_APP_TASK_GETCOPYDATA:
-        OnEmuDataToJorn(notice, task);
+        m_dataExchange.OnEmuDataToJorn(notice, task);
         break;
     case WM_APP_TASK_SETCOPYDATA:
-        OnDataFromJorn(notice, task);
+        m_dataExchange.OnDataFromJorn(notice, task);
         break;
     case WM_APP_TASK_GETSPREADSDATA:
-        OnSpreadToJorn(notice, task);
+        m_dataExchange.OnSpreadToJorn(notice, task);
         break;
     case WM_APP_TASK_SETSPREADSDATA:
-        OnSpreadFromJorn(notice, task);
+        m_dataExchange.OnSpreadFromJorn(notice, task);
         break;
     case WM_APP_TASK_GETSDCARDPATH:
-        OnQuerySDCardPath(notice, task);
+        m_dataExchange.OnQuerySDCardPath(notice, task);
         break;
     case WM_APP_TASK_KEYLOGDATAIN:
         // The test harness checks a played key's data (answer, screen) while the engine
@@ -186,7 +181,7 @@ int CMainFrame::AttachLCDFrame()
     if (m_wndLCDFrame.Attach(true)) {
         m_wndLCDFrame.SetRunning(true);
         // Attaching starts the screen window at 128 x 64; the bar may be larger.
-        ApplyLCDGeometry(m_wndLCDBar->GetSizeIndex());
+        m_layout.ApplyLCDGeometry(m_wndLCDBar->GetSizeIndex());
     }
     return 0;
 }
@@ -214,78 +209,4 @@ void CMainFrame::AfterFirstScreenFrame(std::function<void()> action)
     connect(&m_wndLCDFrame, &CRZLCDFrame::painted, waiter, once);
     connect(bound, &QTimer::timeout, waiter, once);
     bound->start(kFirstFrameBoundMs);
-}
-
-// ---------------------------------------------------------------- hand-over
-
-int32_t CMainFrame::OnHandOverRecord(const HandOverRecord& record)
-{
-    switch (record.tag) {
-    case HandOver::kTagActivate:
-        ActivateForHandOver();
-        return 1;
-    case HandOver::kTagOpenFile:
-        return OnCopyData(record.Path()) ? 1 : 0;
-    case HandOver::kTagCheckTool:
-        OnCheckTool(qFromLittleEndian<uint32_t>(record.payload.constData()));
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-void CMainFrame::OnCheckTool(uint32_t value)
-{
-    MainFrameApp* app = MainFrameApp::Instance();
-    if (value == 1) {
-        // The dialog, whether an update exists or not.
-        PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
-    } else if (value == 2) {
-        // The last request's address, in a plain box without an owner.
-        MessageBoxRequest request;
-        request.text = app ? app->GetUpdateRequestURL() : QString();
-        request.caption = ResourceModule::LoadString(StringId::UpdateCheckUrl);
-        request.style = MB_OK;
-        ShowMessageBox(request);
-    }
-}
-
-void CMainFrame::ActivateForHandOver()
-{
-    if (m_bDestroyed)
-        return;
-    if (isMinimized())
-        showNormal();
-    // A modal dialog keeps the front; a hidden window (the calculator update) stays
-    // hidden.
-    QWidget* target = QApplication::activeModalWidget();
-    if (!target)
-        target = this;
-    if (!target->isVisible())
-        return;
-    target->raise();
-    target->activateWindow();
-}
-
-bool CMainFrame::OnCopyData(const QString& path)
-{
-    MainFrameApp* app = MainFrameApp::Instance();
-    if (m_bDestroyed || !app || !app->IsInitialized()) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnCopyData() before start-up ended: %s\n", path.toUtf8().constData());
-        return false;
-    }
-    m_openPaths.push_back(path);
-    PostAppMessage(this, WM_APP_OPEN_FILE, 0, 0);
-    return true;
-}
-
-void CMainFrame::OnOpenFile()
-{
-    if (m_openPaths.empty())
-        return;
-    const QString path = m_openPaths.front();
-    m_openPaths.pop_front();
-    if (MainFrameApp* app = MainFrameApp::Instance())
-        app->OpenDocumentFile(path);
 }

@@ -199,10 +199,10 @@ TEST_F(keylogshell, AFileFromASecondInstanceOpens)
 {
     CMainFrame& frame = Frame();
     const QString path = KeyLogFile("handed.v1k");
-    ASSERT_TRUE(frame.OnCopyData(path));
-    EXPECT_EQ(frame.PendingOpenCount(), 1u);
+    ASSERT_TRUE(frame.HandOver().OnCopyData(path));
+    EXPECT_EQ(frame.HandOver().PendingOpenCount(), 1u);
     ASSERT_TRUE(OnlyDocumentIs(path));
-    EXPECT_EQ(frame.PendingOpenCount(), 0u);
+    EXPECT_EQ(frame.HandOver().PendingOpenCount(), 0u);
     EXPECT_EQ(Title(), "Tavrin [Lumbra] - [Emulator Mode] - handed.v1k");
 }
 

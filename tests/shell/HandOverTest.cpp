@@ -206,7 +206,7 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
 {
     CMainFrame& frame = MakeFrame();
     frame.show();
-    ASSERT_TRUE(frame.GetHandOverServer()->IsListening());
+    ASSERT_TRUE(frame.HandOver().GetHandOverServer()->IsListening());
     const QString one = KeyLogFile("one.v1k"), two = KeyLogFile("two.v1k"), three = KeyLogFile("three.v1k");
     const QString tooLong = QStringLiteral("/tmp/") + QString(300, QLatin1Char('l'));
     ASSERT_TRUE(HandOverFiles({one, tooLong, two}));
@@ -230,7 +230,7 @@ TEST_F(shell_HandOver, FilesBeforeStartUpEndedAreDropped)
     ASSERT_TRUE(HandOverFiles({KeyLogFile("early.v1k")}));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
-    EXPECT_EQ(m_frame->PendingOpenCount(), 0u);
+    EXPECT_EQ(m_frame->HandOver().PendingOpenCount(), 0u);
 }
 
 TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidden)

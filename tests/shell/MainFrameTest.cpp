@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(WorkAreas, shell_MainFrameSizes,
 
 TEST_F(shell_MainFrame, PlacementKeepsInsideTheWorkArea)
 {
-    CMainFrame::PlacementInput in;
+    MainFrameLayout::PlacementInput in;
     in.frameHeight = 30;
     in.menuBarHeight = 22;
     in.toolBarRowsHeight = 46;
@@ -240,7 +240,7 @@ TEST_F(shell_MainFrame, PlacementKeepsInsideTheWorkArea)
     for (const Case& c : cases) {
         in.workArea = c.work;
         in.currentPos = c.at;
-        const CMainFrame::Placement placement = CMainFrame::ComputePlacement(in);
+        const MainFrameLayout::Placement placement = MainFrameLayout::ComputePlacement(in);
         EXPECT_EQ(placement.rect, c.expected) << c.work.width() << "x" << c.work.height();
         EXPECT_EQ(placement.tooTall, c.tooTall) << c.work.width() << "x" << c.work.height();
     }
@@ -263,8 +263,8 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     };
     const auto oneColumn = [&](const char* what) {
         ASSERT_TRUE(Settle());
-        frame.DockBars();
-        EXPECT_FALSE(frame.AreBarsSideBySide()) << what;
+        frame.Layout().DockBars();
+        EXPECT_FALSE(frame.Layout().AreBarsSideBySide()) << what;
         EXPECT_GE(frame.KeyBar()->geometry().top(), frame.LCDBar()->geometry().bottom()) << what;
         EXPECT_TRUE(fullHeight(frame.LCDBar())) << what;
         EXPECT_TRUE(fullHeight(frame.KeyBar()))
@@ -291,8 +291,8 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     metrics.SetWorkArea(QRect(0, 40, 1600, 700));
     frame.PlaceWindow();
     ASSERT_TRUE(Settle());
-    frame.DockBars();
-    EXPECT_TRUE(frame.AreBarsSideBySide());
+    frame.Layout().DockBars();
+    EXPECT_TRUE(frame.Layout().AreBarsSideBySide());
     EXPECT_TRUE(metrics.WorkArea().contains(frame.frameGeometry()));
     EXPECT_EQ(frame.frameGeometry().height(), 700);
     // Side by side in a window wide and high enough for both, each keeps its own size.
@@ -306,8 +306,8 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
     // gives way, not the key pad.
     ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
     ASSERT_TRUE(Settle());
-    frame.DockBars();
-    EXPECT_TRUE(frame.AreBarsSideBySide());
+    frame.Layout().DockBars();
+    EXPECT_TRUE(frame.Layout().AreBarsSideBySide());
     EXPECT_TRUE(fullWidth(frame.KeyBar()))
         << "key pad " << frame.KeyBar()->VisibleContentRect().width() << " of "
         << frame.KeyBar()->GetBitmapSize(frame.KeyBar()->GetSizeIndex(), false) << " in a window "
@@ -320,7 +320,7 @@ TEST_F(shell_MainFrame, PlacementLeavesRoomForTheBarsInOneColumn)
 // comes back to.
 TEST_F(shell_MainFrame, FitSizeWidensForTheBarsAsFarAsTheWorkArea)
 {
-    CMainFrame::PlacementInput in;
+    MainFrameLayout::PlacementInput in;
     in.frameHeight = 30;
     in.menuBarHeight = 22;
     in.toolBarRowsHeight = 46;
@@ -357,7 +357,7 @@ TEST_F(shell_MainFrame, FitSizeWidensForTheBarsAsFarAsTheWorkArea)
         in.lcdBarHeight = c.lcd.height();
         in.keyBarWidth = c.key.width();
         in.keyBarHeight = c.key.height();
-        EXPECT_EQ(CMainFrame::ComputeFitSize(in, c.current), c.expected) << c.what;
+        EXPECT_EQ(MainFrameLayout::ComputeFitSize(in, c.current), c.expected) << c.what;
     }
 }
 
@@ -384,7 +384,7 @@ TEST_F(shell_MainFrame, LargeSizesWidenTheWindowAndTheTallestKeyPadScrolls)
     };
     const auto settle = [&] {
         ASSERT_TRUE(Settle());
-        frame.DockBars();
+        frame.Layout().DockBars();
         ASSERT_TRUE(Settle());
     };
 
@@ -517,7 +517,7 @@ TEST_F(shell_MainFrame, ABarFloatedOutOfAWideColumnKeepsItsSize)
     CMainFrame& frame = ShowPlacedFrame();
     ASSERT_TRUE(frame.Router().Execute(Cmd::KeySizeFirst + 2));
     ASSERT_TRUE(Settle());
-    frame.DockBars();
+    frame.Layout().DockBars();
     CRZDialogBar* lcd = frame.LCDBar();
     const int index = lcd->GetSizeIndex();
     const QSize own = lcd->GetCurrentSize();
@@ -539,12 +539,12 @@ TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
     frame.resize(1024, 1100);
     frame.show();
     ASSERT_TRUE(Settle());
-    frame.DockBars();
-    EXPECT_FALSE(frame.AreBarsSideBySide());
+    frame.Layout().DockBars();
+    EXPECT_FALSE(frame.Layout().AreBarsSideBySide());
 
     screen.SetWorkArea(QRect(0, 0, 1920, 600));
-    frame.DockBars();
-    EXPECT_TRUE(frame.AreBarsSideBySide());
+    frame.Layout().DockBars();
+    EXPECT_TRUE(frame.Layout().AreBarsSideBySide());
     EXPECT_EQ(frame.dockWidgetArea(frame.KeyBar()), Qt::LeftDockWidgetArea);
     EXPECT_TRUE(
         PumpUntil([&] { return frame.KeyBar()->x() >= frame.LCDBar()->x() + frame.LCDBar()->width(); }));
@@ -552,11 +552,11 @@ TEST_F(shell_MainFrame, AShortWindowPutsTheBarsSideBySide)
     // Minimised, every layout looks short: nothing moves.
     screen.SetWorkArea(QRect(0, 0, 1920, 1160));
     frame.showMinimized();
-    frame.DockBars();
-    EXPECT_TRUE(frame.AreBarsSideBySide());
+    frame.Layout().DockBars();
+    EXPECT_TRUE(frame.Layout().AreBarsSideBySide());
     frame.showNormal();
-    frame.DockBars();
-    EXPECT_FALSE(frame.AreBarsSideBySide());
+    frame.Layout().DockBars();
+    EXPECT_FALSE(frame.Layout().AreBarsSideBySide());
 }
 
 // ---------------------------------------------------------------- task messages
@@ -753,4 +753,3 @@ TEST_F(shell_MainFrame, AddinWaitEndsWithTheResultTheTimeOutOrTheWindow)
 }
 
 } // namespace
-

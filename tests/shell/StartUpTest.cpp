@@ -188,7 +188,7 @@ TEST_F(shell_StartUp, ADeviceWithoutBarsStillStarts)
     frame.OnLCDBarSize(2, 0);
     frame.OnKeyBarSize(1);
     frame.OnKeyEvent(0x10001, 10017);
-    frame.DockBars();
+    frame.Layout().DockBars();
     EXPECT_TRUE(LogContains("without a screen bar"));
     EXPECT_TRUE(LogContains("without a key-pad bar"));
     EXPECT_TRUE(frame.close());

@@ -327,7 +327,7 @@ TEST_F(UpdateCheckTest, TheCheckingToolShowsTheDialogOrTheAddress)
         record.tag = HandOver::kTagCheckTool;
         record.payload.resize(4);
         qToLittleEndian(value, record.payload.data());
-        EXPECT_EQ(m_frame->OnHandOverRecord(record), 0);
+        EXPECT_EQ(m_frame->HandOver().OnHandOverRecord(record), 0);
         Settle();
     };
     // No update known, no manager: the dialog all the same; an empty address.

@@ -1,0 +1,112 @@
+// The main window's hand-over from second instances: the server, the records' three
+// requests and the queue of files handed over.
+#include "MainFrameHandOver.h"
+
+#include "AppMessage.h"
+#include "MainFrame.h"
+#include "MessageBoxes.h"
+#include "RZMessages.h"
+#include "ResourceModule.h"
+#include "base/AppDebugLog.h"
+#include "instance/HandOverReader.h"
+#include "instance/HandOverServer.h"
+#include "mainframe/MainFrameApp.h"
+#include "messages/EnglishTexts.h"
+
+#include <QApplication>
+#include <QtEndian>
+
+MainFrameHandOver::MainFrameHandOver(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+MainFrameHandOver::~MainFrameHandOver() = default;
+
+void MainFrameHandOver::StartHandOverServer()
+{
+    m_pHandOverServer = std::make_unique<HandOverServer>(
+        [this](const HandOverRecord& record) { return OnHandOverRecord(record); });
+    if (!m_pHandOverServer->Listen()) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnCreate() hand-over server not listening: %s\n",
+                          m_pHandOverServer->ErrorText().toUtf8().constData());
+    }
+}
+
+void MainFrameHandOver::CloseHandOverServer()
+{
+    if (m_pHandOverServer)
+        m_pHandOverServer->Close();
+}
+
+int32_t MainFrameHandOver::OnHandOverRecord(const HandOverRecord& record)
+{
+    switch (record.tag) {
+    case HandOver::kTagActivate:
+        ActivateForHandOver();
+        return 1;
+    case HandOver::kTagOpenFile:
+        return OnCopyData(record.Path()) ? 1 : 0;
+    case HandOver::kTagCheckTool:
+        OnCheckTool(qFromLittleEndian<uint32_t>(record.payload.constData()));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void MainFrameHandOver::OnCheckTool(uint32_t value)
+{
+    MainFrameApp* app = MainFrameApp::Instance();
+    if (value == 1) {
+        // The dialog, whether an update exists or not.
+        PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
+    } else if (value == 2) {
+        // The last request's address, in a plain box without an owner.
+        MessageBoxRequest request;
+        request.text = app ? app->GetUpdateRequestURL() : QString();
+        request.caption = ResourceModule::LoadString(StringId::UpdateCheckUrl);
+        request.style = MB_OK;
+        ShowMessageBox(request);
+    }
+}
+
+void MainFrameHandOver::ActivateForHandOver()
+{
+    if (m_frame.IsDestroyed())
+        return;
+    if (m_frame.isMinimized())
+        m_frame.showNormal();
+    // A modal dialog keeps the front; a hidden window (the calculator update) stays
+    // hidden.
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = &m_frame;
+    if (!target->isVisible())
+        return;
+    target->raise();
+    target->activateWindow();
+}
+
+bool MainFrameHandOver::OnCopyData(const QString& path)
+{
+    MainFrameApp* app = MainFrameApp::Instance();
+    if (m_frame.IsDestroyed() || !app || !app->IsInitialized()) {
+        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
+        AppDebugLog().Log("CMainFrame::OnCopyData() before start-up ended: %s\n", path.toUtf8().constData());
+        return false;
+    }
+    m_openPaths.push_back(path);
+    PostAppMessage(&m_frame, WM_APP_OPEN_FILE, 0, 0);
+    return true;
+}
+
+void MainFrameHandOver::OnOpenFile()
+{
+    if (m_openPaths.empty())
+        return;
+    const QString path = m_openPaths.front();
+    m_openPaths.pop_front();
+    if (MainFrameApp* app = MainFrameApp::Instance())
+        app->OpenDocumentFile(path);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The main window's side of the hand-over from second instances: the server a second
+// instance finds this one by, and what its records ask (bring the window to the front,
+// open a file, the outside checking tool). Files handed over wait in a queue until the
+// window's WM_APP_OPEN_FILE opens them through the application.
+//
+// User-interface thread only. After the window's OnDestroy the server is closed and
+// nothing is queued any more.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class CMainFrame;
+class HandOverServer;
+struct HandOverRecord;
+
+class MainFrameHandOver {
+public:
+    explicit MainFrameHandOver(CMainFrame& frame);
+    ~MainFrameHandOver();
+
+    // A second instance finds this one by its socket (part of the window's creation).
+    void StartHandOverServer();
+    // The window's OnDestroy: no second instance is answered any more.
+    void CloseHandOverServer();
+    HandOverServer* GetHandOverServer() const { return m_pHandOverServer.get(); }
+
+    // One record from a second instance; the answer goes back to it.
+    int32_t OnHandOverRecord(const HandOverRecord& record);
+    // The path a second instance handed over, queued until WM_APP_OPEN_FILE opens it.
+    // Ignored (false) before start-up has finished.
+    bool OnCopyData(const QString& path);
+    // WM_APP_OPEN_FILE: the oldest path handed over goes to the application.
+    void OnOpenFile();
+    size_t PendingOpenCount() const { return m_openPaths.size(); }
+
+private:
+    void ActivateForHandOver();
+    // The outside checking tool: 1 shows the update dialog, 2 the last request's address.
+    void OnCheckTool(uint32_t value);
+
+    CMainFrame& m_frame;
+    // Paths handed over by second instances, oldest first.
+    std::deque<QString> m_openPaths;
+    std::unique_ptr<HandOverServer> m_pHandOverServer;
+};
