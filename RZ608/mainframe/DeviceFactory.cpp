@@ -77,8 +77,7 @@ bool CDeviceFactory::FindDevice(const QString& modelFolder)
     for (const std::string& name : Candidates(programFolder + prefix, "*.so")) {
         const QByteArray relative = (prefix + QString::fromStdString(name)).toUtf8();
         if (LoadDevice(relative.constData())) {
-            CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-            AppDebugLog().Log("Skin dll [%s]\n", relative.constData());
+            AppLog(LOGFLAG_FRAME, "Skin dll [%s]\n", relative.constData());
             return true;
         }
     }

@@ -278,10 +278,7 @@ bool KeyLogPlayer::StartPlay(int target)
 void KeyLogPlayer::OnFunction49()
 {
     UpdateStateDisplay(m_frame.GetStateID());
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("-> CMainFrame::OnFunction49(停止) = %u =\n", TickCount());
-    }
+    AppLog(LOGFLAG_FRAME, "-> CMainFrame::OnFunction49(停止) = %u =\n", TickCount());
     m_nLastCommandResult = STATE_E_NOT_ALLOWED;
     if (!Machine() || Machine()->CanDoAction(STATE_STOP) == STATE_E_NOT_ALLOWED)
         return;
@@ -293,10 +290,7 @@ void KeyLogPlayer::OnFunction49()
         m_nPendingCommand = 0;
         UpdateStateDisplay(STATE_STOP);
     }
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("--(%d)\n", int32_t(result));
-    }
+    AppLog(LOGFLAG_FRAME, "--(%d)\n", int32_t(result));
     if (result == 0 || result == 1)
         SendHighlight(0);
 }
@@ -337,8 +331,7 @@ void KeyLogPlayer::OnFunction51()
     CKeyTop key(m_frame.GetDevice(), 0);
     const uint8_t code = m_frame.GetDevice()->GetPauseKeyCode();
     if (!key.SetCode(&code)) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnFunction51() no key top for 0x%02x\n", code);
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnFunction51() no key top for 0x%02x\n", code);
         return;
     }
     ::SendAppMessage(view, WM_APP_KEY_LOG_RECORD, WPARAM(&key), 0);
@@ -539,10 +532,7 @@ void KeyLogPlayer::EndOfKeyList()
 
 void KeyLogPlayer::WaitTimeNextPlay()
 {
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("-> CMainFrame::WaitTimeNextPlay() %d = %u =\n", m_nNextPlayWait, TickCount());
-    }
+    AppLog(LOGFLAG_FRAME, "-> CMainFrame::WaitTimeNextPlay() %d = %u =\n", m_nNextPlayWait, TickCount());
     if (IsTestMode()) {
         PlayNextKey();
         return;
@@ -606,10 +596,7 @@ void KeyLogPlayer::PlayNextKey()
 
     uint8_t code = 0;
     if (!current.GetCode(&code)) {
-        {
-            CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-            AppDebugLog().Log("KIKO GET ERROR\n");
-        }
+        AppLog(LOGFLAG_FRAME, "KIKO GET ERROR\n");
         OnFunction49();
         return;
     }
@@ -625,10 +612,7 @@ void KeyLogPlayer::PlayNextKey()
         // The pause key never reaches the engine. It is stepped over first, so a resume
         // plays the key after it; a pause key at the end ends the play instead.
         const bool more = ::SendAppMessage(view, WM_APP_KEY_LOG_MOVE, 1, 0) != 0;
-        {
-            CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-            AppDebugLog().Log("一時停止フォントの場合\n");
-        }
+        AppLog(LOGFLAG_FRAME, "一時停止フォントの場合\n");
         if (more)
             OnFunction50();
         else
@@ -685,10 +669,7 @@ void KeyLogPlayer::TimeOut_PauseRelease()
 
 void KeyLogPlayer::TimeOut_AutoStop()
 {
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("-> CMainFrame::TimeOut_AutoStop() = %u =\n", TickCount());
-    }
+    AppLog(LOGFLAG_FRAME, "-> CMainFrame::TimeOut_AutoStop() = %u =\n", TickCount());
     const int state = Machine() ? Machine()->GetStateID() : 0;
     if (state >= STATE_PLAY && state <= STATE_PAUSESTEP)
         OnFunction49();
@@ -704,8 +685,7 @@ void KeyLogPlayer::RecordKey(uint8_t code)
     CKeyTop key(m_frame.GetDevice(), 0);
     // A code without a key top would make the view delete text and insert nothing.
     if (!key.SetCode(&code)) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::RecordKey( 0x%02x ) no key top, not recorded\n", code);
+        AppLog(LOGFLAG_FRAME, "CMainFrame::RecordKey( 0x%02x ) no key top, not recorded\n", code);
         return;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -781,10 +761,7 @@ void KeyLogPlayer::EndUpdateRun()
         return;
     m_bUpdateRunEnded = true;
     m_bUpdatePlayRetry = false;
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::EndUpdateRun() = %u =\n", TickCount());
-    }
+    AppLog(LOGFLAG_FRAME, "CMainFrame::EndUpdateRun() = %u =\n", TickCount());
     if (m_frame.GetParams())
         m_frame.GetParams()->m_SaveParams.m_nPlayingInterval = m_nSavedPlayingInterval;
     m_frame.Router().PostCommand(Cmd::AppExit);

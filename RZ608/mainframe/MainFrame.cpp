@@ -51,12 +51,6 @@ namespace {
 constexpr int kMessageNoPlugin = 62;
 constexpr int kMessageNoDevice = 63;
 
-void LogFrame(const char* text)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log("%s", text);
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(CStateDiagram* stateDiagram, CRZ608_Params* params, QWidget* parent)
@@ -170,14 +164,14 @@ int CMainFrame::OnCreate()
     m_wndKeyBar->SetCommandRouter(&m_router);
     if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, kKeyIdBase,
                                  saved ? saved->m_nKeySkinSize : 1)) {
-        LogFrame("CMainFrame::OnCreate() CreateKeyBar failed\n");
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() CreateKeyBar failed\n");
         delete m_wndKeyBar;
         m_wndKeyBar = nullptr;
     }
     m_wndLCDBar = new CRZLCDDialogBar(this);
     m_wndLCDBar->SetCommandRouter(&m_router);
     if (!m_pDevice->CreateLCDBar(m_wndLCDBar, this, saved ? saved->m_nLCDSkinSize : 1)) {
-        LogFrame("CMainFrame::OnCreate() CreateLCDBar failed\n");
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() CreateLCDBar failed\n");
         delete m_wndLCDBar;
         m_wndLCDBar = nullptr;
     } else {
@@ -254,7 +248,7 @@ bool CMainFrame::CreateToolBars()
 
     m_wndBitmapBar = new CBitmapBar(m_router, *this, this);
     if (!m_wndBitmapBar->Create(this, 0, Cmd::ViewBitmapBar)) {
-        LogFrame("CMainFrame::OnCreate() the picture tool bar failed\n");
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() the picture tool bar failed\n");
         return false;
     }
     addToolBar(Qt::TopToolBarArea, m_wndBitmapBar);
@@ -578,7 +572,8 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
         if (!m_bUserFontsChecked) {
             m_bUserFontsChecked = true;
             if (!EnsureUserKeyTopFonts(m_DeviceFactory.GetPluginFolder()))
-                LogFrame("CMainFrame: the key-top fonts could not be put into the user's font folder\n");
+                AppLog(LOGFLAG_FRAME,
+                       "CMainFrame: the key-top fonts could not be put into the user's font folder\n");
         }
         return 0;
     case WM_APP_KEY_EVENT:
@@ -662,7 +657,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (!QueryClose()) {
-        LogFrame("CMainFrame::OnClose() refused\n");
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnClose() refused\n");
         event->ignore();
         return;
     }

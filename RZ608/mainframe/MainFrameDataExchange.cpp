@@ -64,18 +64,11 @@ constexpr qsizetype kFileBufferChars = 26000;
 // SDCardPath.list has room for this many names.
 constexpr int kMaxFileNames = 100;
 
-void LogFrame(const char* format, const char* text = "")
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log(format, text);
-}
-
 // "Name( 0xADDRESS: 0xLENGTH)": the area's address as its low 32 bits.
 void LogArea(const char* name, const void* area, int length)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log("%s( 0x%08x: 0x%08x)\n", name, uint32_t(reinterpret_cast<uintptr_t>(area)),
-                      uint32_t(length));
+    AppLog(LOGFLAG_FRAME, "%s( 0x%08x: 0x%08x)\n", name, uint32_t(reinterpret_cast<uintptr_t>(area)),
+           uint32_t(length));
 }
 
 // What the selection took in that buffer: the folder, each name, every one with its
@@ -255,7 +248,7 @@ void MainFrameDataExchange::OnQuerySDCardPath(uint32_t notice, CJRAI_Task* task)
 
 bool MainFrameDataExchange::QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task)
 {
-    LogFrame("QuerySDCardPath1\n");
+    AppLog(LOGFLAG_FRAME, "QuerySDCardPath1\n");
     QString path;
     if (m_frame.IsUpdateMode()) {
         // The calculator update's backup goes to its own folder, without asking.
@@ -284,7 +277,7 @@ bool MainFrameDataExchange::QuerySDCardPath1(CJRAI_Task_GETSDCARDPATH* task)
 
 bool MainFrameDataExchange::QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task)
 {
-    LogFrame("QuerySDCardPath2\n");
+    AppLog(LOGFLAG_FRAME, "QuerySDCardPath2\n");
     if (!m_frame.GetDevice())
         return false;
     FileDialogRequest request;
@@ -295,7 +288,7 @@ bool MainFrameDataExchange::QuerySDCardPath2(CJRAI_Task_GETSDCARDPATH* task)
 
 bool MainFrameDataExchange::QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task)
 {
-    LogFrame("QuerySDCardPath3\n");
+    AppLog(LOGFLAG_FRAME, "QuerySDCardPath3\n");
     if (!m_frame.GetDevice())
         return false;
     FileDialogRequest request;
@@ -306,7 +299,7 @@ bool MainFrameDataExchange::QuerySDCardPath3(CJRAI_Task_GETSDCARDPATH* task)
 
 bool MainFrameDataExchange::QuerySDCardPath4(CJRAI_Task_GETSDCARDPATH* task)
 {
-    LogFrame("QuerySDCardPath4\n");
+    AppLog(LOGFLAG_FRAME, "QuerySDCardPath4\n");
     if (!m_frame.GetDevice())
         return false;
     FileDialogRequest request;
@@ -332,7 +325,7 @@ bool MainFrameDataExchange::RunSDCardFileDialog(CJRAI_Task_GETSDCARDPATH* task, 
     std::vector<std::pair<QString, QString>> picked;
     QStringList allNames;
     for (const QString& path : chosen.paths) {
-        LogFrame("%s\n", path.toUtf8().constData());
+        AppLog(LOGFLAG_FRAME, "%s\n", path.toUtf8().constData());
         const QFileInfo info(path);
         QString name = info.fileName();
         // A save name typed without extension gets the model's, as the dialog would add.

@@ -26,11 +26,9 @@ void MainFrameHandOver::StartHandOverServer()
 {
     m_pHandOverServer = std::make_unique<HandOverServer>(
         [this](const HandOverRecord& record) { return OnHandOverRecord(record); });
-    if (!m_pHandOverServer->Listen()) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnCreate() hand-over server not listening: %s\n",
-                          m_pHandOverServer->ErrorText().toUtf8().constData());
-    }
+    if (!m_pHandOverServer->Listen())
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() hand-over server not listening: %s\n",
+               m_pHandOverServer->ErrorText().toUtf8().constData());
 }
 
 void MainFrameHandOver::CloseHandOverServer()
@@ -92,8 +90,8 @@ bool MainFrameHandOver::OnCopyData(const QString& path)
 {
     MainFrameApp* app = MainFrameApp::Instance();
     if (m_frame.IsDestroyed() || !app || !app->IsInitialized()) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnCopyData() before start-up ended: %s\n", path.toUtf8().constData());
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCopyData() before start-up ended: %s\n",
+               path.toUtf8().constData());
         return false;
     }
     m_openPaths.push_back(path);

@@ -10,8 +10,8 @@
 // on to its parents; the filter acts only where it first arrives.
 #include "AppMessage.h"
 #include "KeyData.h"
-#include "KeyLogPlayer.h"
 #include "KeyLogInputFilter.h"
+#include "KeyLogPlayer.h"
 #include "MainFrame.h"
 #include "MainFrameKeyFilter.h"
 #include "ModifierState.h"
@@ -199,10 +199,7 @@ LRESULT CMainFrame::OnKeyInput(uint32_t virtualKey, LPARAM keyData)
     uint8_t keyCode = 0;
     if (!m_pStateDiagram || m_pStateDiagram->KeyInput(virtualKey, keyData, &keyCode) == 0)
         return 0;
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
-        AppDebugLog().Log("CMainFrame::OnKeyInput( 0x%08x, 0x%08x )\n", virtualKey, uint32_t(keyData));
-    }
+    AppLog(LOGFLAG_KEYINPUT, "CMainFrame::OnKeyInput( 0x%08x, 0x%08x )\n", virtualKey, uint32_t(keyData));
     return OnKeyEvent(CRZKey::kEventPress, LPARAM(kKeyIdBase + keyCode));
 }
 

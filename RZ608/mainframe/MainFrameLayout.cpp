@@ -43,12 +43,6 @@ int ScaleTruncated(int value, float factor)
     return int(std::clamp(product, -2147483520.0f, 2147483520.0f));
 }
 
-void LogFrame(const char* format, int a = 0, int b = 0)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log(format, a, b);
-}
-
 } // namespace
 
 MainFrameLayout::MainFrameLayout(CMainFrame& frame) : m_frame(frame)
@@ -66,7 +60,7 @@ LRESULT MainFrameLayout::OnKeyBarSize(WPARAM index)
     if (!device)
         return 0;
     if (!keyBar) {
-        LogFrame("CMainFrame::OnKeyBarSize( %d ) without a key-pad bar\n", int(index));
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnKeyBarSize( %d ) without a key-pad bar\n", int(index));
         return 0;
     }
     if (params)
@@ -91,7 +85,7 @@ LRESULT MainFrameLayout::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
     if (!device)
         return 0;
     if (!lcdBar) {
-        LogFrame("CMainFrame::OnLCDBarSize( %d ) without a screen bar\n", int(wParam));
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnLCDBarSize( %d ) without a screen bar\n", int(wParam));
         return 0;
     }
     if (wParam < WPARAM(kSizeCount)) {
@@ -104,7 +98,8 @@ LRESULT MainFrameLayout::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
         const int baseWidth = lcdBar->GetBitmapSize(1, false);
         const int baseHeight = lcdBar->GetBitmapSize(1, true);
         if (baseWidth <= 0 || baseHeight <= 0) {
-            LogFrame("CMainFrame::OnLCDBarSize() free size %d x %d ignored: no base size\n", width, height);
+            AppLog(LOGFLAG_FRAME, "CMainFrame::OnLCDBarSize() free size %d x %d ignored: no base size\n",
+                   width, height);
             return 0;
         }
         const float sx = float(width) / float(baseWidth);
@@ -278,7 +273,7 @@ void MainFrameLayout::KeepInsideWorkArea()
     const int y = std::clamp(frame.y(), work.y(), work.y() + work.height() - height);
     if (QRect(x, y, width, height) == frame)
         return;
-    LogFrame("CMainFrame::KeepInsideWorkArea() %d x %d\n", width, height);
+    AppLog(LOGFLAG_FRAME, "CMainFrame::KeepInsideWorkArea() %d x %d\n", width, height);
     // The client area's rectangle: moving by the frame's corner would count on the
     // widget's idea of the frame, which may lag the window manager's.
     m_frame.setGeometry(QRect(x, y, width, height).marginsRemoved(margins));
@@ -487,8 +482,7 @@ void MainFrameLayout::OnKeySize(int index)
 {
     CRZKeyDialogBar* keyBar = m_frame.KeyBar();
     if (!keyBar) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnKeySize( %d ) without a key-pad bar\n", index);
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnKeySize( %d ) without a key-pad bar\n", index);
         return;
     }
     keyBar->SetSizeIndex(index);
@@ -500,8 +494,7 @@ void MainFrameLayout::OnLCDSize(int index)
 {
     CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
     if (!lcdBar) {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-        AppDebugLog().Log("CMainFrame::OnLCDSize( %d ) without a screen bar\n", index);
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnLCDSize( %d ) without a screen bar\n", index);
         return;
     }
     lcdBar->SetSizeIndex(index);

@@ -24,8 +24,7 @@
 
 void CMainFrame::LogTaskMessage(const char* what, uint32_t id, uint32_t notice)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_ENGINECALLBACK);
-    AppDebugLog().Log("CMainFrame::%s( 0x%08x, 0x%08x )\n", what, id, notice);
+    AppLog(LOGFLAG_ENGINECALLBACK, "CMainFrame::%s( 0x%08x, 0x%08x )\n", what, id, notice);
 }
 
 void CMainFrame::OnTaskMessageArrived(uint32_t id, WPARAM wParam, LPARAM lParam)

@@ -28,8 +28,7 @@ CRZLCDDialogBar::~CRZLCDDialogBar() = default;
 
 void CRZLCDDialogBar::AttachDevice(CRZDevice* device)
 {
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_DEVICE);
-    AppDebugLog().Log("CRZLCDDialogBar::AttachDevice()\r\n");
+    AppLog(LOGFLAG_DEVICE, "CRZLCDDialogBar::AttachDevice()\r\n");
     m_pDevice = device;
 }
 
@@ -67,10 +66,7 @@ void CRZLCDDialogBar::EndTracking()
 
 void CRZLCDDialogBar::OnSize()
 {
-    {
-        CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_DEVICE);
-        AppDebugLog().Log("CRZLCDDialogBar::OnSize() m_nSizeIndex = %d\n", GetSizeIndex());
-    }
+    AppLog(LOGFLAG_DEVICE, "CRZLCDDialogBar::OnSize() m_nSizeIndex = %d\n", GetSizeIndex());
     CRZDialogBar::OnSize();
     QObject* mainWindow = AppMainWindow();
     if (!mainWindow)
@@ -96,18 +92,12 @@ bool CRZLCDDialogBar::OnContentEvent(QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         const QPoint point = mouse->position().toPoint();
-        {
-            CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_DEVICE);
-            AppDebugLog().Log("CRZLCDDialogBar::OnLButtonDown(%3d, %3d)\n", point.x(), point.y());
-        }
+        AppLog(LOGFLAG_DEVICE, "CRZLCDDialogBar::OnLButtonDown(%3d, %3d)\n", point.x(), point.y());
         const uint8_t code = HitTest(point);
         if (code == 0)
             return false; // left to the dock widget: the user drags the bar
         m_KiKoCode = code;
-        {
-            CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_DEVICE);
-            AppDebugLog().Log("    m_KiKoCode = 0x%02X\n", unsigned(code));
-        }
+        AppLog(LOGFLAG_DEVICE, "    m_KiKoCode = 0x%02X\n", unsigned(code));
         m_bTracking = true;
         // A press arriving while one is still out (a lost release) ends the old one first.
         PressOrRelease(false);

@@ -58,12 +58,6 @@ constexpr char kMeasureInputFile[] = "MesureInput.log";
 // How long the import may hold events back at most: Esc is seen only through them.
 constexpr qint64 kImportEventIntervalMs = 50;
 
-void FrameLog(const QByteArray& line)
-{
-    CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
-    AppDebugLog().Log("%s", line.constData());
-}
-
 // The command's filter for the file dialog, which ends each pair with "|" itself.
 QString DialogFilter(uint32_t textId)
 {
@@ -197,7 +191,7 @@ void TestHarnessRunner::OnContextMenu(QWidget* window, const QPoint& globalPos)
 
 void TestHarnessRunner::OnFunctionT01()
 {
-    FrameLog("OnFunctionT01\n");
+    AppLog(LOGFLAG_FRAME, "OnFunctionT01\n");
     if (m_nTestIndex == -1) {
         const QString list = OpenTestFile(ShellStringId::TestListFilter, QStringLiteral("lst"));
         if (list.isEmpty())
@@ -215,7 +209,7 @@ void TestHarnessRunner::OnFunctionT01()
 
 void TestHarnessRunner::OnFunctionT02()
 {
-    FrameLog("OnFunctionT02\n");
+    AppLog(LOGFLAG_FRAME, "OnFunctionT02\n");
     const QString log = OpenTestFile(ShellStringId::TestLogFilter, QStringLiteral("log"));
     if (log.isEmpty())
         return;
@@ -266,7 +260,8 @@ void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const QString& ove
     // Nothing of the log is imported or played, and the test imported before is no
     // longer the one to play. The line goes into the log's own result file unless that
     // file is a test log itself.
-    FrameLog("Refused --" + path.toUtf8() + "--: its files would overwrite " + overwritten.toUtf8() + "\n");
+    AppLog(LOGFLAG_FRAME, "Refused --%s--: its files would overwrite %s\n", path.toUtf8().constData(),
+           overwritten.toUtf8().constData());
     m_strTestLogPath.clear();
     m_strResultPath.clear();
     if (!resultFileFree)
@@ -286,7 +281,7 @@ bool TestHarnessRunner::TF_ImportTestLog(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    FrameLog("Imported --" + path.toUtf8() + "--\n");
+    AppLog(LOGFLAG_FRAME, "Imported --%s--\n", path.toUtf8().constData());
     TF_PrepareImport();
     if (!m_frame.GetKeyLogView() || !m_frame.GetDevice())
         return false;
@@ -383,7 +378,7 @@ void TestHarnessRunner::TF_ImportDone()
 
 void TestHarnessRunner::OnFunctionT03()
 {
-    FrameLog("OnFunctionT03\n");
+    AppLog(LOGFLAG_FRAME, "OnFunctionT03\n");
     // Without an imported test there is no folder to write into.
     if (m_strTestLogPath.isEmpty())
         return;
@@ -402,7 +397,7 @@ void TestHarnessRunner::OnFunctionT03()
     TF_LoadAnswers();
     QFile replay(ReplayAnswersPath(base));
     replay.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    FrameLog("答えログ記録用のファイルを新規に作成しておく\n");
+    AppLog(LOGFLAG_FRAME, "答えログ記録用のファイルを新規に作成しておく\n");
 }
 
 void TestHarnessRunner::TF_LoadAnswers()
@@ -424,8 +419,8 @@ bool TestHarnessRunner::TF_ReadCheckId(QString& id)
     const QChar suffix = KeyNameMark(settings ? settings->m_strKeyTopNameSuffix : QString(), u']');
     const CheckIdRead read = ReadCheckIdFromLine(block.text(), prefix, suffix, &id);
     if (read == CheckIdRead::Refused)
-        FrameLog("CMainFrame::TF_ReadCheckId() line " + QByteArray::number(m_nTestLine) +
-                 ": the id cannot name a file\n");
+        AppLog(LOGFLAG_FRAME, "CMainFrame::TF_ReadCheckId() line %d: the id cannot name a file\n",
+               m_nTestLine);
     return read == CheckIdRead::Found;
 }
 
@@ -481,7 +476,7 @@ void TestHarnessRunner::TF_AppendReplayAnswer(const QByteArray& line)
     // The file OnFunctionT03 made; it is not made again here.
     QFile file(ReplayAnswersPath(HarnessBase(m_strTestLogPath)));
     if (!file.open(QIODevice::Append | QIODevice::ExistingOnly)) {
-        FrameLog("答えのログを出力失敗\n");
+        AppLog(LOGFLAG_FRAME, "答えのログを出力失敗\n");
         TF_WriteResult(
             "答えデータチェックフェイズにおいて、答えデータ保存ファイルのオープンに失敗しました。(053)\n");
         return;
@@ -547,7 +542,7 @@ bool TestHarnessRunner::TF_WriteLcdBmp(const QString& path, QByteArrayView image
         return true;
     } catch (const FileException&) {
         file.Abort();
-        FrameLog("CMainFrame::TF_WriteLcdBmp() cannot write " + path.toUtf8() + "\n");
+        AppLog(LOGFLAG_FRAME, "CMainFrame::TF_WriteLcdBmp() cannot write %s\n", path.toUtf8().constData());
         return false;
     }
 }
@@ -592,13 +587,13 @@ void TestHarnessRunner::TF_WriteResultTime(const char* title, bool timeFirst)
 
 void TestHarnessRunner::TF_TimeOut_WaitStop()
 {
-    FrameLog("CMainFrame::TF_TimeOut_WaitStop\n");
+    AppLog(LOGFLAG_FRAME, "CMainFrame::TF_TimeOut_WaitStop\n");
     const int state = m_frame.GetStateID();
     if (state == STATE_STOP) {
-        FrameLog("CState::stop\n");
+        AppLog(LOGFLAG_FRAME, "CState::stop\n");
         OnFunctionT01();
     } else if (state == STATE_PLAY) {
-        FrameLog("CState::play\n");
+        AppLog(LOGFLAG_FRAME, "CState::play\n");
         m_frame.Timers().SetTimer(kTimerTestBatch, 1000);
     }
     // In any other state the batch waits for the user.
@@ -608,7 +603,7 @@ void TestHarnessRunner::TF_TimeOut_WaitStop()
 
 void TestHarnessRunner::OnFunctionT04()
 {
-    FrameLog("T04\tCounting log data\n");
+    AppLog(LOGFLAG_FRAME, "T04\tCounting log data\n");
     CTestKeyLogView* view = m_frame.GetKeyLogView();
     if (!view || !m_frame.GetDevice())
         return;
