@@ -241,37 +241,3 @@ bool CKeyLogInputFilter::eventFilter(QObject* watched, QEvent* event)
     event->accept();
     return true;
 }
-
-// ---------------------------------------------------------------- main window
-
-bool CMainFrame::FilterKeyLogViewInput(uint32_t message, bool shiftDown)
-{
-    if (m_bDestroyed)
-        return false;
-    const KeyLogInput::Decision decision =
-        KeyLogInput::Decide(message, GetStateID(), m_bEditorMode, shiftDown);
-    if (decision.closeInputMethod)
-        CloseKeyLogViewInputMethod(KeyLogInput::IsInputMethodMessage(message));
-    return decision.swallow;
-}
-
-void CMainFrame::InstallKeyLogInputFilter()
-{
-    if (!m_bDestroyed)
-        CKeyLogInputFilter::Install(this, KeyLogViewWidget());
-}
-
-void CMainFrame::CloseKeyLogViewInputMethod(bool again)
-{
-    // The same representation as IME_Backup and IME_Restore: the view's input-method
-    // attribute is its open status, and closing also drops a composition in progress.
-    QWidget* view = KeyLogViewWidget();
-    if (!view)
-        return;
-    const bool open = view->testAttribute(Qt::WA_InputMethodEnabled);
-    if (!open && !again)
-        return;
-    view->setAttribute(Qt::WA_InputMethodEnabled, false);
-    if (QGuiApplication::inputMethod())
-        QGuiApplication::inputMethod()->reset();
-}

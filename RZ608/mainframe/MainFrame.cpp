@@ -8,7 +8,6 @@
 #include "HandleTable.h"
 #include "KeyLogPlayer.h"
 #include "KeyLogStatusBar.h"
-#include "MainFrameKeyFilter.h"
 #include "RZDevice.h"
 #include "RZKeyDialogBar.h"
 #include "RZLCDDialogBar.h"
@@ -206,7 +205,7 @@ int CMainFrame::OnCreate()
         setWindowIcon(icon);
 
     ApplySavedBarSizes();
-    m_pKeyFilter = std::make_unique<KeyFilter>(this);
+    m_keys.InstallKeyFilter();
     m_bCreated = true;
     return 0;
 }
@@ -306,7 +305,7 @@ void CMainFrame::OnDestroy()
         return;
     m_bDestroyed = true;
     m_handOver.CloseHandOverServer();
-    m_pKeyFilter.reset();
+    m_keys.RemoveKeyFilter();
     for (uint32_t id :
          {KeyLogPlayer::kTimerNextKey, KeyLogPlayer::kTimerPauseRelease, KeyLogPlayer::kTimerAutoStop,
           TestHarnessRunner::kTimerTestBatch, kTimerAddinWait, kTimerUpdatePoll})
@@ -565,7 +564,7 @@ LRESULT CMainFrame::DispatchAppMessage(uint32_t id, WPARAM wParam, LPARAM lParam
     case WM_APP_KEY_LOG_UPDATE:
         // A key-log view was activated (or its document changed): it gets its input filter,
         // and the edit bar's record combo the document's records.
-        InstallKeyLogInputFilter();
+        m_keys.InstallKeyLogInputFilter();
         if (m_wndKeyLogBar && wParam != 0)
             m_wndKeyLogBar->m_wndRecordCombo->Refresh(reinterpret_cast<CTestKeyLogDoc*>(wParam));
         // Once a run, the first time a key log shows: the key faces for other programs.

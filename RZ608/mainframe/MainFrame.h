@@ -29,6 +29,7 @@
 #include "mainframe/MainFrameDataExchange.h"
 #include "mainframe/MainFrameDocuments.h"
 #include "mainframe/MainFrameHandOver.h"
+#include "mainframe/MainFrameKeyRouter.h"
 #include "mainframe/MainFrameLayout.h"
 #include "mainframe/MainFramePictures.h"
 #include "picture/PictureHost.h"
@@ -133,9 +134,13 @@ public:
     void UpdateTitle();
 
     // ---- Private messages (also through customEvent) ----
-    LRESULT OnKeyEvent(WPARAM wParam, LPARAM lParam);
-    LRESULT OnKeyInput(uint32_t virtualKey, LPARAM keyData);
-    void OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags);
+    // Key input (MainFrameKeyRouter.h).
+    LRESULT OnKeyEvent(WPARAM wParam, LPARAM lParam) { return m_keys.OnKeyEvent(wParam, lParam); }
+    LRESULT OnKeyInput(uint32_t virtualKey, LPARAM keyData) { return m_keys.OnKeyInput(virtualKey, keyData); }
+    void OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags)
+    {
+        m_keys.OnChar(character, repeatCount, flags);
+    }
     LRESULT OnLCDBarSize(WPARAM wParam, LPARAM lParam) { return m_layout.OnLCDBarSize(wParam, lParam); }
     LRESULT OnKeyBarSize(WPARAM index) { return m_layout.OnKeyBarSize(index); }
     // Dispatches one private message; also what customEvent does with a delivered one.
@@ -193,8 +198,9 @@ public:
     // Sets the mode alone; the Editor and Emulator commands also bring the title, the input
     // method and the view's colour along.
     void SetEditorMode(bool editor) { m_bEditorMode = editor; }
-    void IME_Backup();
-    void IME_Restore();
+
+    // ---- Key routing and the key-log view's input method (MainFrameKeyRouter.h) ----
+    MainFrameKeyRouter& Keys() { return m_keys; }
 
     // ---- Hand-over from second instances (MainFrameHandOver.h) ----
     MainFrameHandOver& HandOver() { return m_handOver; }
@@ -240,13 +246,11 @@ public:
     // ---- State display and input filter ----
     // Shows the key-log state (the key-log player's).
     void UpdateStateDisplay(int stateId);
-    // Whether a window message for the key-log view is swallowed now; in emulator mode it
-    // also closes the view's input method (KeyLogInputFilter.h has the rules).
-    bool FilterKeyLogViewInput(uint32_t message, bool shiftDown);
-    // Puts the input filter on the key-log view, once per view.
-    void InstallKeyLogInputFilter();
-    // Closes the key-log view's input method; `again` also resets a method already closed.
-    void CloseKeyLogViewInputMethod(bool again = false);
+    // Whether a window message for the key-log view is swallowed now (MainFrameKeyRouter.h).
+    bool FilterKeyLogViewInput(uint32_t message, bool shiftDown)
+    {
+        return m_keys.FilterKeyLogViewInput(message, shiftDown);
+    }
 
     // ---- Recording and playback (the key-log player's) ----
     void OnFunction47();
@@ -275,9 +279,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class KeyFilter;
-    friend class KeyFilter;
-
     bool m_bUpdateMode = false; // this run is one of a calculator update's hidden runs
 
     // Creation parts.
@@ -286,19 +287,6 @@ private:
     void AddCommand(QMenu* menu, uint32_t id, const QKeySequence& shortcut = {});
     bool CreateToolBars();
     void ApplySavedBarSizes();
-
-    // Key routing (MainFrameKeys.cpp).
-    struct KeyDecision;
-    bool FilterKeyEvent(QKeyEvent* event);
-    bool IsRoutedWindow(const QWidget* widget) const;
-    bool DecidePress(QKeyEvent* event);
-    void TypeCharacters(QKeyEvent* event);
-    bool HasActiveDocumentWindow() const;
-    LRESULT FilterKeyLogViewInput(QEvent* event);
-    void HighlightKey(LPARAM lParam);
-    QWidget* KeyLogViewWidget() const;
-    // The key event goes to the key-log view (it has the focus).
-    bool IsKeyForKeyLogView() const;
 
     // Task messages, timers (MainFrameTasks.cpp).
     void OnTaskMessageArrived(uint32_t id, WPARAM notice, LPARAM lParam);
@@ -319,7 +307,6 @@ private:
     CRZToolBar* m_wndLogBar = nullptr;
     CBitmapBar* m_wndBitmapBar = nullptr;
     CRZLCDFrame m_wndLCDFrame;
-    bool m_bImeOpen = false;
     CDeviceFactory m_DeviceFactory;
     CRZDevice* m_pDevice = nullptr;
     CStateDiagram* m_pStateDiagram;
@@ -339,7 +326,7 @@ private:
     MainFramePictures m_pictures{*this};
     MainFrameCommands m_commands{*this};
     std::unique_ptr<TimerHost> m_timers;
-    std::unique_ptr<KeyFilter> m_pKeyFilter;
+    MainFrameKeyRouter m_keys{*this};
     CRZMiniDockFrameWnd* m_pMiniDock = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
     uint32_t m_windowId = 0;

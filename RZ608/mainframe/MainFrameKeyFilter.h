@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's application-wide filter of key events (see MainFrameKeys.cpp).
-#include "MainFrame.h"
+// The main window's application-wide filter of key events (see MainFrameKeyRouter.cpp).
+#include "MainFrameKeyRouter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -30,9 +30,9 @@ struct KeySignature {
     bool operator==(const KeySignature&) const = default;
 };
 
-class CMainFrame::KeyFilter : public QObject {
+class MainFrameKeyRouter::KeyFilter : public QObject {
 public:
-    explicit KeyFilter(CMainFrame* frame) : m_frame(frame)
+    explicit KeyFilter(MainFrameKeyRouter* router) : m_router(router)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -56,7 +56,7 @@ protected:
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !m_frame->IsRoutedWindow(widget))
+        if (!widget || !m_router->IsRoutedWindow(widget))
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         // The same event again, at the parent of the widget that did not accept it.
@@ -69,11 +69,11 @@ protected:
         m_current = event;
         m_currentSignature = signature;
         m_currentReceiver = widget;
-        return m_frame->FilterKeyEvent(key);
+        return m_router->FilterKeyEvent(key);
     }
 
 private:
-    CMainFrame* m_frame;
+    MainFrameKeyRouter* m_router;
     const QEvent* m_current = nullptr;
     KeySignature m_currentSignature;
     QPointer<QWidget> m_currentReceiver;

@@ -183,7 +183,7 @@ bool CMainFrame::OnUpdateCommand(uint32_t id, CommandUi& ui)
 void CMainFrame::OnEditor()
 {
     m_bEditorMode = true;
-    IME_Restore();
+    m_keys.IME_Restore();
     UpdateTitle();
     if (CTestKeyLogView* view = GetKeyLogView())
         view->UpdateBackColor(false);
@@ -192,7 +192,7 @@ void CMainFrame::OnEditor()
 void CMainFrame::OnEmulator()
 {
     m_bEditorMode = false;
-    IME_Backup();
+    m_keys.IME_Backup();
     UpdateTitle();
     // The calculator's keys replace no selected text: the selection shrinks to its start.
     if (CTestKeyLogView* view = GetKeyLogView()) {

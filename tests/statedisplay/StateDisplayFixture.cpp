@@ -109,7 +109,7 @@ void StateDisplayTest::WatchView()
     for (QObject* target : std::initializer_list<QObject*>{
              view, view->viewport(), view->horizontalScrollBar(), view->verticalScrollBar()})
         target->installEventFilter(&m_probe);
-    m_frame->InstallKeyLogInputFilter();
+    m_frame->Keys().InstallKeyLogInputFilter();
     ASSERT_TRUE(CKeyLogInputFilter::Of(view));
     m_probe.Clear();
 }

@@ -8,6 +8,8 @@
 // key is made at the first step, so an accepted key never also runs a menu command, and
 // the second step only repeats it. A key event the first widget does not accept travels
 // on to its parents; the filter acts only where it first arrives.
+#include "MainFrameKeyRouter.h"
+
 #include "AppMessage.h"
 #include "KeyData.h"
 #include "KeyLogInputFilter.h"
@@ -34,25 +36,41 @@
 #include <QPointer>
 #include <QToolBar>
 
-bool CMainFrame::IsRoutedWindow(const QWidget* widget) const
+MainFrameKeyRouter::MainFrameKeyRouter(CMainFrame& frame) : m_frame(frame)
+{
+}
+
+MainFrameKeyRouter::~MainFrameKeyRouter() = default;
+
+void MainFrameKeyRouter::InstallKeyFilter()
+{
+    m_pKeyFilter = std::make_unique<KeyFilter>(this);
+}
+
+void MainFrameKeyRouter::RemoveKeyFilter()
+{
+    m_pKeyFilter.reset();
+}
+
+bool MainFrameKeyRouter::IsRoutedWindow(const QWidget* widget) const
 {
     const QWidget* window = widget->window();
-    if (window == this)
+    if (window == &m_frame)
         return true;
     // A floating bar is a window of its own but still part of the main window; a modal
     // dialog or a menu keeps its keys.
     const bool bar = qobject_cast<const QDockWidget*>(window) || qobject_cast<const QToolBar*>(window);
-    return bar && window->parentWidget() == this;
+    return bar && window->parentWidget() == &m_frame;
 }
 
-bool CMainFrame::HasActiveDocumentWindow() const
+bool MainFrameKeyRouter::HasActiveDocumentWindow() const
 {
-    return m_pMdiArea && m_pMdiArea->currentSubWindow();
+    return m_frame.MdiArea() && m_frame.MdiArea()->currentSubWindow();
 }
 
-bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
+bool MainFrameKeyRouter::FilterKeyEvent(QKeyEvent* event)
 {
-    if (m_bDestroyed)
+    if (m_frame.IsDestroyed())
         return false;
     ModifierState::NoteKeyEvent(*event);
     const QEvent::Type type = event->type();
@@ -61,7 +79,7 @@ bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
     if (type == QEvent::KeyRelease)
         filter.pending.valid = false;
 
-    if (m_bEditorMode && HasActiveDocumentWindow()) {
+    if (m_frame.IsEditorMode() && HasActiveDocumentWindow()) {
         // The document window edits with the keyboard; only Enter may resume a paused
         // playback.
         if (type == QEvent::KeyRelease)
@@ -75,12 +93,13 @@ bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
             }
             bool swallow = false;
             const uint32_t vk = VirtualKeyOfEvent(*event);
-            const int translated = m_pStateDiagram ? m_pStateDiagram->TranslateChar(vk & 0xFF) : 0;
+            CStateDiagram* stateDiagram = m_frame.StateDiagram();
+            const int translated = stateDiagram ? stateDiagram->TranslateChar(vk & 0xFF) : 0;
             if (translated == 2) {
-                OnFunction47();
+                m_frame.OnFunction47();
                 swallow = true;
             } else if (translated == 3) {
-                OnFunction48();
+                m_frame.OnFunction48();
                 swallow = true;
             } else {
                 swallow = FilterKeyLogViewInput(event) != 0;
@@ -138,7 +157,7 @@ bool CMainFrame::FilterKeyEvent(QKeyEvent* event)
     }
 }
 
-bool CMainFrame::DecidePress(QKeyEvent* event)
+bool MainFrameKeyRouter::DecidePress(QKeyEvent* event)
 {
     // With Alt held it is a system key: the menu bar's, never the calculator's.
     if (event->modifiers() & Qt::AltModifier)
@@ -149,7 +168,7 @@ bool CMainFrame::DecidePress(QKeyEvent* event)
     return OnKeyInput(vk, BuildKeyData(vk, event->isAutoRepeat())) != 0;
 }
 
-void CMainFrame::TypeCharacters(QKeyEvent* event)
+void MainFrameKeyRouter::TypeCharacters(QKeyEvent* event)
 {
     const QByteArray characters = CharactersOfEvent(*event);
     const LPARAM keyData = BuildKeyData(VirtualKeyOfEvent(*event), event->isAutoRepeat());
@@ -157,7 +176,7 @@ void CMainFrame::TypeCharacters(QKeyEvent* event)
         OnChar(uint8_t(c), uint32_t(keyData & 0xFFFF), uint32_t(keyData));
 }
 
-LRESULT CMainFrame::FilterKeyLogViewInput(QEvent* event)
+LRESULT MainFrameKeyRouter::FilterKeyLogViewInput(QEvent* event)
 {
     const uint32_t message = KeyLogInput::MessageOf(*event, KeyLogInput::Source::View);
     if (message == 0)
@@ -165,7 +184,7 @@ LRESULT CMainFrame::FilterKeyLogViewInput(QEvent* event)
     return FilterKeyLogViewInput(message, KeyLogInput::IsShiftDown(*event)) ? 1 : 0;
 }
 
-bool CMainFrame::IsKeyForKeyLogView() const
+bool MainFrameKeyRouter::IsKeyForKeyLogView() const
 {
     const QWidget* view = KeyLogViewWidget();
     const QWidget* focus = QApplication::focusWidget();
@@ -174,61 +193,66 @@ bool CMainFrame::IsKeyForKeyLogView() const
 
 // ---------------------------------------------------------------- handlers
 
-LRESULT CMainFrame::OnKeyEvent(WPARAM wParam, LPARAM lParam)
+LRESULT MainFrameKeyRouter::OnKeyEvent(WPARAM wParam, LPARAM lParam)
 {
     const bool press = LOWORD(wParam) != 0;
     const uint8_t keyCode = press ? uint8_t((uint32_t(lParam) - 16) & 0xFF) : 0;
     bool accepted = false;
-    if (m_pStateDiagram && !m_bDestroyed)
-        accepted = m_pStateDiagram->MouseOperation(press, keyCode) == 0;
-    if (accepted && m_pKeyLogPlayer->PauseReleaseTime() != 0)
-        m_timers->SetTimer(KeyLogPlayer::kTimerPauseRelease, uint32_t(m_pKeyLogPlayer->PauseReleaseTime()));
+    CStateDiagram* stateDiagram = m_frame.StateDiagram();
+    if (stateDiagram && !m_frame.IsDestroyed())
+        accepted = stateDiagram->MouseOperation(press, keyCode) == 0;
+    if (accepted && m_frame.Player().PauseReleaseTime() != 0)
+        m_frame.Timers().SetTimer(KeyLogPlayer::kTimerPauseRelease,
+                                  uint32_t(m_frame.Player().PauseReleaseTime()));
     if (wParam > 0xFFFF)
         HighlightKey(accepted ? LPARAM(uint32_t(lParam) << 16) : 0);
     return accepted ? 1 : 0;
 }
 
-void CMainFrame::HighlightKey(LPARAM lParam)
+void MainFrameKeyRouter::HighlightKey(LPARAM lParam)
 {
-    if (m_wndKeyBar)
-        m_wndKeyBar->SendMessageToChildren(WM_APP_KEY_HIGHLIGHT, 0, lParam);
+    if (CRZKeyDialogBar* keyBar = m_frame.KeyBar())
+        keyBar->SendMessageToChildren(WM_APP_KEY_HIGHLIGHT, 0, lParam);
 }
 
-LRESULT CMainFrame::OnKeyInput(uint32_t virtualKey, LPARAM keyData)
+LRESULT MainFrameKeyRouter::OnKeyInput(uint32_t virtualKey, LPARAM keyData)
 {
     uint8_t keyCode = 0;
-    if (!m_pStateDiagram || m_pStateDiagram->KeyInput(virtualKey, keyData, &keyCode) == 0)
+    CStateDiagram* stateDiagram = m_frame.StateDiagram();
+    if (!stateDiagram || stateDiagram->KeyInput(virtualKey, keyData, &keyCode) == 0)
         return 0;
     AppLog(LOGFLAG_KEYINPUT, "CMainFrame::OnKeyInput( 0x%08x, 0x%08x )\n", virtualKey, uint32_t(keyData));
-    return OnKeyEvent(CRZKey::kEventPress, LPARAM(kKeyIdBase + keyCode));
+    return OnKeyEvent(CRZKey::kEventPress, LPARAM(CMainFrame::kKeyIdBase + keyCode));
 }
 
-void CMainFrame::OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags)
+void MainFrameKeyRouter::OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags)
 {
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
     AppDebugLog().Log("CMainFrame::OnChar( 0x%08x / 0x%08x / 0x%08x )\n", character, repeatCount, flags);
-    if (!m_pDevice || !m_pStateDiagram || m_bDestroyed)
+    CRZDevice* device = m_frame.GetDevice();
+    CStateDiagram* stateDiagram = m_frame.StateDiagram();
+    if (!device || !stateDiagram || m_frame.IsDestroyed())
         return;
     // The device reads a zero-terminated text of one character.
     const uint8_t text[2] = {uint8_t(character & 0xFF), 0};
     uint16_t innerCode = 0;
     uint8_t flashKey = 0;
-    if (!m_pDevice->Ascii2InnerCode(text, &innerCode, &flashKey))
+    if (!device->Ascii2InnerCode(text, &innerCode, &flashKey))
         return;
     AppDebugLog().Log("Ascii2InnerCode<-( 0x%08x, 0x%08x )\n", uint32_t(innerCode), uint32_t(flashKey));
-    if (m_pStateDiagram->DirectKey(innerCode) != 0)
+    if (stateDiagram->DirectKey(innerCode) != 0)
         return;
-    HighlightKey(flashKey != 0 ? LPARAM(uint32_t(flashKey + kKeyIdBase) << 16) : 0);
+    HighlightKey(flashKey != 0 ? LPARAM(uint32_t(flashKey + CMainFrame::kKeyIdBase) << 16) : 0);
 }
 
 // ---------------------------------------------------------------- input method
 
-QWidget* CMainFrame::KeyLogViewWidget() const
+QWidget* MainFrameKeyRouter::KeyLogViewWidget() const
 {
-    return GetKeyLogView();
+    return m_frame.GetKeyLogView();
 }
 
-void CMainFrame::IME_Backup()
+void MainFrameKeyRouter::IME_Backup()
 {
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
     AppDebugLog().Log("IME_Backup()\n");
@@ -242,7 +266,7 @@ void CMainFrame::IME_Backup()
         QGuiApplication::inputMethod()->reset();
 }
 
-void CMainFrame::IME_Restore()
+void MainFrameKeyRouter::IME_Restore()
 {
     CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_KEYINPUT);
     AppDebugLog().Log("IME_Restore()\n");
@@ -251,5 +275,37 @@ void CMainFrame::IME_Restore()
         return;
     view->setAttribute(Qt::WA_InputMethodEnabled, m_bImeOpen);
     if (!m_bImeOpen && QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->reset();
+}
+
+bool MainFrameKeyRouter::FilterKeyLogViewInput(uint32_t message, bool shiftDown)
+{
+    if (m_frame.IsDestroyed())
+        return false;
+    const KeyLogInput::Decision decision =
+        KeyLogInput::Decide(message, m_frame.GetStateID(), m_frame.IsEditorMode(), shiftDown);
+    if (decision.closeInputMethod)
+        CloseKeyLogViewInputMethod(KeyLogInput::IsInputMethodMessage(message));
+    return decision.swallow;
+}
+
+void MainFrameKeyRouter::InstallKeyLogInputFilter()
+{
+    if (!m_frame.IsDestroyed())
+        CKeyLogInputFilter::Install(&m_frame, KeyLogViewWidget());
+}
+
+void MainFrameKeyRouter::CloseKeyLogViewInputMethod(bool again)
+{
+    // The same representation as IME_Backup and IME_Restore: the view's input-method
+    // attribute is its open status, and closing also drops a composition in progress.
+    QWidget* view = KeyLogViewWidget();
+    if (!view)
+        return;
+    const bool open = view->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!open && !again)
+        return;
+    view->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (QGuiApplication::inputMethod())
         QGuiApplication::inputMethod()->reset();
 }
