@@ -1,13 +1,12 @@
 #include "HandOverClient.h"
 
+#include "LocalSocketAddress.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -52,12 +51,9 @@ bool HandOverClient::WaitFor(short events, int64_t remainingMs)
 bool HandOverClient::Connect(const QString& path, int timeoutMs)
 {
     Disconnect();
-    const QByteArray encoded = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (encoded.isEmpty() || size_t(encoded.size()) + 1 > sizeof(address.sun_path))
+    sockaddr_un address;
+    if (!ToLocalSocketAddress(path, address))
         return false;
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

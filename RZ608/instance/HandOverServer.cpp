@@ -1,5 +1,6 @@
 #include "HandOverServer.h"
 
+#include "LocalSocketAddress.h"
 #include "base/AppDebugLog.h"
 
 #include <QDir>
@@ -12,24 +13,12 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 // As Qt's local server: the queue of connections not yet taken.
 constexpr int kListenBacklog = 50;
-
-bool ToAddress(const QString& path, sockaddr_un& address)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    if (size_t(encoded.size()) + 1 > sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
-    return true;
-}
 
 } // namespace
 
@@ -71,8 +60,8 @@ bool HandOverServer::Listen(const QString& path)
     QFile::remove(path);
     sockaddr_un final{}, bound{};
     QTemporaryDir folder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    if (!ToAddress(path, final) || !folder.isValid() ||
-        !ToAddress(folder.filePath(QStringLiteral("s")), bound)) {
+    if (!ToLocalSocketAddress(path, final) || !folder.isValid() ||
+        !ToLocalSocketAddress(folder.filePath(QStringLiteral("s")), bound)) {
         m_error = QStringLiteral("no socket can be made at %1").arg(path);
         return false;
     }
@@ -158,9 +147,9 @@ void HandOverServer::OnReadable(uint64_t id)
             connection.reader.Append(QByteArrayView(buffer, n));
             continue;
         }
-        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
         if (n < 0 && errno == EINTR)
             continue;
+        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
         break;
     }
     // The records that came before the other end closed are still answered as far as

@@ -1,0 +1,16 @@
+#include "LocalSocketAddress.h"
+
+#include <QFile>
+#include <cstring>
+#include <sys/socket.h>
+
+bool ToLocalSocketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || size_t(encoded.size()) + 1 > sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
+    return true;
+}
