@@ -14,9 +14,12 @@
 
 namespace HttpGet {
 
-// Raised whenever the interface below changes; a library of another version is refused.
+// Raised whenever the interface below changes. The library reports the one it was built
+// with from kVersionFunction (ProgramModule.h), and the program refuses another before it
+// calls anything else of it.
 constexpr int kInterfaceVersion = 1;
 constexpr char kLibraryName[] = "libTavrinHttp.so";
+constexpr char kVersionFunction[] = "TavrinHttpInterfaceVersion";
 constexpr char kCreateFunction[] = "TavrinCreateHttpGet";
 
 enum class Stage { Sending, Encrypted, HeadersAvailable, SecureFailure };

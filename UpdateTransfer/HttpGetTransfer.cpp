@@ -215,6 +215,11 @@ void Transfer::Done(HttpGet::Result result)
 
 } // namespace
 
+extern "C" __attribute__((visibility("default"))) int TavrinHttpInterfaceVersion()
+{
+    return HttpGet::kInterfaceVersion;
+}
+
 extern "C" __attribute__((visibility("default"))) HttpGet::Transfer* TavrinCreateHttpGet(int interfaceVersion,
                                                                                          HttpGet::Sink* sink)
 {

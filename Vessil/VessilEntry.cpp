@@ -256,7 +256,7 @@ constexpr ResourceText kFrench[] = {
      "Les caractères suivants ne peuvent pas être utilisés dans le nom d'un sous-journal.\n:\\/?*[]"},
     {kStringTable, 40034,
      "Le chemin et/ou le nom de fichier dépasse la longueur maximale autorisée par votre système "
-     "d'exploitation Windows."},
+     "d'exploitation."},
     {kStringTable, 40035,
      "Un problème est survenu pendant l'importation de %1. L'importation d'un fichier créé sur un autre "
      "modèle n'est pas prise en charge."},

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtEndian>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -172,10 +174,24 @@ bool EncodeText(QStringView text, TextCoding coding, QByteArray& out)
         out += UnicodeToCp1252(text, &lossy);
         return !lossy;
     }
-    default:
-        out += text.toUtf8();
-        return true;
+    default: {
+        // A lone surrogate has no UTF-8 form.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        out += utf8.encode(text);
+        return !utf8.hasError();
     }
+    }
+}
+
+// Without a byte-order mark the reader picks UTF-8 or Windows-1252 for the file as a
+// whole, so a write can flip that choice for every line: removing the last sequence that
+// is not UTF-8, or adding the first. Only a file of ASCII alone reads the same either way.
+bool ReadsAs(const QByteArray& data, const CodedText& coded)
+{
+    const TextCoding now = DetectCoding(data).coding;
+    if (now == coded.coding)
+        return true;
+    return std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) < 0x80; });
 }
 
 struct LineSpan {
@@ -462,11 +478,16 @@ bool IniFile::WriteString(const QString& path, const QString& section, const QSt
         const qsizetype equals = raw.indexOf(u'=');
         if (equals < 0 || Trimmed(QStringView(raw).first(equals)).compare(key, Qt::CaseInsensitive) != 0)
             continue;
+        // The key and its "=" stay as they are: every coding reads "=" from one unit of its
+        // own, so the first such unit is the decoded text's first "=".
+        qsizetype valueStart = lines[i].begin;
+        while (UnitAt(data, valueStart, coded) != u'=')
+            valueStart += coded.unit;
+        valueStart += coded.unit;
         QByteArray replacement;
-        if (!EncodeText(QStringView(raw).first(equals + 1), coded.coding, replacement) ||
-            !EncodeText(written, coded.coding, replacement))
+        if (!EncodeText(written, coded.coding, replacement))
             return false;
-        data.replace(lines[i].begin, lines[i].end - lines[i].begin, replacement);
+        data.replace(valueStart, lines[i].end - valueStart, replacement);
         sectionEntry = -2;
         break;
     }
@@ -486,6 +507,8 @@ bool IniFile::WriteString(const QString& path, const QString& section, const QSt
         if (!EncodeText(text, coded.coding, data))
             return false;
     }
+    if (!ReadsAs(data, coded))
+        return false;
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())

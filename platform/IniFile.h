@@ -49,7 +49,9 @@ public:
     // be read or written, its encoding cannot hold the value, or a name or the value
     // would change other entries: a line break anywhere, a section name holding "]",
     // a key holding "=" or starting with ";" or "[", a name empty or with blanks at
-    // either end.
+    // either end, or a file without a byte-order mark that would read in the other of
+    // UTF-8 and Windows-1252 afterwards (unless it holds ASCII alone, which reads the
+    // same in both).
     static bool WriteString(const QString& path, const QString& section, const QString& key,
                             const QString& value);
 

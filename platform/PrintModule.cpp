@@ -1,9 +1,9 @@
 #include "PrintModule.h"
 
 #include "ProgramFolder.h"
+#include "ProgramModule.h"
 
-#include <QLibrary>
-#include <memory>
+#include <dlfcn.h>
 
 namespace {
 
@@ -11,7 +11,6 @@ namespace {
 // program folder; a module is taken only from the folder in force.
 struct LoadedModule {
     QString path;
-    std::unique_ptr<QLibrary> library;
     PrintModule* module = nullptr;
 };
 
@@ -30,19 +29,20 @@ PrintModule* LoadPrintModule(QString* why)
     if (loaded.module && loaded.path == path)
         return loaded.module;
 
-    auto library = std::make_unique<QLibrary>(path);
-    const auto get = library->load()
-                         ? reinterpret_cast<GetPrintModuleFunction>(library->resolve(kGetPrintModuleExport))
-                         : nullptr;
+    QString reason;
+    void* library =
+        OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport, kPrintModuleInterfaceVersion, &reason);
+    const auto get =
+        library ? reinterpret_cast<GetPrintModuleFunction>(::dlsym(library, kGetPrintModuleExport)) : nullptr;
     PrintModule* module = get ? get() : nullptr;
     if (!module) {
+        if (library)
+            reason = QStringLiteral("%1 offers no %2").arg(path, QLatin1String(kGetPrintModuleExport));
         if (why)
-            *why = library->errorString();
-        if (library->isLoaded())
-            library->unload();
+            *why = reason;
         return nullptr;
     }
-    loaded = LoadedModule{path, std::move(library), module};
+    loaded = LoadedModule{path, module};
     return module;
 }
 

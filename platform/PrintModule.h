@@ -31,15 +31,20 @@ public:
     virtual void ReleasePrinter() = 0;
 };
 
-// The module's one export: its printing, valid while the module is loaded.
+// The module's export: its printing, valid while the module is loaded.
 extern "C" {
 using GetPrintModuleFunction = PrintModule* (*)();
 }
 inline constexpr char kGetPrintModuleExport[] = "GetPrintModule";
 inline constexpr char kPrintModuleFile[] = "libTavrinPrint.so";
+// Raised whenever the interface above changes; the module reports the one it was built
+// with under kPrintModuleVersionExport (ProgramModule.h), and another is refused.
+inline constexpr int kPrintModuleInterfaceVersion = 1;
+inline constexpr char kPrintModuleVersionExport[] = "TavrinPrintInterfaceVersion";
 
 // The module in the program folder, loaded by the first call and kept loaded; nullptr
-// when it does not load or lacks the export, with the system's reason in *why.
+// when it does not load, is of another interface version or lacks the export, with the
+// reason in *why.
 PrintModule* LoadPrintModule(QString* why = nullptr);
 // The module a call loaded, or nullptr; never loads it.
 PrintModule* LoadedPrintModule();

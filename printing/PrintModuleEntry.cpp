@@ -1,5 +1,5 @@
-// The module's export: the program's printing (platform/PrintModule.h) on the application's
-// printer and the print dialogs' seam.
+// The module's exports: its interface version, and the program's printing
+// (platform/PrintModule.h) on the application's printer and the print dialogs' seam.
 #include "PrintDialogs.h"
 #include "PrintModule.h"
 
@@ -34,4 +34,9 @@ extern "C" Q_DECL_EXPORT PrintModule* GetPrintModule()
 {
     static DialogPrintModule module;
     return &module;
+}
+
+extern "C" Q_DECL_EXPORT int TavrinPrintInterfaceVersion()
+{
+    return kPrintModuleInterfaceVersion;
 }

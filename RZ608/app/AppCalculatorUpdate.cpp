@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kMessageUpdateFailed = 63;
 constexpr int kMessageUpdateStarts = 69;
 constexpr int kMessageUpdateComplete = 70;
 constexpr int kMessageInstallAddin = 77;
@@ -51,7 +50,7 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     if (decision.updateFailed) {
         AppLog(LOGFLAG_WRAPPER, "Calculator update: no backup from the run before, or two hidden runs before "
                                 "this one; the update stops here\n");
-        CpxMessageBox::ShowMessage(kMessageUpdateFailed);
+        CpxMessageBox::ShowMessage(kMessageSystemError);
     }
     if (decision.updateMode) {
         if (decision.message69)
@@ -177,7 +176,7 @@ void CRZ608App::StartHiddenPlayback()
         StartNextUpdateRun();
     } else {
         AppLog(LOGFLAG_WRAPPER, "Calculator update: the settings cannot be saved; the update stops here\n");
-        CpxMessageBox::ShowMessage(kMessageUpdateFailed);
+        CpxMessageBox::ShowMessage(kMessageSystemError);
     }
     // Full speed; the window puts the user's interval back when the playback ends.
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;

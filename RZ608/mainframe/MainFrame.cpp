@@ -48,7 +48,6 @@
 namespace {
 
 constexpr int kMessageNoPlugin = 62;
-constexpr int kMessageNoDevice = 63;
 
 } // namespace
 
@@ -149,7 +148,7 @@ int CMainFrame::OnCreate()
                                              installed ? uint32_t(installed->m_nLogFlagRead) : 0,
                                              installed ? uint32_t(installed->m_nLogFlagTarget) : 0);
     if (!m_pDevice) {
-        CpxMessageBox::ShowMessage(kMessageNoDevice);
+        CpxMessageBox::ShowMessage(kMessageSystemError);
         return -1;
     }
     // The state machine gets the device; the device learns whether the screen is small.

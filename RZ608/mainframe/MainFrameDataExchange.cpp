@@ -40,9 +40,8 @@
 
 namespace {
 
-// Messages of the copy and paste requests: no language table (or decimal character),
-// and formulas pasted as values.
-constexpr int kMessageNoLanguage = 63;
+// Messages of the copy and paste requests: formulas pasted as values. (Without a language
+// table or decimal character they show kMessageSystemError.)
 constexpr int kMessageNotConverted = 74;
 constexpr int kMessageOutsideSheet = 75;
 constexpr int kMessageAreaTooSmall = 76;
@@ -95,7 +94,7 @@ char MainFrameDataExchange::ExchangeDecimalChar(CJRAI_Task_Copy* task, bool* sho
     char decimal = 0;
     if (LangManager::GetInstance()->GetDecimalChar(&decimal, ExchangeLanguage()) == LangManager::kDecimalOk)
         return decimal;
-    task->ShowMessage(kMessageNoLanguage);
+    task->ShowMessage(kMessageSystemError);
     if (shown63)
         *shown63 = true;
     return '.';
@@ -185,7 +184,7 @@ void MainFrameDataExchange::OnSpreadFromJorn(uint32_t notice, CJRAI_Task* task)
     if (valuesOnly || names)
         copy->ShowCellMessage(relative, column, row);
     else if (!shown)
-        copy->ShowMessage(kMessageNoLanguage); // the cells went without their formulas
+        copy->ShowMessage(kMessageSystemError); // the cells went without their formulas
 }
 
 void MainFrameDataExchange::OnSpreadToJorn(uint32_t notice, CJRAI_Task* task)

@@ -46,6 +46,11 @@ public:
                               const char* insert2);
 };
 
+// "A system error has occurred", with the advice to restart and else reinstall: what the
+// start-up, the main window and the spreadsheet exchange show when a part they need is
+// missing or broken.
+inline constexpr int kMessageSystemError = 63;
+
 // The application's message box: string 57344 as caption, the rest handed to the
 // message-box seam. code is -1 for a box that is not one of the numbered messages.
 int AppMessageBox(const QString& text, uint32_t style, int code = -1, const char* insert1 = nullptr,

@@ -138,7 +138,7 @@ constexpr ResourceText kEnglish[] = {
      "below and reinstall it.\nhttps://pdfreaders.org/"},
     {kStringTable, 40032, "The following characters cannot be used in a Key-Log record name.\n:\\/?*[]"},
     {kStringTable, 40034,
-     "The path and/or filename exceeds the maximum length allowed by your Windows operating system."},
+     "The path and/or filename exceeds the maximum length allowed by your operating system."},
     {kStringTable, 40035,
      "A problem occurred while importing %1.Note that import of a file created on another model is not "
      "supported."},

@@ -39,7 +39,7 @@ void COptionPageCopyAndPaste::OnInitDialog()
 
     m_pLanguage->setFont(m_font);
     if (LangManager::GetInstance()->GetLanguageList(m_languages) != 0)
-        CpxMessageBox::ShowMessage(kMessageNoLanguage);
+        CpxMessageBox::ShowMessage(kMessageSystemError);
     const int setting = m_pParams ? m_pParams->m_SaveParams.m_nExpressionConversionLanguage : 0;
     const int current = LangManager::EffectiveLanguage(setting);
     int selection = -1;
@@ -49,7 +49,7 @@ void COptionPageCopyAndPaste::OnInitDialog()
         m_pLanguage->addItem(QString(QChar(char16_t(fontCode & 0xFF))));
     }
     if (selection < 0)
-        CpxMessageBox::ShowMessage(kMessageNoLanguage);
+        CpxMessageBox::ShowMessage(kMessageSystemError);
     m_pLanguage->setCurrentIndex(selection);
 }
 

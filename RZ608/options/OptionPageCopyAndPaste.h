@@ -17,7 +17,6 @@ public:
     static constexpr uint32_t kDialogId = 138;
     static constexpr int IDC_PASTE_SPECIAL = 20002;
     static constexpr int IDC_LANGUAGE = 20007;
-    static constexpr int kMessageNoLanguage = 63;
 
     explicit COptionPageCopyAndPaste(CRZ608_Params* params, QWidget* parent = nullptr);
     ~COptionPageCopyAndPaste() override;

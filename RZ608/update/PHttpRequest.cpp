@@ -1,5 +1,6 @@
 #include "PHttpRequest.h"
 
+#include "ProgramModule.h"
 #include "base/AppDebugLog.h"
 
 #include <QUrl>
@@ -14,27 +15,19 @@ QString& ExtraCaFile()
     return path;
 }
 
-QByteArray& LibraryName()
-{
-    static QByteArray name = HttpGet::kLibraryName;
-    return name;
-}
-
 // The network library's function that makes transfers; null, and why in error, without
-// the library. By file name alone, so the loader looks along this executable's run path:
-// the program folder for the program, the build's program folder for the tests. Never
-// unloaded: Qt Network keeps objects of its own for the process's life.
+// the library of this interface version in the program folder. Never unloaded: Qt
+// Network keeps objects of its own for the process's life.
 HttpGet::CreateFunction LoadLibraryFunction(QString& error)
 {
-    void* library = ::dlopen(LibraryName().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        error = QString::fromLocal8Bit(::dlerror());
+    void* library = OpenProgramModule(HttpGet::kLibraryName, HttpGet::kVersionFunction,
+                                      HttpGet::kInterfaceVersion, &error);
+    if (!library)
         return nullptr;
-    }
     auto create = reinterpret_cast<HttpGet::CreateFunction>(::dlsym(library, HttpGet::kCreateFunction));
     if (!create)
         error = QStringLiteral("%1 has no %2")
-                    .arg(QString::fromUtf8(LibraryName()), QLatin1String(HttpGet::kCreateFunction));
+                    .arg(QLatin1String(HttpGet::kLibraryName), QLatin1String(HttpGet::kCreateFunction));
     return create;
 }
 
@@ -50,11 +43,6 @@ CPHttpRequest::~CPHttpRequest() = default;
 void CPHttpRequest::SetExtraCaFile(const QString& path)
 {
     ExtraCaFile() = path;
-}
-
-void CPHttpRequest::SetLibraryName(const QByteArray& name)
-{
-    LibraryName() = name;
 }
 
 void CPHttpRequest::SetTimeouts(int connectMs, int transferMs)

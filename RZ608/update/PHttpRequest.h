@@ -1,11 +1,11 @@
 #pragma once
 
 // One HTTPS GET of the update check, asynchronous on the user-interface thread. The
-// transfer itself lives in the network library (HttpGet.h), loaded on the first request
-// that passes the address checks; without that library the request logs why and does
-// nothing. The answer's first 2048 bytes are kept, whatever the HTTP status, and read as
-// a number. Completion is reported once per request, with -1 for any failure of the
-// transfer.
+// transfer itself lives in the network library (HttpGet.h), loaded from the program
+// folder on the first request that passes the address checks; without that library, or
+// with one of another interface version, the request logs why and does nothing. The
+// answer's first 2048 bytes are kept, whatever the HTTP status, and read as a number.
+// Completion is reported once per request, with -1 for any failure of the transfer.
 #include "HttpGet.h"
 #include "update/UpdateProtocol.h"
 
@@ -48,16 +48,14 @@ public:
     // Marks the request in flight and runs it on the next turn of the event loop.
     void Queue();
     // Sends the request; false (a debug line, no completion) without a host, for an
-    // address that is not https, without the network library or without TLS support. The
-    // library, and TLS with it, are loaded only for an address that passes.
+    // address that is not https, without the network library (or with one of another
+    // interface version) or without TLS support. The library, and TLS with it, are
+    // loaded only for an address that passes.
     bool Run();
 
     // Certificates (a PEM file) every later request trusts beside the system's; the
     // whole-program tests' local server is signed by such a one.
     static void SetExtraCaFile(const QString& path);
-    // The network library's file name, looked for along the executable's run path; tests
-    // name a missing one to see the check go without it.
-    static void SetLibraryName(const QByteArray& name);
 
     bool IsInFlight() const { return m_bInFlight; }
     int GetResult() const { return m_nResult; }

@@ -6,6 +6,7 @@
 #include "AppMessage.h"
 #include "../Percentile.h"
 #include "LocalHttpsServer.h"
+#include "ProgramFolder.h"
 #include "RZMessages.h"
 #include "base/AppDebugLog.h"
 #include "update/AppUpdateManager.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    // The network library is the program folder's.
+    SetProgramFolderOverride(QStringLiteral(TAVRIN_BENCH_PROGRAM_DIR));
     AppDebugLogOwner debugLog;
     QApplication app(argc, argv);
     if (!QSslSocket::supportsSsl()) {

@@ -156,6 +156,18 @@ TEST_F(CpxMessageBoxTest, FrenchModuleTranslatesTheSameCodes)
     EXPECT_EQ(boxes.Last().text, QString::fromUtf8("La mise à jour est terminée."));
 }
 
+// The program runs on more than one system: the too-long path names none of them.
+TEST_F(CpxMessageBoxTest, TooLongPathNamesNoParticularSystem)
+{
+    CpxMessageBox::ShowMessage(18, nullptr, nullptr);
+    EXPECT_EQ(boxes.Last().text,
+              "The path and/or filename exceeds the maximum length allowed by your operating system.");
+    ASSERT_TRUE(ResourceModule::LoadLanguageModule(RZ_VESSIL_PATH));
+    CpxMessageBox::ShowMessage(18, nullptr, nullptr);
+    EXPECT_EQ(boxes.Last().text, QString::fromUtf8("Le chemin et/ou le nom de fichier dépasse la longueur "
+                                                   "maximale autorisée par votre système d'exploitation."));
+}
+
 TEST_F(CpxMessageBoxTest, TextsMissingFromTheModuleStayEnglish)
 {
     ASSERT_TRUE(ResourceModule::LoadLanguageModule(PARTIAL_LANGUAGE_PATH));

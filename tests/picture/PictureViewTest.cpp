@@ -306,22 +306,43 @@ TEST_F(picture_View, PrintingIsOnePageAcrossThePageWidth)
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
+// Without the print module of this interface version in the program folder, printing
+// says it cannot start, with the reason, and uses nothing of another module.
 TEST_F(picture_View, WithoutThePrintModulePrintingSaysItCannotStart)
 {
-    // The program folder here holds no print module.
     CTestBitmapDoc* document = Shown(1);
     ASSERT_NE(document, nullptr);
-    for (uint32_t command : {Cmd::FilePrint, Cmd::FilePrintPreview}) {
-        boxes.Clear();
-        ASSERT_TRUE(ViewOf(document)->OnCommand(command)) << command;
-        ASSERT_EQ(boxes.Requests().size(), 1u) << command;
-        EXPECT_TRUE(
-            boxes.Last().text.startsWith(QStringLiteral("Failed to start print job.\nThe system reports: ")))
-            << boxes.Last().text.toStdString();
-        EXPECT_TRUE(boxes.Last().text.contains(QLatin1String(kPrintModuleFile)))
-            << boxes.Last().text.toStdString();
+    const QString mark = settings.ProgramFolderPath() + QStringLiteral("mark");
+    qputenv("TAVRIN_FOREIGN_MODULE_MARK", QFile::encodeName(mark));
+    struct Case {
+        const char* what;
+        bool foreign; // a module of another version in the program folder, else none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no module", false, kPrintModuleFile},
+        {"another interface version", true, "is of interface version 2, not 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(FOREIGN_MODULE_PATH),
+                                    settings.ProgramFolderPath() + QLatin1String(kPrintModuleFile)));
+        for (uint32_t command : {Cmd::FilePrint, Cmd::FilePrintPreview}) {
+            boxes.Clear();
+            ASSERT_TRUE(ViewOf(document)->OnCommand(command)) << command;
+            ASSERT_EQ(boxes.Requests().size(), 1u) << command;
+            const QString text = boxes.Last().text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Failed to start print job.\nThe system reports: ")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(kPrintModuleFile))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
+        }
     }
+    qunsetenv("TAVRIN_FOREIGN_MODULE_MARK");
     EXPECT_TRUE(prints.Dialogs().empty());
     EXPECT_FALSE(QFileInfo::exists(prints.PdfPath()));
     EXPECT_EQ(LoadedPrintModule(), nullptr);
+    QFile file(mark);
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("used"));
 }

@@ -351,6 +351,67 @@ TEST(IniFileWrite, KeepsUtf16)
     }
 }
 
+// The reader takes a file without a byte-order mark as UTF-8 or Windows-1252 as a whole;
+// a write that would flip that choice is refused, since every other line would read anew.
+TEST(IniFileWrite, LeavesHowTheFileReadsAsItWas)
+{
+    struct Case {
+        const char* what;
+        QByteArray before;
+        const char* section;
+        QString key;
+        QString value;
+        QByteArray after; // null: refused
+    };
+    const QString e = QStringLiteral("\u00E9");
+    const QString mojibake = QStringLiteral("\u00C3\u00A9"); // Windows-1252 bytes C3 A9
+    const QString lone = QString(QChar(0xD800));
+    const Case cases[] = {
+        {"the last bytes that are not UTF-8 go, the rest would read as UTF-8", "[S]\nk=\xE9\nold=\xC3\xA9\n",
+         "S", "k", "x", QByteArray()},
+        {"the value's Windows-1252 bytes would read as UTF-8", "[S]\nk=\xE9\n", "S", "k", mojibake,
+         QByteArray()},
+        {"the same value beside bytes that keep the file Windows-1252", "[S]\nk=\xE9\n", "S", "n", mojibake,
+         "[S]\nk=\xE9\nn=\xC3\xA9\n"},
+        {"ASCII alone reads the same either way", "[S]\nk=\xE9\nn=1\n", "S", "k", "x", "[S]\nk=x\nn=1\n"},
+        {"UTF-8 with its mark stays UTF-8 when its last bad bytes go",
+         "\xEF\xBB\xBF[S]\nk=\xE9\nold=\xC3\xA9\n", "S", "k", "x", "\xEF\xBB\xBF[S]\nk=x\nold=\xC3\xA9\n"},
+        {"UTF-8 stays UTF-8", "[S]\nk=v\nold=\xC3\xA9\n", "S", "k", e, "[S]\nk=\xC3\xA9\nold=\xC3\xA9\n"},
+        {"a lone surrogate has no UTF-8 form", "[S]\nold=\xC3\xA9\n", "S", "k", lone, QByteArray()},
+        {"nor a Windows-1252 one", "[S]\nold=\xE9\n", "S", "k", lone, QByteArray()},
+        {"UTF-16 holds it", Utf16Bytes(QStringLiteral("[S]\r\nk=v\r\n"), false), "S", "k", lone,
+         Utf16Bytes(QStringLiteral("[S]\r\nk=") + lone + QStringLiteral("\r\n"), false)},
+        {"the key keeps its bytes", "\xEF\xBB\xBF[S]\nk\xFF=old\n", "S", QStringLiteral("k\uFFFD"), "new",
+         "\xEF\xBB\xBF[S]\nk\xFF=new\n"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("coding.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.before);
+        }
+        EXPECT_EQ(IniFile::WriteString(path, c.section, c.key, c.value), !c.after.isNull());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        EXPECT_EQ(now, c.after.isNull() ? c.before : c.after);
+        const IniFile old = Loaded(c.before);
+        const IniFile written = Loaded(now);
+        for (const QString& section : old.SectionNames()) {
+            for (const QString& key : old.KeyNames(section)) {
+                if (section != c.section || key.compare(c.key, Qt::CaseInsensitive) != 0)
+                    EXPECT_EQ(written.GetString(section, key), old.GetString(section, key))
+                        << key.toStdString();
+            }
+        }
+        if (!c.after.isNull())
+            EXPECT_EQ(written.GetString(c.section, c.key), c.value);
+    }
+}
+
 TEST(IniFileWrite, RefusesWhatWouldChangeOtherEntries)
 {
     QTemporaryDir dir;

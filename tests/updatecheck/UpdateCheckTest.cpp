@@ -3,6 +3,7 @@
 // the check.
 #include "DialogRunnerGuard.h"
 #include "FakeShellOpener.h"
+#include "HttpGet.h"
 #include "LocalHttpsServer.h"
 #include "RZMessages.h"
 #include "SettingsStores.h"
@@ -18,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +63,9 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The program folder's network library, beside the rest of this test's program.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RZ_PROGRAM_DIR "/") + QLatin1String(HttpGet::kLibraryName),
+                                m_settings.ProgramFolderPath() + QLatin1String(HttpGet::kLibraryName)));
         ASSERT_TRUE(m_server.Start());
         Answer("1");
         m_app->SetProgramFolderName(QStringLiteral("Tavrin"));

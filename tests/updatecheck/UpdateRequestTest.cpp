@@ -2,13 +2,18 @@
 // failure of the transfer gives -1 with one completion and one debug line.
 #include "AppMessage.h"
 #include "LocalHttpsServer.h"
+#include "ProgramFolder.h"
 #include "PumpUntil.h"
 #include "RZMessages.h"
 #include "base/AppDebugLog.h"
 #include "update/AppUpdateManager.h"
 #include "update/UpdateAddress.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -45,9 +50,11 @@ protected:
         AppDebugLog().SetTarget(LOGTARGET_DEBUGGER);
         AppDebugLog().SetReadFlag(0xFFFFFFFFu);
         AppDebugLog().SetWriteFlag(0xFFFFFFFFu);
+        SetProgramFolderOverride(QStringLiteral(RZ_PROGRAM_DIR "/"));
     }
     void TearDown() override
     {
+        SetProgramFolderOverride({});
         CpxDebugLog::SetDebuggerSink({});
         m_logOwner.reset();
     }
@@ -175,25 +182,95 @@ TEST_F(UpdateRequestTest, EveryFailedTransferGivesMinusOneAndOneLine)
     }
 }
 
-// Without the network library the check logs why and ends quietly: no completion, no
-// request, the program goes on.
+QByteArray ReadMark(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Without the network library of this interface version in the program folder the check
+// logs why and ends quietly: no completion, no request, nothing of another library used,
+// the program goes on.
 TEST_F(UpdateRequestTest, WithoutTheNetworkLibraryTheCheckLogsAndDoesNothing)
 {
-    LocalHttpsServer server;
-    ASSERT_TRUE(server.Start());
-    server.SetAnswer(LocalHttpsServer::Answer{});
-    CPHttpRequest::SetLibraryName("libTavrinHttpGone.so");
-    Receiver receiver;
-    CAppUpdateManager manager(UpdateServiceAddress(ParseUpdateHost(server.HostText())));
-    manager.m_pReceiver = &receiver;
-    EXPECT_TRUE(manager.Start());
-    EXPECT_TRUE(PumpUntil([&] { return !manager.Request()->IsInFlight(); }));
-    CPHttpRequest::SetLibraryName(HttpGet::kLibraryName);
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(receiver.checked, 0);
-    EXPECT_EQ(manager.GetResult(), -1);
-    EXPECT_EQ(server.ConnectionCount(), 0);
-    EXPECT_TRUE(LogHas("no network library: libTavrinHttpGone.so"));
+    struct Case {
+        const char* what;
+        bool foreign; // a library of another version in the folder, else none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no library", false, "no network library: "},
+        {"another interface version", true, "is of interface version 2, not 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(m_logLock);
+            m_log.clear();
+        }
+        QTemporaryDir folder;
+        const QString mark = folder.filePath(QStringLiteral("mark"));
+        qputenv("TAVRIN_FOREIGN_MODULE_MARK", QFile::encodeName(mark));
+        if (c.foreign)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(FOREIGN_MODULE_PATH),
+                                    folder.filePath(QLatin1String(HttpGet::kLibraryName))));
+        SetProgramFolderOverride(folder.path());
+        LocalHttpsServer server;
+        ASSERT_TRUE(server.Start());
+        server.SetAnswer(LocalHttpsServer::Answer{});
+        Receiver receiver;
+        CAppUpdateManager manager(UpdateServiceAddress(ParseUpdateHost(server.HostText())));
+        manager.m_pReceiver = &receiver;
+        EXPECT_TRUE(manager.Start());
+        EXPECT_TRUE(PumpUntil([&] { return !manager.Request()->IsInFlight(); }));
+        SetProgramFolderOverride(QStringLiteral(RZ_PROGRAM_DIR "/"));
+        qunsetenv("TAVRIN_FOREIGN_MODULE_MARK");
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(receiver.checked, 0);
+        EXPECT_EQ(manager.GetResult(), -1);
+        EXPECT_EQ(server.ConnectionCount(), 0);
+        EXPECT_TRUE(LogHas("no network library: ")) << c.reason;
+        EXPECT_TRUE(LogHas(c.reason)) << c.reason;
+        EXPECT_TRUE(LogHas(HttpGet::kLibraryName));
+        EXPECT_FALSE(ReadMark(mark).contains("used"));
+    }
+}
+
+// A library of the network library's name where the loader looks for a bare name (a
+// folder on LD_LIBRARY_PATH, or the current folder through an empty entry there) is never
+// loaded: the program folder's is, and the request starts.
+TEST_F(UpdateRequestTest, ALibraryOfTheNameElsewhereNeverLoads)
+{
+    QTemporaryDir planted;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FOREIGN_MODULE_PATH),
+                            planted.filePath(QLatin1String(HttpGet::kLibraryName))));
+    struct Case {
+        const char* what;
+        QString libraryPath;
+        QString currentFolder;
+    };
+    const Case cases[] = {
+        {"a folder on the library path", planted.path(), elsewhere.path()},
+        {"the current folder, as an empty entry", elsewhere.path() + QStringLiteral("::"), planted.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mark = elsewhere.filePath(QStringLiteral("mark"));
+        QFile::remove(mark);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), c.libraryPath);
+        environment.insert(QStringLiteral("TAVRIN_FOREIGN_MODULE_MARK"), mark);
+        QProcess start;
+        start.setProcessEnvironment(environment);
+        start.setWorkingDirectory(c.currentFolder);
+        start.setProcessChannelMode(QProcess::ForwardedChannels);
+        start.start(QStringLiteral(UPDATE_START_REQUEST), {QStringLiteral(RZ_PROGRAM_DIR "/")});
+        ASSERT_TRUE(start.waitForFinished(60000));
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 0) << "the request did not start";
+        EXPECT_FALSE(QFileInfo::exists(mark)) << ReadMark(mark).toStdString();
+    }
 }
 
 } // namespace
