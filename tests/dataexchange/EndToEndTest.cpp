@@ -44,6 +44,15 @@ protected:
             data->setData(type, bytes);
         QGuiApplication::clipboard()->setMimeData(data);
     }
+    // The office suite's copy that the fixtures named name.txt, .slk and .link hold.
+    static void OfferOfficeCopy(const std::string& name)
+    {
+        const auto fixture = [&](const char* ending) { return Fixture((name + ending).c_str()); };
+        Offer({{QStringLiteral("text/plain;charset=utf-8"), fixture(".txt")},
+               {QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"Sylk\""), fixture(".slk")},
+               {QStringLiteral("application/x-openoffice-link;windows_formatname=\"Link\""),
+                fixture(".link")}});
+    }
     static QByteArray Offered(const QString& type)
     {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -91,11 +100,7 @@ TEST_F(EndToEnd, CopiedCellsCarryTheirFormula)
 
 TEST_F(EndToEnd, OfficeCellsLandWithTheirFormulasMoved)
 {
-    Offer({{QStringLiteral("text/plain;charset=utf-8"), Fixture("libreoffice_a1c5.txt")},
-           {QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"Sylk\""),
-            Fixture("libreoffice_a1c5.slk")},
-           {QStringLiteral("application/x-openoffice-link;windows_formatname=\"Link\""),
-            Fixture("libreoffice_a1c5.link")}});
+    OfferOfficeCopy("libreoffice_a1c5");
     OpenSheet();
     Keys({key::Right, key::Down, key::F2});
     EXPECT_TRUE(Messages().empty());
@@ -111,14 +116,10 @@ TEST_F(EndToEnd, OfficeCellsLandWithTheirFormulasMoved)
 
 TEST_F(EndToEnd, OfficeCellsWhoseFormulasTheCalculatorLacksLandAsTheirValues)
 {
-    // The office suite's copy of A1:E3 while it shows formulas: array formulas (C1, and
-    // D1:D2), a text function, a reference to another sheet and a text formula beside
-    // formulas the calculator has.
-    Offer({{QStringLiteral("text/plain;charset=utf-8"), Fixture("libreoffice_a1e3.txt")},
-           {QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"Sylk\""),
-            Fixture("libreoffice_a1e3.slk")},
-           {QStringLiteral("application/x-openoffice-link;windows_formatname=\"Link\""),
-            Fixture("libreoffice_a1e3.link")}});
+    // The office suite's copy of A1:E3 with its formulas display option on: array
+    // formulas (C1, and D1:D2), a text function, a reference to another sheet and a text
+    // formula beside formulas the calculator has.
+    OfferOfficeCopy("libreoffice_a1e3");
     OpenSheet();
     Keys({key::F2});
     EXPECT_EQ(Messages(), std::vector<int>{74});

@@ -327,8 +327,8 @@ TEST_F(CellPaste, TheOfficeRangeComesWithValuesAndFormulas)
 
 TEST_F(CellPaste, ACellWhoseFormulaDoesNotConvertTakesTheValueTheCopyCarries)
 {
-    // One cell at A1 of the source sheet, as the office suite copies it while it shows
-    // formulas: its text shows the formula, its SYLK record carries the value.
+    // One cell at A1 of the source sheet, as the office suite copies it with its formulas
+    // display option on: its text shows the formula, its SYLK record carries the value.
     struct Case {
         const char* shown;
         const char* record;
