@@ -60,7 +60,7 @@ void PlaceAtSource(FormulaDataGroup& group, const std::optional<LinkOrigin>& ori
 // source sheet. dialect None: there was no SYLK. knownSource: the cells stand at their
 // source-sheet positions (always in the R1C1 dialect). shape is the value table's.
 // Returns kFormulaPasteOk, NotConverted (a formula failed, was an array formula or had
-// no place in the table), OutsideSheet, AreaTooSmall or Failed (no usable formula data, an internal
-// failure, or a table that would start before the first row or column).
+// no place in the table), OutsideSheet, AreaTooSmall or Failed (no usable formula data,
+// an internal failure, or a table that would start before the first row or column).
 int PasteFormulas(FormulaDataGroup& group, SylkDialect dialect, bool knownSource, const ExcelString& english,
                   const TableShape& shape, uint8_t* area, int* capacity, int* originRow, int* originColumn);
