@@ -61,13 +61,14 @@ std::u16string ReplaceCells(
     return out;
 }
 
-// The cells of the group that have a formula, by place; the first one at a place wins.
+// The cells of the group that hold a formula (array formulas included), by place; the
+// first one at a place wins.
 std::map<Position, FormulaData*> FormulaCells(FormulaDataGroup& group, bool convertedOnly)
 {
     std::map<Position, FormulaData*> cells;
     for (int i = 0; i < group.GetCount(); ++i) {
         FormulaData* cell = group.GetAt(uint32_t(i));
-        if (cell->text.empty() || (convertedOnly && cell->failed))
+        if ((cell->text.empty() && !cell->arrayFormula) || (convertedOnly && cell->failed))
             continue;
         cells.emplace(Position(cell->row, cell->column), cell);
     }
@@ -209,7 +210,7 @@ void SubstituteFormulaValues(std::u16string& text, FormulaDataGroup& group)
         return;
     text = ReplaceCells(text,
                         [&](int row, int column, std::u16string_view cell) -> std::optional<std::u16string> {
-                            if (cell.empty() || cell[0] != u'=')
+                            if (!cell.starts_with(u"=") && !cell.starts_with(u"{="))
                                 return std::nullopt;
                             const auto found = formulas.find(Position(row, column));
                             if (found == formulas.end())
@@ -265,6 +266,13 @@ int PasteFormulas(FormulaDataGroup& group, SylkDialect dialect, bool knownSource
     bool abandoned = false;
     for (int i = 0; i < group.GetCount() && !abandoned; ++i) {
         FormulaData& cell = *group.GetAt(uint32_t(i));
+        if (cell.arrayFormula) {
+            // The calculator has no array formulas: the cell keeps the value the copy
+            // carries.
+            cell.failed = 1;
+            status = Worse(status, CONV_E_NOT_CONVERTIBLE);
+            continue;
+        }
         if (cell.text.empty())
             continue;
         // An error value says nothing about the formula: the conversion decides.

@@ -44,9 +44,10 @@ bool CollectFormulas(FormulaDataGroup& group, const uint8_t* area, int length, c
 // "=" and the formula.
 std::u16string RewriteWithFormulas(std::u16string_view text, FormulaDataGroup& group);
 
-// The office suite's dialect: a text cell that shows a formula (it starts with "=")
-// takes the value of the SYLK cell at its place that has a formula, so that the value
-// table holds values. Positions are those of the copied range.
+// The office suite's dialect: a text cell that shows a formula (it starts with "=", or
+// "{=" for an array formula) takes the value of the SYLK cell at its place that holds a
+// formula, so that the value table holds values; a cell whose formula the conversion
+// refuses keeps that value. Positions are those of the copied range.
 void SubstituteFormulaValues(std::u16string& text, FormulaDataGroup& group);
 
 // The office suite's dialect: moves each cell from its place in the copied range to its
@@ -58,8 +59,8 @@ void PlaceAtSource(FormulaDataGroup& group, const std::optional<LinkOrigin>& ori
 // the size the table needs, zero included, or 0), with the origin of the table in the
 // source sheet. dialect None: there was no SYLK. knownSource: the cells stand at their
 // source-sheet positions (always in the R1C1 dialect). shape is the value table's.
-// Returns kFormulaPasteOk, NotConverted (a formula failed or had no place in the
-// table), OutsideSheet, AreaTooSmall or Failed (no usable formula data, an internal
-// failure, or a table that would start before the first row or column).
+// Returns kFormulaPasteOk, NotConverted (a formula failed, was an array formula or had
+// no place in the table), OutsideSheet, AreaTooSmall or Failed (no usable formula data,
+// an internal failure, or a table that would start before the first row or column).
 int PasteFormulas(FormulaDataGroup& group, SylkDialect dialect, bool knownSource, const ExcelString& english,
                   const TableShape& shape, uint8_t* area, int* capacity, int* originRow, int* originColumn);

@@ -20,4 +20,5 @@ void FormulaData::Clear()
     row = 0;
     column = 0;
     failed = 0;
+    arrayFormula = false;
 }

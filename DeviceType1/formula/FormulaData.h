@@ -31,6 +31,9 @@ public:
     // The cell's value as the SYLK data gives it (a number as written, a text without
     // its quotation marks); the office suite's dialect needs it for its formula cells.
     std::string value;
+    // The cell belongs to an array formula, which no conversion takes: it has no
+    // formula text, and its value stands for it.
+    bool arrayFormula = false;
 
 private:
     std::vector<uint8_t> m_bytes;

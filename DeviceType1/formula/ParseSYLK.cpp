@@ -83,6 +83,7 @@ struct Record {
     std::optional<int32_t> column;
     bool comment = false;
     bool failed = false;
+    bool arrayFormula = false;
     std::string formula;
     std::string value;
 };
@@ -107,6 +108,11 @@ std::optional<Record> ReadRecord(std::string_view text, SylkDialect dialect)
                 return record;
             if (!rest.empty() && rest[0] == '#')
                 record.failed = true;
+            break;
+        case 'M':
+        case 'I':
+            if (dialect == SylkDialect::A1)
+                record.arrayFormula = true;
             break;
         case 'X':
             if (!(record.column = ParseIndex(rest)))
@@ -209,6 +215,7 @@ bool ParseSYLK::Parse(FormulaDataGroup* group, const char* text, uint32_t length
                 cell->row = runningRow;
                 cell->column = runningColumn;
                 cell->failed = record->failed ? 1 : 0;
+                cell->arrayFormula = record->arrayFormula;
                 cells.push_back(std::move(cell));
             }
         }

@@ -5,7 +5,10 @@
 //   source-sheet positions; the cells are read from the first "F" record on;
 // - A1 ("ID;PCALCOOO32", the office suite on Linux): A1 formulas with the source
 //   sheet's addresses and English names, cells at positions relative to the copied
-//   range; every "C" record is read, and a text value does not end its record.
+//   range; every "C" record is read, and a text value does not end its record. A cell
+//   of an array formula (its first cell has the formula in an "M" field, the others of
+//   its range an "I" field) is marked as one, without a formula: the calculator has no
+//   array formulas.
 #include "FormulaDataGroup.h"
 
 #include <cstdint>

@@ -44,6 +44,15 @@ protected:
             data->setData(type, bytes);
         QGuiApplication::clipboard()->setMimeData(data);
     }
+    // The office suite's copy that the fixtures named name.txt, .slk and .link hold.
+    static void OfferOfficeCopy(const std::string& name)
+    {
+        const auto fixture = [&](const char* ending) { return Fixture((name + ending).c_str()); };
+        Offer({{QStringLiteral("text/plain;charset=utf-8"), fixture(".txt")},
+               {QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"Sylk\""), fixture(".slk")},
+               {QStringLiteral("application/x-openoffice-link;windows_formatname=\"Link\""),
+                fixture(".link")}});
+    }
     static QByteArray Offered(const QString& type)
     {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -91,11 +100,7 @@ TEST_F(EndToEnd, CopiedCellsCarryTheirFormula)
 
 TEST_F(EndToEnd, OfficeCellsLandWithTheirFormulasMoved)
 {
-    Offer({{QStringLiteral("text/plain;charset=utf-8"), Fixture("libreoffice_a1c5.txt")},
-           {QStringLiteral("application/x-openoffice-sylk;windows_formatname=\"Sylk\""),
-            Fixture("libreoffice_a1c5.slk")},
-           {QStringLiteral("application/x-openoffice-link;windows_formatname=\"Link\""),
-            Fixture("libreoffice_a1c5.link")}});
+    OfferOfficeCopy("libreoffice_a1c5");
     OpenSheet();
     Keys({key::Right, key::Down, key::F2});
     EXPECT_TRUE(Messages().empty());
@@ -107,6 +112,38 @@ TEST_F(EndToEnd, OfficeCellsLandWithTheirFormulasMoved)
     for (int row = 4; row <= 6; ++row)
         EXPECT_TRUE(Cell(4, row)->edit.startsWith('=')) << row;
     EXPECT_TRUE(Cell(4, 4)->edit.contains("$B$1")) << Cell(4, 4)->edit.toStdString();
+}
+
+TEST_F(EndToEnd, OfficeCellsWhoseFormulasTheCalculatorLacksLandAsTheirValues)
+{
+    // The office suite's copy of A1:E3 with its formulas display option on: array
+    // formulas (C1, and D1:D2), a text function, a reference to another sheet and a text
+    // formula beside formulas the calculator has.
+    OfferOfficeCopy("libreoffice_a1e3");
+    OpenSheet();
+    Keys({key::F2});
+    EXPECT_EQ(Messages(), std::vector<int>{74});
+    struct Expected {
+        int column, row;
+        const char* edit;
+    };
+    const Expected cells[] = {
+        {3, 1, "2"},      // {=LEN(B2:B3)}
+        {4, 1, "2"},      // {=LEN(B2:B3)} over D1:D2
+        {4, 2, "3"},      //
+        {5, 1, "3"},      // =LEN(B3)
+        {3, 2, "10"},     // =$Other.A1*2, a reference the copy could not keep
+        {5, 2, "abx"},    // =B2&"x"
+        {2, 1, "=A1+A2"}, // the formulas the calculator has
+        {5, 3, "=1\u00F70"},
+    };
+    for (const Expected& c : cells) {
+        const std::optional<jorn::control::CellContent> cell = Cell(c.column, c.row);
+        ASSERT_TRUE(cell) << c.column << "," << c.row;
+        EXPECT_EQ(cell->edit, QString::fromUtf8(c.edit)) << c.column << "," << c.row;
+    }
+    EXPECT_EQ(Cell(2, 1)->shown, "7");
+    EXPECT_TRUE(Cell(1, 3)->edit.startsWith('=')) << Cell(1, 3)->edit.toStdString();
 }
 
 TEST_F(EndToEnd, ABackupGoesToTheChosenFolder)

@@ -241,12 +241,39 @@ TEST(ParseSYLK, EscapedSemicolonStaysInTheFormula)
     EXPECT_EQ(ConvertFormulaToCalc(cell, &english), CONV_E_NOT_CONVERTIBLE);
 }
 
+// The office suite writes an array formula in an "M" field of its first cell and an
+// "I" field in the others of its range: both cells are marked, without a formula, and
+// keep their values. The other dialect's records are read as they always were.
+TEST(ParseSYLK, ArrayFormulaCellsAreMarkedInTheOfficeDialect)
+{
+    const std::string office = "ID;PCALCOOO32\nC;X1;Y1;K6;R2;C1;MLEN(B2:B3)\nC;X1;Y2;K11;I;R1;C1\n"
+                               "C;X2;Y1;K3;ELEN(B3)\nE\n";
+    FormulaDataGroup group;
+    ParseSYLK parser;
+    ASSERT_TRUE(parser.Parse(&group, office.data(), uint32_t(office.size())));
+    ASSERT_EQ(group.GetCount(), 3);
+    const bool marked[] = {true, true, false};
+    const char* const values[] = {"6", "11", "3"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(group.GetAt(uint32_t(i))->arrayFormula, marked[i]) << i;
+        EXPECT_EQ(group.GetAt(uint32_t(i))->value, values[i]) << i;
+    }
+    EXPECT_EQ(CellsOf(group),
+              (std::vector<Cell>{{1, 1, "", false}, {2, 1, "", false}, {1, 2, "LEN(B3)", false}}));
+
+    const std::string windows = kHead + "C;Y1;X1;K6;MLEN(R2C2)\r\nE";
+    ASSERT_TRUE(parser.Parse(&group, windows.data(), uint32_t(windows.size())));
+    ASSERT_EQ(group.GetCount(), 1);
+    EXPECT_FALSE(group.GetAt(0)->arrayFormula);
+}
+
 TEST(FormulaData, BytesAndClear)
 {
     FormulaData cell = CellWithBytes("\x31\x32");
     cell.text = "R1C1";
     cell.row = 3;
     cell.failed = 1;
+    cell.arrayFormula = true;
     const FormulaData copy = cell;
     EXPECT_EQ(Hex(copy), "31 32");
     EXPECT_EQ(copy.text, "R1C1");
@@ -257,4 +284,5 @@ TEST(FormulaData, BytesAndClear)
     EXPECT_EQ(cell.text, "");
     EXPECT_EQ(cell.row, 0);
     EXPECT_EQ(cell.failed, 0);
+    EXPECT_FALSE(cell.arrayFormula);
 }

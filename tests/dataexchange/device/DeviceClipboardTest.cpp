@@ -325,6 +325,40 @@ TEST_F(CellPaste, TheOfficeRangeComesWithValuesAndFormulas)
     EXPECT_EQ(values.originRow, 0);
 }
 
+TEST_F(CellPaste, ACellWhoseFormulaDoesNotConvertTakesTheValueTheCopyCarries)
+{
+    // One cell at A1 of the source sheet, as the office suite copies it with its formulas
+    // display option on: its text shows the formula, its SYLK record carries the value.
+    struct Case {
+        const char* shown;
+        const char* record;
+        const char* value;
+        int message;
+        const char* formula; // the calculator bytes of a converted formula
+    };
+    const Case cases[] = {
+        {"{=LEN(B2:B3)}", "C;X1;Y1;K6;R1;C1;MLEN(B2:B3)", "6", kFormulaPasteNotConverted, ""},
+        {"{=LEN(B2:B3)}", "C;X1;Y1;K11;I;R1;C1", "11", kFormulaPasteNotConverted, ""}, // inside the array
+        {"=LEN(B3)", "C;X1;Y1;K3;ELEN(B3)", "3", kFormulaPasteNotConverted, ""},
+        {"=$#REF!.A1*2", "C;X1;Y1;K10;E$#REF!.A1*2", "10", kFormulaPasteNotConverted, ""},
+        {"=$Sheet1.B1*2", "C;X1;Y1;K8;E$Sheet1.B1*2", "8", kFormulaPasteNotConverted, ""},
+        {"=B2&\"x\"", "C;X1;Y1;K\"abx\";EB2&\"x\"", "abx", kFormulaPasteNotConverted, ""},
+        {"=1+2", "C;X1;Y1;K3;E1+2", "3", kFormulaPasteOk, "31 89 32"},
+        {"{=1+2}", "C;X1;Y1;K3;R1;C1;M1+2", "3", kFormulaPasteNotConverted, ""},
+    };
+    for (const Case& c : cases) {
+        m_clipboard.Clear();
+        m_clipboard.Offer(kUtf8Text, QByteArray(c.shown) + '\n');
+        m_clipboard.Offer(kSylk, QByteArray("ID;PCALCOOO32\n") + c.record + "\nE\n");
+        m_clipboard.Offer(kLink, QByteArray("soffice\0doc\0Sheet1.A1:A1\0calc:extref\0\0", 38));
+        const Result r = PasteCells();
+        EXPECT_EQ(r.values, c.value) << c.record;
+        EXPECT_EQ(r.message, c.message) << c.record;
+        EXPECT_EQ(r.formulas.empty() ? "" : Hex(r.formulas.substr(1)), c.formula) << c.record;
+        EXPECT_EQ(PasteCells(true).values, c.value) << "values only: " << c.record;
+    }
+}
+
 TEST_F(CellPaste, OwnFormatsAndMissingTextGiveNothing)
 {
     m_clipboard.Offer(kCodeSheet, "x");
