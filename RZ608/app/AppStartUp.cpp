@@ -13,6 +13,7 @@
 #include "UserLocale.h"
 #include "about/SplashWnd.h"
 #include "app/RZ608App.h"
+#include "app/TestHooks.h"
 #include "base/AppDebugLog.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
@@ -251,6 +252,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         CloseMainWindowAfterFailure();
         return false;
     }
+    TestHookStep("copied");
     // The engine.
     if (!StartEmulator(firstStart)) {
         CloseMainWindowAfterFailure();
@@ -312,8 +314,11 @@ int CRZ608App::ExitInstance()
     // gone) before the engine ends: no engine thread may be left waiting for one.
     const bool valid = m_StateDiagram.IsValid();
     QCoreApplication::sendPostedEvents(nullptr, AppMessageEvent::EventType());
+    if (const CMainFrame* frame = GetMainFrame(); frame && frame->IsUpdateMode())
+        TestHookStep("exiting");
     const uint32_t result = m_StateDiagram.Stop();
     AppDebugLog().Log("m_StateDiagram.Stop()<-> %d\n", int(result));
+    RecordUpdateRunEnd(result == 0);
     // The user learns of an engine that would not stop or could not save.
     if (result == STATE_E_STOP)
         CpxMessageBox::ShowMessage(kMessageStopFailed);
