@@ -46,8 +46,8 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     const bool backupFolderFormed = GetBackupFolder(backupFolder);
     const UpdateBackup backup(backupFolder);
     const BackupState backupState = backupFolderFormed ? backup.State() : BackupState::None;
-    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted,
-                                    backupState, IsNtPlatform(), m_nHiddenRunsBefore);
+    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted, backupState,
+                                    IsNtPlatform(), m_nHiddenRunsBefore);
     m_bBackupMissing = backupState != BackupState::Saved;
     // What run 1 cannot clear away it would mark as its own backup.
     if (m_UpdateDecision.clearBackup && !backup.Clear()) {
@@ -208,8 +208,9 @@ void CRZ608App::RecordUpdateRunEnd(bool calculatorSaved)
     // A playback cut short, or a calculator that could not save, leaves the backup as it
     // was: the next run, or the user's next start, does this run's work again.
     if (!frame->Player().UpdatePlayCompleted() || !calculatorSaved) {
-        AppLog(LOGFLAG_WRAPPER, "Calculator update: the playback did not end (%d) or the calculator did not "
-                                "save (%d); nothing is marked\n",
+        AppLog(LOGFLAG_WRAPPER,
+               "Calculator update: the playback did not end (%d) or the calculator did not "
+               "save (%d); nothing is marked\n",
                frame->Player().UpdatePlayCompleted() ? 1 : 0, calculatorSaved ? 1 : 0);
         return;
     }

@@ -20,8 +20,7 @@ UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, Back
             return decision;
         }
         decision.message69 = !restarted;
-        decision.copyPredecessor =
-            needed && ntPlatform && uint32_t(useRomVer) < uint32_t(kOwnDataRomVersion);
+        decision.copyPredecessor = needed && ntPlatform && uint32_t(useRomVer) < uint32_t(kOwnDataRomVersion);
         decision.updateMode = true;
         decision.keep = !whole;
         // What run 1 finds there is a cut-off save or an ended update's: it goes, so that
