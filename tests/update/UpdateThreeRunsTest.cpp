@@ -20,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -362,12 +363,20 @@ TEST_P(UpdateRunKilledTest, TheUsersNextStartsEndTheUpdateWithTheMemory)
     ASSERT_EQ(m_killed.size(), 1u) << "no run reached " << at.step;
     EXPECT_TRUE(done()) << "the update did not end";
 
+    // Every run ends well. One exception: the run after the killed one finds the killed
+    // run gone but may still find its lock held while the system has not yet reaped it
+    // (message 27, exit 1); the user's next start takes the update up, as after any
+    // failed start.
     std::vector<QString> boxes;
+    std::map<qint64, std::vector<QString>> boxesOf;
     for (const JournalLine& line : Journal()) {
-        if (line.what.startsWith("exit "))
-            EXPECT_EQ(line.what, "exit code=0") << line.pid;
-        else if (line.what.startsWith("box "))
+        if (line.what.startsWith("box ")) {
             boxes.push_back(line.what.section(' ', 1, 1));
+            boxesOf[line.pid].push_back(boxes.back());
+        } else if (line.what.startsWith("exit ") && line.what != "exit code=0") {
+            EXPECT_EQ(boxesOf[line.pid], std::vector<QString>{"code=27"})
+                << line.pid << " " << line.what.toStdString();
+        }
         EXPECT_FALSE(line.what.startsWith("dialog ")) << "a dialog in a run of the update";
     }
     EXPECT_LE(std::count(boxes.begin(), boxes.end(), "code=70"), 1);
