@@ -7,6 +7,8 @@
 #include "ProgramFolder.h"
 #include "app/CommandLine.h"
 #include "app/RZ608App.h"
+#include "app/TestHooks.h"
+#include "app/UpdateBackup.h"
 #include "base/AppDebugLog.h"
 #include "calcupdate/CalculatorUpdate.h"
 #include "documents/RecentFileList.h"
@@ -25,7 +27,6 @@ constexpr int kMessageUpdateStarts = 69;
 constexpr int kMessageUpdateComplete = 70;
 constexpr int kMessageInstallAddin = 77;
 constexpr int kMessageAddinFailed = 78;
-constexpr char kBackupFile[] = "BACKUP.v2m";
 constexpr char kBackupSaveLog[] = "BKUPSAV1.v1k";
 constexpr char kBackupLoadLog[] = "BKUPLOD1.v1k";
 
@@ -42,19 +43,28 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     QString backupFolder;
     const bool backupFolderFormed = GetBackupFolder(backupFolder);
-    const bool backupExists = backupFolderFormed && QFileInfo(backupFolder + kBackupFile).isFile();
-    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted,
-                                    backupExists, IsNtPlatform(), m_nHiddenRunsBefore);
+    const UpdateBackup backup(backupFolder);
+    const BackupState backupState = backupFolderFormed ? backup.State() : BackupState::None;
+    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted, backupState,
+                                    IsNtPlatform(), m_nHiddenRunsBefore);
+    m_bBackupMissing = backupState != BackupState::Saved;
+    // What run 1 cannot clear away it would mark as its own backup.
+    if (m_UpdateDecision.clearBackup && !backup.Clear()) {
+        AppLog(LOGFLAG_WRAPPER, "Calculator update: the backup folder cannot be cleared\n");
+        m_UpdateDecision = UpdateDecision{};
+        m_UpdateDecision.updateFailed = true;
+    }
     const UpdateDecision& decision = m_UpdateDecision;
-    m_bBackupMissing = !backupExists;
     if (decision.updateFailed) {
         AppLog(LOGFLAG_WRAPPER, "Calculator update: no backup from the run before, or two hidden runs before "
                                 "this one; the update stops here\n");
         CpxMessageBox::ShowMessage(kMessageSystemError);
     }
+    if (decision.message69)
+        CpxMessageBox::ShowMessage(kMessageUpdateStarts);
+    // The user's files are as they were.
+    TestHookStep("decided");
     if (decision.updateMode) {
-        if (decision.message69)
-            CpxMessageBox::ShowMessage(kMessageUpdateStarts);
         QString userData;
         if (GetUserEmulatorDataFolder(userData))
             CopyUserROMImage(userData);
@@ -66,9 +76,10 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     if (decision.removeBackup) {
         if (!backupFolderFormed)
             return false;
-        // Only the backup and then the folder if it is empty: nothing else of the user's.
-        QFile::remove(backupFolder + kBackupFile);
-        QDir().rmdir(backupFolder);
+        if (!backup.Remove())
+            AppLog(LOGFLAG_WRAPPER, "Calculator update: the backup is not all removed; the next start "
+                                    "tries again\n");
+        TestHookStep("backup-removed");
     }
     if (CMainFrame* frame = GetMainFrame())
         frame->SetUpdateMode(decision.updateMode);
@@ -77,7 +88,7 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
 
 bool CRZ608App::IsRunAfterUpdate() const
 {
-    return m_nRestartProcessId != 0 && !m_UpdateDecision.updateMode && !m_UpdateDecision.updateFailed;
+    return m_UpdateDecision.updateComplete;
 }
 
 void CRZ608App::OfferAddins()
@@ -182,6 +193,41 @@ void CRZ608App::StartHiddenPlayback()
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     frame->Player().SetSavedPlayingInterval(saved.m_nPlayingInterval);
     saved.m_nPlayingInterval = 0;
+    TestHookStep("playing");
     // Straight to the window: a play that cannot start still ends the run.
     frame->OnFunction47();
+}
+
+void CRZ608App::RecordUpdateRunEnd(bool calculatorSaved)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->IsUpdateMode())
+        return;
+    TestHookStep("stopped");
+    // A playback cut short, or a calculator that could not save, leaves the backup as it
+    // was: the next run, or the user's next start, does this run's work again.
+    if (!frame->Player().UpdatePlayCompleted() || !calculatorSaved) {
+        AppLog(LOGFLAG_WRAPPER,
+               "Calculator update: the playback did not end (%d) or the calculator did not "
+               "save (%d); nothing is marked\n",
+               frame->Player().UpdatePlayCompleted() ? 1 : 0, calculatorSaved ? 1 : 0);
+        return;
+    }
+    QString backupFolder, userData;
+    if (!GetBackupFolder(backupFolder) || !GetUserEmulatorDataFolder(userData))
+        return;
+    const UpdateBackup backup(backupFolder);
+    bool marked;
+    if (m_bBackupMissing) {
+        marked = backup.MarkSaved();
+    } else {
+        QStringList images;
+        for (const QString& image : RamImageNames())
+            images.append(userData + QLatin1Char('/') + image);
+        marked = backup.MarkRestored(images);
+    }
+    AppLog(LOGFLAG_WRAPPER, "Calculator update: %s %s\n", m_bBackupMissing ? "backup" : "restore",
+           marked ? "marked" : "not marked");
+    if (marked)
+        TestHookStep("marked");
 }

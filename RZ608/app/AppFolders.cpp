@@ -177,6 +177,14 @@ bool CRZ608App::FillUserFolders(bool keep)
     return true;
 }
 
+QStringList CRZ608App::RamImageNames()
+{
+    QStringList names;
+    for (const char* image : kRAMImages)
+        names.append(QLatin1String(image));
+    return names;
+}
+
 bool CRZ608App::CopyPredecessorData()
 {
     QString predecessorData, userData;

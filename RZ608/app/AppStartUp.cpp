@@ -13,8 +13,11 @@
 #include "UserLocale.h"
 #include "about/SplashWnd.h"
 #include "app/RZ608App.h"
+#include "app/TestHooks.h"
 #include "base/AppDebugLog.h"
+#include "documents/AtomicSaveFile.h"
 #include "documents/CRZDocManager.h"
+#include "documents/DocumentTexts.h"
 #include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
 #include "instance/HandOverReader.h"
@@ -43,6 +46,29 @@ constexpr uint16_t kAddinLoadKey = 48;
 
 constexpr char kLaunchLockName[] = "RZ608_launch_exclusive";
 constexpr char kLanguageModule[] = "libVessil.so";
+
+// Why the file cannot be written, as a document's save meets it: a temporary file made
+// beside it and a byte written, the file itself left as it is.
+FileException WriteFailureOf(const QString& path)
+{
+    AtomicSaveFile probe;
+    try {
+        probe.Open(path);
+        const char byte = 0;
+        probe.Write(&byte, 1);
+    } catch (const FileException& error) {
+        return error;
+    }
+    return FileException(FileException::generic, path);
+}
+
+// Told as a document's failed save is: the file and the reason.
+void ReportSettingsNotSaved(const QString& path)
+{
+    AppLog(LOGFLAG_WRAPPER, "The settings could not be saved: %s\n", path.toUtf8().constData());
+    const FileException error = WriteFailureOf(path);
+    AppMessageBox(SaveFailureText(path, &error), MB_OK | MB_ICONEXCLAMATION);
+}
 
 } // namespace
 
@@ -251,6 +277,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         CloseMainWindowAfterFailure();
         return false;
     }
+    TestHookStep("copied");
     // The engine.
     if (!StartEmulator(firstStart)) {
         CloseMainWindowAfterFailure();
@@ -312,22 +339,37 @@ int CRZ608App::ExitInstance()
     // gone) before the engine ends: no engine thread may be left waiting for one.
     const bool valid = m_StateDiagram.IsValid();
     QCoreApplication::sendPostedEvents(nullptr, AppMessageEvent::EventType());
+    if (const CMainFrame* frame = GetMainFrame(); frame && frame->IsUpdateMode())
+        TestHookStep("exiting");
     const uint32_t result = m_StateDiagram.Stop();
     AppDebugLog().Log("m_StateDiagram.Stop()<-> %d\n", int(result));
+    RecordUpdateRunEnd(result == 0);
     // The user learns of an engine that would not stop or could not save.
     if (result == STATE_E_STOP)
         CpxMessageBox::ShowMessage(kMessageStopFailed);
     else if (!valid)
         CpxMessageBox::ShowMessage(kMessageEngineError);
     // Only settings that start-up loaded are written back: an early exit must not
-    // put the defaults over the user's.
+    // put the defaults over the user's. The first file that cannot be written is told.
+    QString unsaved;
+    const auto note = [&unsaved](bool written, const QString& profile) {
+        if (!written && unsaved.isEmpty())
+            unsaved = ProfileStore(profile).FileName();
+    };
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     if (!m_strNextModel.isEmpty() && saved.IsAppProfileLoaded()) {
         saved.m_strModelName = m_strNextModel;
-        saved.SaveAppProfile(m_strProgramFolder);
+        note(saved.SaveAppProfile(m_strProgramFolder), m_strProgramFolder);
     }
-    if (m_bSettingsLoaded)
-        m_Params.Save();
+    if (m_bSettingsLoaded) {
+        note(m_Params.Save(), CurrentProfileName());
+        if (m_pRecentFileList)
+            note(m_pRecentFileList->WriteList(), CurrentProfileName());
+    }
+    // Once, in the interface's language. The calculator update's hidden runs hold no
+    // change of the user's, and told their own failure to save (63).
+    if (const CMainFrame* frame = GetMainFrame(); !unsaved.isEmpty() && !(frame && frame->IsUpdateMode()))
+        ReportSettingsNotSaved(unsaved);
     // The next start may run as the first instance again.
     if (m_hLaunchMutex) {
         release_exclusive_launch_handle(m_hLaunchMutex);
@@ -343,9 +385,6 @@ int CRZ608App::ExitInstance()
     // A start that never printed loads nothing to release.
     if (PrintModule* printing = LoadedPrintModule())
         printing->ReleasePrinter();
-    // Like the settings, the recent-file list is written only when start-up read it.
-    if (m_bSettingsLoaded && m_pRecentFileList)
-        m_pRecentFileList->WriteList();
     return 0;
 }
 

@@ -77,6 +77,8 @@ public:
     // The installed emulator data and SD card into the user's folders; keep leaves
     // existing files alone. Without keep, UseRomVer becomes Rom and the RAM images go.
     bool FillUserFolders(bool keep);
+    // The calculator's memory in the user's emulator data: the RAM images' names.
+    static QStringList RamImageNames();
     // The earlier generation's emulator data over the user's, then UseRomVer := 520.
     bool CopyPredecessorData();
     // Installed emulator data without a ROM image in INIT: the base model's is used, for
@@ -221,12 +223,12 @@ public:
 
     // --- Calculator update and add-ins (AppCalculatorUpdate.cpp) ---------------------------
     // At start-up, once the folders are known: decides from UseRomVer, Rom, the restart and
-    // the backup file; shows 63 or 69, copies the user ROM image and the earlier
-    // generation's data, removes the backup after an update, and sets the main window's
+    // what the backup folder holds (UpdateBackup); clears what run 1 must not take for its
+    // own backup, shows 63 or 69, copies the user ROM image and the earlier generation's
+    // data, removes the backup once the restore has ended, and sets the main window's
     // update mode. False ends start-up.
     bool DecideCalculatorUpdate(bool restarted);
-    // A restarted run that is neither a hidden one nor a failed one: the run after an
-    // update.
+    // A restarted run that found the restore ended: the run after an update.
     bool IsRunAfterUpdate() const;
     // At start-up, before the user's copies are made: on the run after an update, for a
     // model with userROM 1, each add-in beside the program is offered (message 77) and
@@ -244,6 +246,11 @@ public:
     // played at full speed. When the settings cannot be saved the update ends with message
     // 63 and no next run is started: the next run could not tell where the update stands.
     void StartHiddenPlayback();
+    // At exit, once the engine has stopped (calculatorSaved: it saved the calculator's
+    // memory): an update run whose playback went through marks its work done, run 1 the
+    // backup whole, run 2 the memory restored. Anything else marks nothing, and the next
+    // start does the run's work again.
+    void RecordUpdateRunEnd(bool calculatorSaved);
     const UpdateDecision& GetUpdateDecision() const { return m_UpdateDecision; }
 
     // --- Update check (AppUpdateCheck.cpp) -----------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "DialogRunner.h"
 #include "MessageBoxes.h"
+#include "ProcessLauncher.h"
 #include "app/RZ608App.h"
 #include "base/CommandIds.h"
 #include "mainframe/MainFrame.h"
@@ -12,9 +13,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <map>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +46,42 @@ void Journal(const QString& line)
 {
     AppendLine("TAVRIN_TEST_JOURNAL", line);
 }
+
+// Appends "step <name>" under the journal's lock and returns how many times any run has
+// reached the step, this time included; 0 without a journal.
+int JournalStep(const QString& step)
+{
+    const QByteArray path = qgetenv("TAVRIN_TEST_JOURNAL");
+    if (path.isEmpty())
+        return 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    ::flock(fd, LOCK_EX);
+    const QByteArray tail = " step " + step.toUtf8();
+    int count = 1;
+    QFile journal(QFile::decodeName(path));
+    if (journal.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : journal.readAll().split('\n'))
+            count += line.endsWith(tail) ? 1 : 0;
+    }
+    const QByteArray line = "pid=" + Pid().toUtf8() + tail + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return count;
+}
+
+// The next run is started as ever, and the journal says so first.
+class JournalledLauncher final : public ProcessLauncher {
+public:
+    bool StartDetached(const QString& program, const QStringList& arguments,
+                       const QString& workingDirectory) const override
+    {
+        Journal(QStringLiteral("launch ") + arguments.join(QLatin1Char(' ')));
+        return SystemProcessLauncher().StartDetached(program, arguments, workingDirectory);
+    }
+};
 
 class TestBoxes final : public MessageBoxPresenter {
 public:
@@ -87,6 +126,8 @@ void InstallTestHooks()
         SetMessageBoxPresenter(&boxes);
     }
     if (qEnvironmentVariableIsSet("TAVRIN_TEST_JOURNAL")) {
+        static JournalledLauncher launcher;
+        ProcessLauncher::SetCurrent(&launcher);
         SetDialogRunner([](QDialog& dialog) {
             Journal(QStringLiteral("dialog ") + dialog.objectName());
             return IDCANCEL;
@@ -117,6 +158,18 @@ void TestHookExit(int exitCode)
     Journal(QStringLiteral("exit code=%1").arg(exitCode));
 }
 
+void TestHookStep(const char* step)
+{
+    const QString name = QString::fromUtf8(step);
+    const int count = JournalStep(name);
+    // "<step>#<n>", or "<step>" for the first time.
+    const QStringList halt = qEnvironmentVariable("TAVRIN_TEST_HALT_AT").split(QLatin1Char('#'));
+    if (count == 0 || halt.front() != name || count != (halt.size() > 1 ? halt[1].toInt() : 1))
+        return;
+    Journal(QStringLiteral("halt step=") + name);
+    ::raise(SIGSTOP);
+}
+
 #else
 
 void InstallTestHooks()
@@ -129,6 +182,9 @@ void TestHookStartedUp(CRZ608App&)
 {
 }
 void TestHookExit(int)
+{
+}
+void TestHookStep(const char*)
 {
 }
 

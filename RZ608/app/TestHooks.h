@@ -17,6 +17,12 @@
 //                                    told to exit (command 57665), once
 //   TAVRIN_TEST_CA_FILE=<file>       the certificates in the PEM file are trusted as well
 //                                    (the server's certificate is still verified)
+//   TAVRIN_TEST_HALT_AT=<step>#<n>   with the journal: the n-th time any run reaches the
+//                                    step (counted in the journal, 1 without "#n"), the run
+//                                    notes "halt step=<step>" and stops itself (SIGSTOP),
+//                                    for the test to kill it there
+// With the journal, every step a run reaches ("step <name>") and every run it starts
+// ("launch") are noted as well.
 #include <QStringList>
 
 class CRZ608App;
@@ -27,3 +33,8 @@ void TestHookStart(const QStringList& arguments);
 // After a start-up that went through.
 void TestHookStartedUp(CRZ608App& app);
 void TestHookExit(int exitCode);
+// A named step of a run, where a test may stop it: the calculator update's decision
+// ("decided"), the user's copies ("copied"), the hidden playback's start ("playing"), an
+// update run's exit before the engine stops ("exiting") and after ("stopped"), its mark
+// ("marked"), the backup's removal ("backup-removed").
+void TestHookStep(const char* step);

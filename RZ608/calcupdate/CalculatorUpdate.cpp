@@ -4,25 +4,33 @@
 #include <QFileInfo>
 #include <algorithm>
 
-UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, bool backupExists,
+UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, BackupState backup,
                             bool ntPlatform, int hiddenRunsBefore)
 {
     UpdateDecision decision;
     decision.firstStart = useRomVer == 0;
     const bool needed = uint32_t(useRomVer) < uint32_t(rom);
-    if (needed && useRomVer != 0) {
-        if (restarted && (!backupExists || hiddenRunsBefore >= kMaxHiddenRuns)) {
+    // Run 2 recorded the new ROM but its restore never ended: the backup still holds the
+    // memory, and run 2 runs again.
+    const bool restorePending = !needed && useRomVer == rom && backup == BackupState::Saved;
+    if ((needed && useRomVer != 0) || restorePending) {
+        const bool whole = backup == BackupState::Saved;
+        if (restarted && (!whole || hiddenRunsBefore >= kMaxHiddenRuns)) {
             decision.updateFailed = true;
             return decision;
         }
         decision.message69 = !restarted;
-        decision.copyPredecessor = ntPlatform && uint32_t(useRomVer) < uint32_t(kOwnDataRomVersion);
+        decision.copyPredecessor = needed && ntPlatform && uint32_t(useRomVer) < uint32_t(kOwnDataRomVersion);
         decision.updateMode = true;
-        decision.keep = !backupExists;
+        decision.keep = !whole;
+        // What run 1 finds there is a cut-off save or an ended update's: it goes, so that
+        // only this run's playback can leave a backup to mark.
+        decision.clearBackup = !whole && backup != BackupState::None;
     } else if (needed) {
         decision.keep = false;
     } else {
-        decision.removeBackup = restarted;
+        decision.removeBackup = backup == BackupState::Restored;
+        decision.updateComplete = restarted && backup == BackupState::Restored;
     }
     return decision;
 }

@@ -6,10 +6,21 @@
 
 // The calculator update's decisions, as pure functions of what start-up knows: the
 // recorded and the installed ROM versions, whether this run was started by the one
-// before, whether that run's backup exists; and the add-ins beside the program.
+// before, what the backup folder holds; and the add-ins beside the program.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+
+// What the backup folder tells of the update. A run may be killed at any point, so only
+// what a run has marked counts: the backup is whole once run 1 marked it after its
+// playback had ended, and the memory is back once run 2 marked it after the calculator
+// had saved its memory on the new ROM.
+enum class BackupState {
+    None,     // nothing of the update's there
+    Unmarked, // a backup file nobody marked (a save cut off, or an older program's)
+    Saved,    // a whole backup whose restore has not ended yet
+    Restored, // the restore ended; the backup is no longer needed
+};
 
 struct UpdateDecision {
     bool firstStart = false;      // no ROM version recorded yet: the installed data overwrites
@@ -17,21 +28,26 @@ struct UpdateDecision {
     bool keep = true;             // the copies keep the user's files
     bool message69 = false;       // the update starts at the user's start
     bool copyPredecessor = false; // the earlier generation's data comes in first
-    bool removeBackup = false;    // the run after the update removes the backup
+    bool removeBackup = false;    // the restore has ended: the backup goes
     // A restarted run that still needs the update but finds no backup (the run before
     // could not make one), or that two hidden runs in a row came before (the second could
-    // not record the new ROM). It shows message 63 and runs as a normal start, so the runs
-    // never chain on without end; the user's next start tries again.
+    // not record the new ROM or did not finish its restore). It shows message 63 and runs
+    // as a normal start, so the runs never chain on without end; the user's next start
+    // tries again.
     bool updateFailed = false;
+    bool clearBackup = false;    // run 1 starts from an empty backup folder
+    bool updateComplete = false; // the run after the update: add-ins, message 70
 
     bool operator==(const UpdateDecision&) const = default;
 };
 
 // An update is needed when the recorded version is below the installed one, compared
-// unsigned, and one was recorded. The earlier generation's data is taken on NT platforms
-// for a recorded version below 520. hiddenRunsBefore is how many hidden runs in a row
-// led to this restarted one (the restart's command line tells it).
-UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, bool backupExists,
+// unsigned, and one was recorded; it is still under way when the recorded version is the
+// installed one and a whole backup was never marked restored (run 2 ended early), and
+// then run 2 runs again. The earlier generation's data is taken on NT platforms for a
+// recorded version below 520. hiddenRunsBefore is how many hidden runs in a row led to
+// this restarted one (the restart's command line tells it).
+UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, BackupState backup,
                             bool ntPlatform, int hiddenRunsBefore = 0);
 
 // The update takes two hidden runs; a run after as many is never hidden again.

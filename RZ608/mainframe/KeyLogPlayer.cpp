@@ -397,6 +397,8 @@ void KeyLogPlayer::OnStateRequest(const StateReq& request)
         WaitTimeReleasePause();
         break;
     case REQ_AUTO_STOP:
+        if (m_bUpdatePlayIssued)
+            m_bUpdateKeyFailed = true;
         if (!IsTestMode()) {
             m_frame.Timers().SetTimer(kTimerAutoStop, 1);
             break;
@@ -526,6 +528,7 @@ void KeyLogPlayer::EndOfKeyList()
     // calculation the last key started.
     m_frame.Timers().SetTimer(kTimerAutoStop, uint32_t(m_nNextPlayWait));
     m_bTestKeyListEnded = true;
+    m_bUpdateKeyListEnded = m_bUpdatePlayIssued;
     if (IsTestMode())
         m_frame.Timers().SetTimer(TestHarnessRunner::kTimerTestBatch, 1000);
 }
@@ -752,6 +755,7 @@ void KeyLogPlayer::CheckUpdateRunEnd()
     if (Machine()->GetStateID() != STATE_STOP || Machine()->GetRequestedState() != STATE_STOP ||
         Machine()->IsEmulatorBusy())
         return;
+    m_bUpdatePlayCompleted = m_bUpdateKeyListEnded && !m_bUpdateKeyFailed;
     EndUpdateRun();
 }
 

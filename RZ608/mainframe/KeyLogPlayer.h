@@ -60,6 +60,10 @@ public:
     void TimeOut_AutoStop();
     // The calculator update's playback: ends the run once, when it is over.
     void CheckUpdateRunEnd();
+    // The calculator update's playback went through every key of its key log, no key
+    // ended in an error (the engine then ends the play itself), and the calculator came
+    // back to Stop and idle: what the key log asks of the calculator is done.
+    bool UpdatePlayCompleted() const { return m_bUpdatePlayCompleted; }
 
     // ---- State display ----
     // Shows the key-log state: status pane, pause auto-release, key buttons, the end of
@@ -128,4 +132,7 @@ private:
     bool m_bUpdatePlayIssued = false;
     bool m_bUpdatePlayRetry = false;
     bool m_bUpdateRunEnded = false;
+    bool m_bUpdateKeyListEnded = false;
+    bool m_bUpdateKeyFailed = false;
+    bool m_bUpdatePlayCompleted = false;
 };

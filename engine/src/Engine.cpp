@@ -347,6 +347,9 @@ bool Engine::LoadStep()
     std::memcpy(m_infoRam.get() + INFORAM_QxOsVersion_raw, os.constData(), size_t(os.size()));
     m_infoRam[INFORAM_QxOsVersion_raw + uint32_t(os.size())] = 0;
 
+    // The memory images' saves of runs killed while saving left their temporary files.
+    MemoryImage::RemoveLeftTemporaries(m_config.ramImagePath);
+    MemoryImage::RemoveLeftTemporaries(m_config.cpuImagePath);
     std::optional<MemoryRecord> memory;
     std::optional<CpuRecord> cpu;
     if (const auto bytes = MemoryImage::ReadWhole(m_config.ramImagePath))

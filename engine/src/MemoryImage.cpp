@@ -1,7 +1,9 @@
 #include "MemoryImage.h"
 
 #include "FileSync.h"
+#include "ProcessProbe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -317,10 +319,30 @@ std::optional<MemoryRecord> MemoryImage::DecodeMemoryFile(const QByteArray& byte
     return m;
 }
 
+void MemoryImage::RemoveLeftTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    if (target.fileName().isEmpty())
+        return;
+    const QString prefix = target.fileName() + QLatin1String(".tmp");
+    const QDir folder = target.absoluteDir();
+    const qint64 own = ::getpid();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool number = false;
+        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&number);
+        if (number && pid > 0 && pid != own && !ProcessProbe::Current().IsProcessAlive(pid))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 int MemoryImage::WriteAtomically(const QString& path, const QByteArray& bytes)
 {
     // Written beside the target and renamed over it: a crash or a full disk leaves either
-    // the old file or the new one, never a truncated one.
+    // the old file or the new one, never a truncated one; a temporary file a killed save
+    // left goes with the next save.
+    RemoveLeftTemporaries(path);
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".tmp" + QByteArray::number(qint64(::getpid()));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -55,7 +55,13 @@ public:
 
     // File helpers. Write results: 0, or the engine's error code: 23 access denied, 24 write
     // failure, 26 any other failure.
+    // A save writes "<name>.tmp<pid>" beside the file first, and first removes what
+    // earlier saves of the same file left there (RemoveLeftTemporaries).
     static int WriteAtomically(const QString& path, const QByteArray& bytes);
+    // The temporary files beside path that saves of processes that have gone left behind
+    // (a process killed while it saved): each is removed. Those of a process still alive,
+    // this one included, stay: another running instance may be saving.
+    static void RemoveLeftTemporaries(const QString& path);
     static std::optional<QByteArray> ReadWhole(const QString& path, qint64 limit = 4 * 1024 * 1024);
 };
 

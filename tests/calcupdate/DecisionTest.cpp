@@ -6,64 +6,78 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
+// The fields a decision sets; every other one, keep included, is false.
+using Field = bool UpdateDecision::*;
+constexpr Field First = &UpdateDecision::firstStart, Mode = &UpdateDecision::updateMode,
+                Keep = &UpdateDecision::keep, M69 = &UpdateDecision::message69,
+                Predecessor = &UpdateDecision::copyPredecessor, Remove = &UpdateDecision::removeBackup,
+                Failed = &UpdateDecision::updateFailed, Clear = &UpdateDecision::clearBackup,
+                Complete = &UpdateDecision::updateComplete;
+
+UpdateDecision Decision(const std::vector<Field>& set)
+{
+    UpdateDecision decision;
+    decision.keep = false;
+    for (Field field : set)
+        decision.*field = true;
+    return decision;
+}
+
 TEST(DecideUpdateTest, TheThreeRunsAndTheirNeighbours)
 {
+    using enum BackupState;
     struct Case {
         const char* what;
         int32_t useRomVer;
         int32_t rom;
         bool restarted;
-        bool backup;
-        UpdateDecision expected;
+        BackupState backup;
+        int hiddenRunsBefore;
+        std::vector<Field> expected;
     };
-    // firstStart, updateMode, keep, message69, copyPredecessor, removeBackup, updateFailed
     const Case cases[] = {
-        {"first start", 0, 610, false, false, {true, false, false, false, false, false, false}},
-        {"run 1", 600, 610, false, false, {false, true, true, true, false, false, false}},
-        {"run 2", 600, 610, true, true, {false, true, false, false, false, false, false}},
-        {"run 2 again at the user's start",
-         600,
-         610,
-         false,
-         true,
-         {false, true, false, true, false, false, false}},
-        {"restarted without a backup fails",
-         600,
-         610,
-         true,
-         false,
-         {false, false, true, false, false, false, true}},
-        {"run 3", 610, 610, true, true, {false, false, true, false, false, true, false}},
-        {"a normal start keeps a backup",
-         610,
-         610,
-         false,
-         true,
-         {false, false, true, false, false, false, false}},
-        {"earlier generation", 3, 610, false, false, {false, true, true, true, true, false, false}},
-        {"installed ROM older", 610, 600, false, false, {false, false, true, false, false, false, false}},
-        {"recorded -1 is above every ROM",
-         -1,
-         610,
-         false,
-         false,
-         {false, false, true, false, false, false, false}},
+        {"first start", 0, 610, false, None, 0, {First}},
+        {"run 1", 600, 610, false, None, 0, {Mode, Keep, M69}},
+        {"run 2", 600, 610, true, Saved, 1, {Mode}},
+        {"run 3", 610, 610, true, Restored, 2, {Keep, Remove, Complete}},
+        {"run 2 again at the user's start", 600, 610, false, Saved, 0, {Mode, M69}},
+        {"restarted without a backup fails", 600, 610, true, None, 1, {Keep, Failed}},
+        {"earlier generation", 3, 610, false, None, 0, {Mode, Keep, M69, Predecessor}},
+        {"installed ROM older", 610, 600, false, None, 0, {Keep}},
+        {"recorded -1 is above every ROM", -1, 610, false, None, 0, {Keep}},
+        // After two hidden runs in a row a third is never decided, backup or not.
+        {"a third hidden run", 600, 610, true, Saved, 2, {Keep, Failed}},
+        // A backup nobody marked whole is no backup: run 1 clears it and makes its own,
+        // and the run it started must not load it.
+        {"run 1 over a cut-off backup", 600, 610, false, Unmarked, 0, {Mode, Keep, M69, Clear}},
+        {"run 2 after a cut-off backup", 600, 610, true, Unmarked, 1, {Keep, Failed}},
+        // An ended update's backup left behind when a newer ROM comes: a new backup.
+        {"run 1 over an ended update", 600, 610, false, Restored, 0, {Mode, Keep, M69, Clear}},
+        {"run 2 after an ended update", 600, 610, true, Restored, 1, {Keep, Failed}},
+        // Run 2 recorded the new ROM but its restore did not end: run 2 again, hidden,
+        // unless two hidden runs came before; the backup stays meanwhile.
+        {"run 3 before the restore ended", 610, 610, true, Saved, 2, {Keep, Failed}},
+        {"the user's start before the restore ended", 610, 610, false, Saved, 0, {Mode, M69}},
+        {"the run that start started", 610, 610, true, Saved, 1, {Mode}},
+        // The run after the restore was cut off before removing the backup: the user's
+        // start removes it, without calling the update complete.
+        {"the user's start after the restore ended", 610, 610, false, Restored, 0, {Keep, Remove}},
+        // Nothing marked restored: never called complete, nothing removed.
+        {"restarted, no backup", 610, 610, true, None, 2, {Keep}},
+        {"restarted, a backup nobody marked", 610, 610, true, Unmarked, 2, {Keep}},
+        {"a normal start keeps an unmarked backup", 610, 610, false, Unmarked, 0, {Keep}},
+        {"recorded above installed, a whole backup", 620, 610, false, Saved, 0, {Keep}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecideUpdate(c.useRomVer, c.rom, c.restarted, c.backup, true), c.expected) << c.what;
+        EXPECT_EQ(DecideUpdate(c.useRomVer, c.rom, c.restarted, c.backup, true, c.hiddenRunsBefore),
+                  Decision(c.expected))
+            << c.what;
     // Off the NT platforms the earlier generation is never copied.
-    EXPECT_FALSE(DecideUpdate(3, 610, false, false, false).copyPredecessor);
-    // After two hidden runs in a row a third is never decided, backup or not; after one,
-    // run 2 goes on; the run after a good update is not touched.
-    EXPECT_EQ(DecideUpdate(600, 610, true, true, true, 2),
-              (UpdateDecision{false, false, true, false, false, false, true}));
-    EXPECT_EQ(DecideUpdate(600, 610, true, true, true, 1),
-              (UpdateDecision{false, true, false, false, false, false, false}));
-    EXPECT_EQ(DecideUpdate(610, 610, true, true, true, 2),
-              (UpdateDecision{false, false, true, false, false, true, false}));
+    EXPECT_FALSE(DecideUpdate(3, 610, false, None, false).copyPredecessor);
 }
 
 TEST(FindAddinsTest, TenExactV1aNamesOfTwelveBytesAtMostInByteOrder)

@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "SettingsStores.h"
 #include "ShellTestSupport.h"
+#include "app/UpdateBackup.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogDoc.h"
 
@@ -96,6 +97,20 @@ protected:
     }
     static QString BackupFolder() { return UserData() + "/T2W7R4E1"; }
     static QString BackupFile() { return BackupFolder() + "/BACKUP.v2m"; }
+    static QString Mark(const char* name) { return BackupFolder() + "/" + name; }
+
+    // A backup as the runs leave it: the file, with the marks of the state.
+    static void WriteBackup(BackupState state, const QByteArray& content = "backup")
+    {
+        ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+        QFile backup(BackupFile());
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write(content);
+        if (state == BackupState::Saved || state == BackupState::Restored)
+            ASSERT_TRUE(QFile(Mark(UpdateBackup::kSavedMark)).open(QIODevice::WriteOnly));
+        if (state == BackupState::Restored)
+            ASSERT_TRUE(QFile(Mark(UpdateBackup::kRestoredMark)).open(QIODevice::WriteOnly));
+    }
 
     void WriteUserProject(const std::string& faults)
     {
@@ -201,6 +216,7 @@ TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
     ASSERT_TRUE(RunsToItsEnd());
     Exit();
     ASSERT_TRUE(QFileInfo(BackupFile()).isFile());
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
 
     // Run 2: the installed data overwrites the user's, the memory is loaded back.
     ASSERT_TRUE(Start(true, 1));
@@ -214,6 +230,7 @@ TEST_F(UpdateRunsTest, ThreeRunsUpdateTheCalculatorAndTidyUp)
     ASSERT_EQ(m_launcher.Launches().size(), 2u);
     EXPECT_EQ(m_launcher.Launches().back().arguments.back(), "-hiddenrun=2");
     EXPECT_EQ(ProfileInt("UseRomVer"), kRom);
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Restored);
 
     // Run 3: shown, tidy, told; a recent file of before is gone.
     ASSERT_TRUE(m_settings.WriteProfile("Lumbra", m_settings.ReadProfile("Lumbra") +
@@ -271,6 +288,50 @@ TEST_F(UpdateRunsTest, AHiddenRunEndsWithoutItsKeyLogAndTheChainStopsWithoutABac
     Exit();
 }
 
+// Run 2's restore fails (the backup reads back as damaged): nothing is marked, so the run
+// after it does not call the update complete and the backup stays until a restore ends.
+TEST_F(UpdateRunsTest, ARestoreThatFailsKeepsTheBackupUntilOneEnds)
+{
+    ASSERT_TRUE(Start(false));
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    QFile backup(BackupFile());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    const QByteArray whole = backup.readAll();
+    backup.close();
+    WriteBackup(BackupState::Saved, "damaged");
+
+    ASSERT_TRUE(Start(true, 1));
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+    EXPECT_EQ(ProfileInt("UseRomVer"), kRom);
+
+    // The run it started: message 63 instead of 70, a normal run, the backup kept.
+    m_boxes.Clear();
+    ASSERT_TRUE(Start(true, 2));
+    EXPECT_FALSE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(Codes(), std::vector<int>{63});
+    Close();
+    Exit();
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+
+    // The user's next start restores again, hidden; the run after it ends the update.
+    WriteBackup(BackupState::Saved, whole);
+    m_boxes.Clear();
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPLOD1.v1k");
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Restored);
+    ASSERT_TRUE(Start(true, 1));
+    EXPECT_FALSE(QFileInfo::exists(BackupFolder()));
+    EXPECT_EQ(Codes(), (std::vector<int>{69, 70}));
+    Close();
+    Exit();
+}
+
 // The profile becomes unwritable once start-up has read it (a folder takes its place,
 // which stops root as well): a hidden run cannot record where the update stands.
 class UnwritableProfile : public QObject {
@@ -316,11 +377,7 @@ TEST_F(UpdateRunsTest, AHiddenRunThatCannotSaveTheSettingsStartsNoFurtherRun)
 // hidden again. Message 63, a normal run on the user's data, nothing started.
 TEST_F(UpdateRunsTest, NoRunIsTheThirdHiddenOneInARow)
 {
-    ASSERT_TRUE(QDir().mkpath(BackupFolder()));
-    QFile backup(BackupFile());
-    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
-    backup.write("backup");
-    backup.close();
+    WriteBackup(BackupState::Saved);
     ASSERT_TRUE(Start(true, 2));
     CMainFrame* frame = m_app->GetMainFrame();
     EXPECT_FALSE(frame->IsUpdateMode());
@@ -358,10 +415,7 @@ protected:
         m_previousBoxes = SetMessageBoxPresenter(&m_hookedBoxes);
         ASSERT_TRUE(
             m_settings.WriteProfile("Lumbra", "[Params]\nUseRomVer=" + QByteArray::number(kRom) + "\n"));
-        ASSERT_TRUE(QDir().mkpath(BackupFolder()));
-        QFile backup(BackupFile());
-        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
-        backup.write("backup");
+        WriteBackup(BackupState::Restored);
     }
 
     void TearDown() override
@@ -497,10 +551,7 @@ TEST_F(AddinRunTest, AFailedOrMissingResultIsToldAndTheUsersOwnFileStays)
         Exit();
         jorn::control::Reset();
         // The next case starts as the run after an update again.
-        ASSERT_TRUE(QDir().mkpath(BackupFolder()));
-        QFile backup(BackupFile());
-        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
-        backup.write("backup");
+        WriteBackup(BackupState::Restored);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include "MemoryImage.h"
+#include "ProcessProbe.h"
 #include "RomImage.h"
 #include "SyncWatch.h"
 #include "WithoutDacOverride.h"
@@ -93,6 +94,31 @@ TEST_F(engine_Memory, UntrustworthyImagesGiveAColdStart)
         ASSERT_EQ(Terminate(), 0u);
         m_recorder.SetHandler(JRAI_TASK_CHECK, nullptr);
     }
+}
+
+// A run killed while it saved its memory images leaves "<image>.tmp<pid>" beside them. The
+// next start removes those of processes that have gone, never those of a live one (another
+// instance may be saving), nor files that only look alike.
+TEST_F(engine_Memory, AStartRemovesTheTemporaryFilesOfKilledSaves)
+{
+    const qint64 gone = 4100001, alive = 4100002;
+    FunctionProcessProbe probe([&](int64_t pid) { return pid == alive; });
+    ScopedProcessProbe scoped(probe);
+    const auto name = [&](const char* image, const QString& suffix) {
+        return m_data + "/" + image + ".tmp" + suffix;
+    };
+    const QStringList left = {name("Qelvo2RAM.mem", QString::number(gone)),
+                              name("Qelvo2RAMCPU.mem", QString::number(gone))};
+    const QStringList kept = {name("Qelvo2RAM.mem", QString::number(alive)), name("Qelvo2RAM.mem", "x1"),
+                              name("Qelvo2RAM.mem", ""), m_data + "/Other.mem.tmp" + QString::number(gone)};
+    for (const QString& file : left + kept)
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly)) << file.toStdString();
+    Start();
+    for (const QString& file : left)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(Terminate(), 0u);
 }
 
 TEST_F(engine_Memory, ASaveIntoAReadOnlyFolderIsReportedBeforeTerminateReturns)

@@ -4,7 +4,9 @@
 #include "DialogRunnerGuard.h"
 #include "Parvel.h"
 #include "ProcessProbe.h"
+#include "ResourceModule.h"
 #include "ShellTestSupport.h"
+#include "WithoutDacOverride.h"
 #include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
 #include "keylog/CTestKeyLogDoc.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -321,6 +324,64 @@ TEST_F(shell_StartUp, ExitReportsAStopThatFailsAndSavesTheNextModel)
     EXPECT_EQ(Codes(), std::vector<int>{64});
     EXPECT_TRUE(m_settings.ReadProfile("Tavrin").contains("ModelName=Other"));
     EXPECT_TRUE(LockIsFree());
+}
+
+// Settings the exit cannot write are told once, as a document's failed save is: the
+// first file that failed and why, in the interface's language.
+TEST_F(shell_StartUp, ExitTellsOnceWhichSettingsFileCannotBeSavedAndWhy)
+{
+    const QString folder = QFileInfo(m_settings.ProfilePath("Lumbra")).absolutePath();
+    const QString model = m_settings.ProfilePath("Lumbra"), program = m_settings.ProfilePath("Tavrin");
+    const QByteArray locked = QFile::encodeName(folder);
+    struct Case {
+        const char* what;
+        bool french;
+        bool nextModel;      // the program-folder profile is written first
+        bool folderInTheWay; // in the model profile's place; else the folder is read-only
+        const QString& file; // the one named
+        const char* text;    // the report's first and last lines
+    };
+    const Case cases[] = {
+        {"a read-only folder, the next model chosen", false, true, false, program,
+         "Failed to save document.\n%1\nThe folder or the file is read-only, or you may not write there."},
+        {"the same in French", true, false, false, model,
+         "Impossible d'enregistrer le document.\n%1\nLe dossier ou le fichier est en lecture seule, ou vous "
+         "n'avez pas le droit d'y écrire."},
+        {"a folder in the model profile's place", false, true, true, model,
+         "Failed to save document.\n%1\nA folder of that name is in the way."},
+    };
+    UseBuiltProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
+        if (c.nextModel)
+            m_app->SetNextModel("Lumbra");
+        m_app->GetMainFrame()->close();
+        if (c.folderInTheWay)
+            ASSERT_TRUE(QFile::remove(model) && QDir().mkpath(model));
+        else
+            ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
+        if (c.french)
+            ASSERT_TRUE(ResourceModule::LoadLanguageModule(RZ_VESSIL_PATH));
+        m_boxes.Clear();
+        {
+            WithoutDacOverride asAnyUser;
+            m_app->ExitInstance();
+        }
+        ResourceModule::UnloadLanguageModule();
+        ASSERT_EQ(::chmod(locked.constData(), 0755), 0);
+        if (c.folderInTheWay)
+            ASSERT_TRUE(QDir(model).removeRecursively());
+        ASSERT_EQ(m_boxes.Requests().size(), 1u);
+        EXPECT_EQ(m_boxes.Last().code, -1);
+        EXPECT_EQ(m_boxes.Last().style, uint32_t(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_EQ(m_boxes.Last().text, QString::fromUtf8(c.text).arg(c.file));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"Lumbra.ini", "Tavrin.ini"}).mid(c.folderInTheWay ? 1 : 0))
+            << "nothing left behind";
+        SeedUserSettings();
+    }
 }
 
 TEST_F(shell_StartUp, ExitReportsAnEngineErrorOfTheRun)

@@ -1,7 +1,9 @@
 // The calculator update as a user meets it: the program, installed with a newer ROM and
 // two add-ins beside it, is started once; it runs three times, the first two hidden, and
-// the user's calculator keeps its memory on the new ROM. Real processes on a temporary
-// installation and home; the runs tell their course through the test hooks' journal.
+// the user's calculator keeps its memory on the new ROM. And when a run is killed at any
+// step of the three, the user starts the program again until the update is done, and the
+// memory is still there. Real processes on a temporary installation and home; the runs
+// tell their course through the test hooks' journal, and stop where a test kills them.
 #include "LocalHttpsServer.h"
 #include "PumpUntil.h"
 
@@ -13,9 +15,14 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +128,108 @@ protected:
         return environment;
     }
 
+    // What the runs need for this test: the journal, the answers to the boxes, a quick
+    // calculator, an exit right after a shown run's start-up.
+    QProcessEnvironment RunEnvironment() const
+    {
+        QProcessEnvironment environment = Environment();
+        environment.insert("TAVRIN_TEST_JOURNAL", Path("journal.txt"));
+        environment.insert("TAVRIN_TEST_BOXES", Path("journal.txt"));
+        environment.insert("TAVRIN_TEST_BOX_ANSWERS", "77=6,7");
+        environment.insert("TAVRIN_TEST_QUIT_AFTER_STARTUP", "1");
+        environment.insert("TAVRIN_TEST_CA_FILE", LocalHttpsServer::CertificateFolder() + "/ca.pem");
+        environment.insert("JORNAPPIF_OVERRIDES", Path("overrides.ini"));
+        QFile overrides(Path("overrides.ini"));
+        EXPECT_TRUE(overrides.open(QIODevice::WriteOnly));
+        overrides.write("[Calculator]\nBootMs=0\n");
+        return environment;
+    }
+
+    // The user starts the program.
+    void StartAsTheUser(const QProcessEnvironment& environment)
+    {
+        auto& run = m_userRuns.emplace_back(std::make_unique<QProcess>());
+        run->setProcessEnvironment(environment);
+        run->setWorkingDirectory(Path("home"));
+        // A file, not a pipe: the runs after the first inherit its output, and a pipe would
+        // close with the first run (their next write would end them by SIGPIPE).
+        run->setStandardOutputFile(Path("output.txt"), QIODevice::Append);
+        run->setStandardErrorFile(Path("output.txt"), QIODevice::Append);
+        run->start(Program() + "Tavrin", {"-nTavrin"});
+        ASSERT_TRUE(run->waitForStarted(10000));
+    }
+
+    // Until every run the user and the runs started has ended. A run that stops itself
+    // at a step (TAVRIN_TEST_HALT_AT) is handed to atHalt, then killed.
+    bool AllRunsEnd(const std::function<void()>& atHalt = {})
+    {
+        const bool ended = PumpUntil(
+            [&] {
+                size_t starts = 0, launches = 0, ends = 0;
+                for (const JournalLine& line : Journal()) {
+                    starts += line.what.startsWith("start argv=");
+                    launches += line.what.startsWith("launch ");
+                    ends += line.what.startsWith("exit ");
+                    if (line.what.startsWith("halt ") && m_killed.insert(line.pid).second) {
+                        if (atHalt)
+                            atHalt();
+                        EXPECT_EQ(::kill(pid_t(line.pid), SIGKILL), 0);
+                    }
+                }
+                return starts == m_userRuns.size() + launches && ends + m_killed.size() == starts;
+            },
+            240000);
+        for (const auto& run : m_userRuns)
+            run->waitForFinished(10000);
+        if (!ended)
+            ShowOutput();
+        return ended;
+    }
+
+    void ShowJournal() const
+    {
+        QFile file(Path("journal.txt"));
+        if (file.open(QIODevice::ReadOnly))
+            std::cout << "---- journal ----\n" << file.readAll().toStdString() << "-----------------\n";
+    }
+
+    void ShowOutput() const
+    {
+        QFile output(Path("output.txt"));
+        if (output.open(QIODevice::ReadOnly))
+            std::cout << "---- output, last part ----\n"
+                      << output.readAll().right(6000).toStdString() << "\n";
+    }
+
+    // The calculator on a copy of the user's data.
+    QString UserCalculator(const QString& keys) const
+    {
+        const QString copy = Path("copy");
+        QDir(copy).removeRecursively();
+        QDirIterator it(UserData(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            QDir().mkpath(QFileInfo(copy + source.mid(UserData().size())).absolutePath());
+            QFile::copy(source, copy + source.mid(UserData().size()));
+        }
+        return Demo(copy, keys);
+    }
+
+    // The user's memory on the new ROM: Ans 7 (on every screen), 42 in cell A1.
+    void ExpectTheMemoryOnTheNewRom() const
+    {
+        const QString sheet = UserCalculator("MENU,2");
+        EXPECT_TRUE(sheet.contains("Ans: 7") && sheet.contains("42")) << sheet.toStdString();
+        EXPECT_TRUE(UserCalculator("MENU,4").contains(kNewOs));
+    }
+
+    int UseRomVer() const
+    {
+        return QSettings(Path("config") + "/QELVO/Lumbra.ini", QSettings::IniFormat)
+            .value("Params/UseRomVer")
+            .toInt();
+    }
+
     QString Demo(const QString& data, const QString& keys) const
     {
         QProcess demo;
@@ -148,52 +257,15 @@ protected:
 
     QTemporaryDir m_root;
     LocalHttpsServer m_server;
+    std::vector<std::unique_ptr<QProcess>> m_userRuns;
+    std::set<qint64> m_killed;
 };
 
 TEST_F(UpdateThreeRunsTest, UpdateThreeRunsKeepTheCalculatorsMemory)
 {
-    QProcessEnvironment environment = Environment();
-    environment.insert("TAVRIN_TEST_JOURNAL", Path("journal.txt"));
-    environment.insert("TAVRIN_TEST_BOXES", Path("journal.txt"));
-    environment.insert("TAVRIN_TEST_BOX_ANSWERS", "77=6,7");
-    environment.insert("TAVRIN_TEST_QUIT_AFTER_STARTUP", "1");
-    environment.insert("TAVRIN_TEST_CA_FILE", LocalHttpsServer::CertificateFolder() + "/ca.pem");
-    environment.insert("JORNAPPIF_OVERRIDES", Path("overrides.ini"));
-    {
-        QFile overrides(Path("overrides.ini"));
-        ASSERT_TRUE(overrides.open(QIODevice::WriteOnly));
-        overrides.write("[Calculator]\nBootMs=0\n");
-    }
-    QProcess first;
-    first.setProcessEnvironment(environment);
-    first.setWorkingDirectory(Path("home"));
-    // A file, not a pipe: the runs after the first inherit its output, and a pipe would
-    // close with the first run (their next write would end them by SIGPIPE).
-    first.setStandardOutputFile(Path("output.txt"));
-    first.setStandardErrorFile(Path("output.txt"), QIODevice::Append);
-    first.start(Program() + "Tavrin", {"-nTavrin"});
-    ASSERT_TRUE(first.waitForStarted(10000));
-
-    const auto exits = [&] {
-        int n = 0;
-        for (const JournalLine& line : Journal())
-            n += line.what.startsWith("exit");
-        return n;
-    };
-    const bool ended = PumpUntil([&] { return exits() == 3; }, 240000);
-    first.waitForFinished(10000);
-    // The journal, for whoever reads the test's output.
-    {
-        QFile file(Path("journal.txt"));
-        if (file.open(QIODevice::ReadOnly))
-            std::cout << "---- journal ----\n" << file.readAll().toStdString() << "-----------------\n";
-    }
-    if (!ended) {
-        QFile output(Path("output.txt"));
-        if (output.open(QIODevice::ReadOnly))
-            std::cout << "---- output, last part ----\n"
-                      << output.readAll().right(6000).toStdString() << "\n";
-    }
+    StartAsTheUser(RunEnvironment());
+    const bool ended = AllRunsEnd();
+    ShowJournal();
     ASSERT_TRUE(ended) << "three runs did not end";
 
     // Three runs, each started by the one before and going on only after its exit.
@@ -246,21 +318,90 @@ TEST_F(UpdateThreeRunsTest, UpdateThreeRunsKeepTheCalculatorsMemory)
     EXPECT_FALSE(QFile::exists(UserData() + "/AddA.v1a"));
     EXPECT_FALSE(QFile::exists(UserData() + "/AddB.v1a"));
 
-    // The calculator on a copy of the user's data: its memory on the new ROM.
-    const auto demo = [&](const QString& keys) {
-        const QString copy = Path("copy");
-        QDir(copy).removeRecursively();
-        QDirIterator it(UserData(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            QDir().mkpath(QFileInfo(copy + source.mid(UserData().size())).absolutePath());
-            QFile::copy(source, copy + source.mid(UserData().size()));
-        }
-        return Demo(copy, keys);
-    };
-    EXPECT_TRUE(demo("").contains("Ans: 7"));
-    EXPECT_TRUE(demo("MENU,2").contains("42"));
-    EXPECT_TRUE(demo("MENU,4").contains(kNewOs));
+    // The calculator's memory on the new ROM.
+    ExpectTheMemoryOnTheNewRom();
 }
+
+// A run killed at a step: the n-th time any run reaches it.
+struct KilledAt {
+    const char* step;
+    const char* what;
+    // The backup file as a calculator that writes in place leaves it, cut off halfway.
+    bool cutBackup = false;
+};
+
+void PrintTo(const KilledAt& at, std::ostream* out)
+{
+    *out << at.step;
+}
+
+class UpdateRunKilledTest : public UpdateThreeRunsTest, public ::testing::WithParamInterface<KilledAt> {};
+
+TEST_P(UpdateRunKilledTest, TheUsersNextStartsEndTheUpdateWithTheMemory)
+{
+    const KilledAt& at = GetParam();
+    SCOPED_TRACE(at.what);
+    QProcessEnvironment environment = RunEnvironment();
+    environment.insert("TAVRIN_TEST_HALT_AT", at.step);
+    const QString backup = UserData() + "/T2W7R4E1/BACKUP.v2m";
+    const auto atHalt = [&] {
+        if (!at.cutBackup)
+            return;
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << "no backup to cut";
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    };
+    // The user starts the program until the update is done, three times at most.
+    const auto done = [&] { return UseRomVer() == 610 && !QFileInfo::exists(UserData() + "/T2W7R4E1"); };
+    bool ended = true;
+    for (int start = 0; start < 3 && ended && !done(); ++start) {
+        StartAsTheUser(environment);
+        ended = AllRunsEnd(atHalt);
+    }
+    ShowJournal();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(m_killed.size(), 1u) << "no run reached " << at.step;
+    EXPECT_TRUE(done()) << "the update did not end";
+
+    // Every run ends well. One exception: the run after the killed one finds the killed
+    // run gone but may still find its lock held while the system has not yet reaped it
+    // (message 27, exit 1); the user's next start takes the update up, as after any
+    // failed start.
+    std::vector<QString> boxes;
+    std::map<qint64, std::vector<QString>> boxesOf;
+    for (const JournalLine& line : Journal()) {
+        if (line.what.startsWith("box ")) {
+            boxes.push_back(line.what.section(' ', 1, 1));
+            boxesOf[line.pid].push_back(boxes.back());
+        } else if (line.what.startsWith("exit ") && line.what != "exit code=0") {
+            EXPECT_EQ(boxesOf[line.pid], std::vector<QString>{"code=27"})
+                << line.pid << " " << line.what.toStdString();
+        }
+        EXPECT_FALSE(line.what.startsWith("dialog ")) << "a dialog in a run of the update";
+    }
+    EXPECT_LE(std::count(boxes.begin(), boxes.end(), "code=70"), 1);
+    ExpectTheMemoryOnTheNewRom();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, UpdateRunKilledTest,
+    ::testing::Values(KilledAt{"decided#1", "run 1, told the update starts"},
+                      KilledAt{"exiting#1", "run 1, its backup half written", true},
+                      KilledAt{"stopped#1", "run 1, its backup made, not yet marked"},
+                      KilledAt{"marked#1", "run 1, its backup marked"},
+                      KilledAt{"decided#2", "run 2, before the new ROM's data comes in"},
+                      KilledAt{"copied#2", "run 2, the memory images deleted, the ROM not recorded"},
+                      KilledAt{"playing#2",
+                               "run 2, the ROM recorded and run 3 started, the restore not played"},
+                      KilledAt{"exiting#2", "run 2, the restore played, the memory not saved"},
+                      KilledAt{"stopped#2", "run 2, the memory saved, the restore not marked"},
+                      KilledAt{"marked#2", "run 2, the restore marked"},
+                      KilledAt{"decided#3", "run 3, before the backup is removed"},
+                      KilledAt{"backup-removed#1", "run 3, the backup removed, the update not told"}),
+    [](const ::testing::TestParamInfo<KilledAt>& info) {
+        QString name = QString::fromLatin1(info.param.step);
+        name.replace('#', '_').replace('-', '_');
+        return name.toStdString();
+    });
 
 } // namespace
