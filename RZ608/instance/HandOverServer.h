@@ -13,6 +13,11 @@
 // handler, whose result is sent back; a malformed stream is logged and its connection
 // closed, and the server carries on.
 //
+// At most kMaxConnections connections are open at a time; one more is closed at once.
+// When the process has no descriptor left to accept with, the server stops listening
+// until a connection of its own closes or kAcceptPauseMs have passed, rather than being
+// woken again and again by the connection it cannot take.
+//
 // User-interface thread only.
 #include "HandOverReader.h"
 
@@ -24,6 +29,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 
 class HandOverServer : public QObject {
     Q_OBJECT
@@ -31,6 +37,8 @@ public:
     using Handler = std::function<int32_t(const HandOverRecord& record)>;
 
     static constexpr const char* kName = "RZ608_main_frame";
+    static constexpr size_t kMaxConnections = 8;
+    static constexpr int kAcceptPauseMs = 250;
     // The socket's full path: the temporary folder and the name.
     static QString SocketPath();
 
@@ -45,6 +53,14 @@ public:
     bool IsListening() const;
     QString ErrorText() const;
 
+    // How a connection is taken from the listening socket: accept4() unless tests stand
+    // in for it. A descriptor, or -1 with errno set.
+    using Acceptor = std::function<int(int listenFd)>;
+    void SetAcceptor(Acceptor acceptor) { m_accept = std::move(acceptor); }
+    size_t ConnectionCount() const { return m_connections.size(); }
+    // How often the listening socket woke the server, for the tests.
+    uint64_t ListenWakeUps() const { return m_listenWakeUps; }
+
 signals:
     // A stream was refused and its connection closed.
     void streamDropped(const QString& reason);
@@ -53,6 +69,9 @@ private:
     struct Connection;
 
     void OnNewConnection();
+    // Accepting failed for want of descriptors (or memory): listening pauses.
+    void PauseListening();
+    void ResumeListening();
     void OnReadable(uint64_t id);
     void OnWritable(uint64_t id);
     // Answers each whole record received; false once the connection was dropped.
@@ -65,6 +84,9 @@ private:
     QString m_path;
     QString m_error;
     QSocketNotifier* m_listenNotifier = nullptr;
+    QTimer* m_resumeTimer = nullptr;
+    Acceptor m_accept;
+    uint64_t m_listenWakeUps = 0;
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     uint64_t m_nextId = 1;
 };

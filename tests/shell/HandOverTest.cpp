@@ -1,18 +1,22 @@
 // The hand-over between a second start and the running instance: the record reader, the
-// socket round trip into the main window, and the queue of files it opens.
+// socket round trip into the main window, the server's limits, and the queue of files it
+// opens.
 #include "ShellTestSupport.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"
+#include "instance/LocalSocketAddress.h"
 #include "keylog/CTestKeyLogDoc.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +188,101 @@ TEST(shell_HandOverTransport, TheClientIsAnsweredByAQtLocalServer)
     QByteArray path;
     HandOver::OpenFileRecord(QStringLiteral("/tmp/b.v1k"), path);
     EXPECT_TRUE(PumpUntil([&] { return received == HandOver::ActivateRecord() + path; }));
+}
+
+// A client socket of this process, connected (waiting in the server's queue until taken).
+int RawConnect()
+{
+    sockaddr_un address;
+    if (!ToLocalSocketAddress(HandOverServer::SocketPath(), address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The other end closed the connection.
+bool IsClosed(int fd)
+{
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// The whole answer to one record sent on a raw client, while this thread serves.
+bool AnsweredOn(int fd, int32_t expected)
+{
+    const QByteArray record = HandOver::ActivateRecord();
+    if (::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL) != record.size())
+        return false;
+    QByteArray answer;
+    PumpUntil([&] {
+        char buffer[4];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, n);
+        return answer.size() >= 4 || n == 0;
+    });
+    return answer == HandOver::Answer(expected);
+}
+
+TEST(shell_HandOverTransport, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing)
+{
+    HandOverServer server([](const HandOverRecord&) { return int32_t(1); });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    constexpr size_t kExtra = 3;
+    std::vector<int> clients;
+    for (size_t i = 0; i < HandOverServer::kMaxConnections + kExtra; ++i) {
+        clients.push_back(RawConnect());
+        ASSERT_GE(clients.back(), 0);
+    }
+    // Taken in the order they came: the last ones find the cap reached.
+    const auto closedCount = [&] { return std::count_if(clients.begin(), clients.end(), IsClosed); };
+    ASSERT_TRUE(PumpUntil([&] { return closedCount() == qsizetype(kExtra); }))
+        << closedCount() << " closed of " << clients.size();
+    for (size_t i = 0; i < clients.size(); ++i)
+        EXPECT_EQ(IsClosed(clients[i]), i >= HandOverServer::kMaxConnections) << i;
+    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
+
+    // Those inside the cap are served; once they have gone, a new client is.
+    EXPECT_TRUE(AnsweredOn(clients.front(), 1));
+    for (int fd : clients)
+        ::close(fd);
+    ASSERT_TRUE(PumpUntil([&] { return server.ConnectionCount() == 0; }));
+    const int late = RawConnect();
+    EXPECT_TRUE(AnsweredOn(late, 1));
+    ::close(late);
+}
+
+TEST(shell_HandOverTransport, AtTheDescriptorLimitTheServerPausesInsteadOfBeingWokenWithoutEnd)
+{
+    HandOverServer server([](const HandOverRecord&) { return int32_t(1); });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    // The process has no descriptor left to take a connection with, as at its limit.
+    bool full = true;
+    server.SetAcceptor([&full](int listenFd) {
+        if (!full)
+            return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        errno = EMFILE;
+        return -1;
+    });
+    // A connection that cannot be taken keeps the socket readable: each turn of the event
+    // loop would wake the server again.
+    const int waiting = RawConnect();
+    ASSERT_GE(waiting, 0);
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GE(server.ListenWakeUps(), 1u);
+    EXPECT_LE(server.ListenWakeUps(), 5u);
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+
+    // With descriptors again the waiting client is taken and served.
+    full = false;
+    EXPECT_TRUE(AnsweredOn(waiting, 1));
+    ::close(waiting);
 }
 
 // A second start, on a thread of its own, so the window's thread can answer it.
