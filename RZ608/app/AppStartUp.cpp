@@ -2,6 +2,7 @@
 // line to the shown window, and the way back at exit. What each step does inside lives
 // with its part (folders, model list, settings, state machine, main window).
 #include "AppMessage.h"
+#include "InstanceFolder.h"
 #include "MessageBoxes.h"
 #include "PrintModule.h"
 #include "ProcessProbe.h"
@@ -21,6 +22,7 @@
 #include "instance/HandOverServer.h"
 #include "mainframe/MainFrame.h"
 #include "messages/CpxMessageBox.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -43,6 +45,15 @@ constexpr uint16_t kAddinLoadKey = 48;
 
 constexpr char kLaunchLockName[] = "RZ608_launch_exclusive";
 constexpr char kLanguageModule[] = "libVessil.so";
+
+// A warning box with one of the program's own texts and its one insert.
+void ShowWarning(uint32_t stringId, const QString& insert)
+{
+    const QByteArray utf8 = insert.toUtf8();
+    AppMessageBox(
+        CpxMessageBox::FormatText(ResourceModule::LoadString(stringId), 1, utf8.constData(), nullptr),
+        MB_OK | MB_ICONWARNING, -1, utf8.constData());
+}
 
 } // namespace
 
@@ -204,8 +215,14 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         InstallQtTranslation(QStringLiteral("fr"));
         AppLog(LOGFLAG_FRAME, "Resource language is changed.\n");
     }
-    // One instance per machine; a second start hands its files over.
-    if (!TakeLaunchLock()) {
+    // One instance per user; a second start hands its files over. The lock lives in a
+    // folder of the user's alone: without one there is no lock to take, and this start
+    // runs on its own (its window says so).
+    QString noFolder;
+    if (InstanceFolder::Path(&noFolder).isEmpty()) {
+        AppLog(LOGFLAG_WRAPPER, "No instance folder (%s): this start runs on its own\n",
+               noFolder.toUtf8().constData());
+    } else if (!TakeLaunchLock()) {
         HandOverClient client;
         if (!FindRunningMainWindow(client)) {
             CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
@@ -286,6 +303,8 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     else
         frame.show();
     m_bInitialized = true;
+    if (!frame.IsUpdateMode() && !frame.HandOver().IsListening())
+        ShowWarning(StringId::HandOverUnavailable, InstanceFolder::Location());
     FinishUpdate();
     StartHiddenPlayback();
     // The first-start and add-in marks hold for this start only.

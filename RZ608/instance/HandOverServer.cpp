@@ -1,9 +1,9 @@
 #include "HandOverServer.h"
 
+#include "InstanceFolder.h"
 #include "LocalSocketAddress.h"
 #include "base/AppDebugLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -31,13 +31,14 @@ struct HandOverServer::Connection {
     QSocketNotifier* writable = nullptr;
 };
 
-QString HandOverServer::SocketPath()
+QString HandOverServer::SocketPath(QString* reason)
 {
-    return QDir::tempPath() + QLatin1Char('/') + QLatin1String(kName);
+    const QString folder = InstanceFolder::Path(reason);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(kName);
 }
 
 HandOverServer::HandOverServer(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)), m_accept([](int listenFd) {
+    : QObject(parent), m_handler(std::move(handler)), m_peerUid(::geteuid()), m_accept([](int listenFd) {
           return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       })
 {
@@ -59,6 +60,10 @@ bool HandOverServer::Listen(const QString& path)
     if (IsListening())
         return true;
     m_error.clear();
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no folder of the user's alone for the socket");
+        return false;
+    }
     // An instance that died leaves its socket behind; only the lock's holder gets here.
     QFile::remove(path);
     sockaddr_un final{}, bound{};
@@ -137,6 +142,13 @@ void HandOverServer::OnNewConnection()
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 PauseListening();
             return;
+        }
+        uid_t peer = uid_t(-1);
+        if (!PeerUser(fd, peer) || peer != m_peerUid) {
+            AppLog(LOGFLAG_FRAME, "HandOverServer: connection of another user (uid %lu) closed unread\n",
+                   static_cast<unsigned long>(peer));
+            ::close(fd);
+            continue;
         }
         if (m_connections.size() >= kMaxConnections) {
             AppLog(LOGFLAG_FRAME, "HandOverServer: %zu connections open, one more closed\n",

@@ -37,6 +37,11 @@ void MainFrameHandOver::CloseHandOverServer()
         m_pHandOverServer->Close();
 }
 
+bool MainFrameHandOver::IsListening() const
+{
+    return m_pHandOverServer && m_pHandOverServer->IsListening();
+}
+
 int32_t MainFrameHandOver::OnHandOverRecord(const HandOverRecord& record)
 {
     switch (record.tag) {

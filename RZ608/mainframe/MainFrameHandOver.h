@@ -27,6 +27,8 @@ public:
     // The window's OnDestroy: no second instance is answered any more.
     void CloseHandOverServer();
     HandOverServer* GetHandOverServer() const { return m_pHandOverServer.get(); }
+    // Second starts can reach this window.
+    bool IsListening() const;
 
     // One record from a second instance; the answer goes back to it.
     int32_t OnHandOverRecord(const HandOverRecord& record);

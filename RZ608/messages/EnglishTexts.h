@@ -23,6 +23,8 @@ constexpr uint32_t StatePaused = 45012;
 constexpr uint32_t StateRecording = 45013;
 constexpr uint32_t AppTitle = 57344;
 constexpr uint32_t UpdateCheckUrl = 45116;
+// %1: the folder through which second starts cannot reach this window.
+constexpr uint32_t HandOverUnavailable = 45130;
 } // namespace StringId
 
 std::span<const ResourceText> EnglishTexts();

@@ -1,6 +1,6 @@
 // The hand-over between a second start and the running instance: the record reader, the
-// socket round trip into the main window, the server's limits, and the queue of files it
-// opens.
+// socket round trip into the main window, whom either end talks to, the server's limits,
+// and the queue of files it opens.
 #include "ShellTestSupport.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
@@ -227,6 +227,48 @@ bool AnsweredOn(int fd, int32_t expected)
         return answer.size() >= 4 || n == 0;
     });
     return answer == HandOver::Answer(expected);
+}
+
+TEST(shell_HandOverTransport, NeitherEndTalksToAProcessOfAnotherUser)
+{
+    int handled = 0;
+    HandOverServer server([&](const HandOverRecord&) {
+        ++handled;
+        return int32_t(1);
+    });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+
+    // A server that takes another user's connections only closes this process's unread.
+    server.SetPeerUser(::geteuid() + 1);
+    auto refused = std::async(std::launch::async, [] {
+        HandOverClient client;
+        int32_t answer = 0;
+        return client.Connect(HandOverServer::SocketPath()) &&
+               client.Send(HandOver::ActivateRecord(), &answer);
+    });
+    EXPECT_FALSE(WhenReady(refused));
+    EXPECT_EQ(handled, 0);
+
+    // A client that expects another user's server sends nothing to this one.
+    server.SetPeerUser(::geteuid());
+    auto connected = std::async(std::launch::async, [] {
+        HandOverClient client;
+        client.SetServerUser(::geteuid() + 1);
+        return client.Connect(HandOverServer::SocketPath());
+    });
+    EXPECT_FALSE(WhenReady(connected));
+    EXPECT_TRUE(PumpUntil([&] { return server.ConnectionCount() == 0; }));
+    EXPECT_EQ(handled, 0);
+
+    // The same user's client is served.
+    auto served = std::async(std::launch::async, [] {
+        HandOverClient client;
+        int32_t answer = 0;
+        return client.Connect(HandOverServer::SocketPath()) &&
+               client.Send(HandOver::ActivateRecord(), &answer) && answer == 1;
+    });
+    EXPECT_TRUE(WhenReady(served));
+    EXPECT_EQ(handled, 1);
 }
 
 TEST(shell_HandOverTransport, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing)
