@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kMessageNoAppName = 20;
 constexpr int kMessageEngineStart = 19;
+constexpr int kMessagePathTooLong = 18;
 constexpr int kMessageAlreadyRunning = 27;
 constexpr int kMessageStopFailed = 64;
 constexpr int kMessageEngineError = 65;
@@ -92,22 +93,49 @@ bool CRZ608App::FindRunningMainWindow(HandOverClient& client)
     return client.Connect(HandOverServer::SocketPath());
 }
 
-bool CRZ608App::SendFilesToRunningInstance(HandOverClient& client, const QStringList& files)
+CRZ608App::HandOverOutcome CRZ608App::SendFilesToRunningInstance(HandOverClient& client,
+                                                                 const QStringList& files)
 {
+    HandOverOutcome outcome;
     int32_t answer = 0;
     if (!client.Send(HandOver::ActivateRecord(), &answer))
-        return false;
+        return outcome;
     for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        // The running instance has a current folder of its own.
+        const QString path = QFileInfo(file).absoluteFilePath();
         QByteArray record;
-        if (!HandOver::OpenFileRecord(file, record)) {
-            AppLog(LOGFLAG_WRAPPER, "SendFilesToRunningInstance: path skipped, too long: %s\n",
-                   file.toUtf8().constData());
+        if (!HandOver::OpenFileRecord(path, record)) {
+            AppLog(LOGFLAG_WRAPPER, "SendFilesToRunningInstance: path not handed over, too long: %s\n",
+                   path.toUtf8().constData());
+            outcome.tooLong.append(path);
             continue;
         }
         if (!client.Send(record, &answer))
-            return false;
+            return outcome;
+        if (answer == 0)
+            outcome.refused.append(path);
     }
-    return true;
+    outcome.answered = true;
+    return outcome;
+}
+
+bool CRZ608App::HandOverToRunningInstance()
+{
+    HandOverClient client;
+    const HandOverOutcome outcome =
+        FindRunningMainWindow(client) ? SendFilesToRunningInstance(client, m_arFileNames) : HandOverOutcome{};
+    if (!outcome.answered) {
+        CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
+        return false;
+    }
+    if (!outcome.tooLong.isEmpty())
+        CpxMessageBox::ShowMessage(kMessagePathTooLong);
+    for (const QString& path : outcome.refused)
+        ShowWarning(StringId::HandOverRefused, path);
+    m_bHandedOver = true;
+    return false;
 }
 
 void CRZ608App::LoadSettings(int modelChoiceMode)
@@ -219,22 +247,11 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     // folder of the user's alone: without one there is no lock to take, and this start
     // runs on its own (its window says so).
     QString noFolder;
-    if (InstanceFolder::Path(&noFolder).isEmpty()) {
+    if (InstanceFolder::Path(&noFolder).isEmpty())
         AppLog(LOGFLAG_WRAPPER, "No instance folder (%s): this start runs on its own\n",
                noFolder.toUtf8().constData());
-    } else if (!TakeLaunchLock()) {
-        HandOverClient client;
-        if (!FindRunningMainWindow(client)) {
-            CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
-            return false;
-        }
-        if (!SendFilesToRunningInstance(client, m_arFileNames)) {
-            CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
-            return false;
-        }
-        m_bHandedOver = true;
-        return false;
-    }
+    else if (!TakeLaunchLock())
+        return HandOverToRunningInstance();
     // Installation values and the program-folder profile.
     m_Params.m_ConstParams.ReadRegistry(m_strProgramFolder);
     m_Params.m_SaveParams.LoadAppProfile(m_strProgramFolder);
@@ -303,6 +320,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     else
         frame.show();
     m_bInitialized = true;
+    frame.HandOver().OnStartUpEnded();
     if (!frame.IsUpdateMode() && !frame.HandOver().IsListening())
         ShowWarning(StringId::HandOverUnavailable, InstanceFolder::Location());
     FinishUpdate();

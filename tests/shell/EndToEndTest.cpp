@@ -186,8 +186,11 @@ TEST_F(shell_EndToEnd, ASecondStartHandsItsFileOverAndEnds)
     frame.showMinimized();
     ASSERT_TRUE(PumpUntil([&] { return frame.isMinimized(); }));
 
+    // The second start names the file from its own folder, which is not this one's.
     const QString file = KeyLogFile("handed over.v1k");
-    EXPECT_EQ(SecondStart({file}), 0);
+    const QString folder = QFileInfo(file).absolutePath();
+    ASSERT_NE(QDir::currentPath(), folder);
+    EXPECT_EQ(SecondStart({"handed over.v1k"}, folder), 0);
     EXPECT_TRUE(PumpUntil([&] { return OpenPath() == file; })) << OpenPath().toStdString();
     EXPECT_FALSE(frame.isMinimized());
 
@@ -199,6 +202,23 @@ TEST_F(shell_EndToEnd, ASecondStartHandsItsFileOverAndEnds)
     EXPECT_EQ(OpenPath(), file);
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 1);
     EXPECT_TRUE(BoxesNoted().isEmpty()) << BoxesNoted().join('\n').toStdString();
+    Close();
+}
+
+TEST_F(shell_EndToEnd, ASecondStartSaysWhichFilesTheRunningInstanceDidNotTake)
+{
+    CMainFrame& frame = Start();
+    // The calculator update's hidden run opens no file.
+    frame.SetUpdateMode(true);
+    const QString file = KeyLogFile("not now.v1k");
+    const QString folder = QFileInfo(file).absolutePath();
+    // A path longer than the record holds is not cut into another file's name.
+    const QString tooLong(300, QLatin1Char('l'));
+    EXPECT_EQ(SecondStart({"not now.v1k", tooLong}, folder), 0);
+    EXPECT_EQ(BoxesNoted(), QStringList({"code=18 insert1=", "code=-1 insert1=" + file}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(OpenPath(), QString());
+    frame.SetUpdateMode(false);
     Close();
 }
 

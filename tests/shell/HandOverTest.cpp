@@ -1,6 +1,7 @@
 // The hand-over between a second start and the running instance: the record reader, the
 // socket round trip into the main window, whom either end talks to, the server's limits,
 // and the queue of files it opens.
+#include "MessageBoxes.h"
 #include "ShellTestSupport.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
@@ -330,17 +331,37 @@ TEST(shell_HandOverTransport, AtTheDescriptorLimitTheServerPausesInsteadOfBeingW
 // A second start, on a thread of its own, so the window's thread can answer it.
 class shell_HandOver : public ShellTest {
 protected:
-    bool HandOverFiles(const QStringList& files)
+    static CRZ608App::HandOverOutcome HandOverFiles(const QStringList& files)
     {
         auto result = std::async(std::launch::async, [files] {
             HandOverClient client;
-            return CRZ608App::FindRunningMainWindow(client) &&
-                   CRZ608App::SendFilesToRunningInstance(client, files);
+            if (!CRZ608App::FindRunningMainWindow(client))
+                return CRZ608App::HandOverOutcome{};
+            return CRZ608App::SendFilesToRunningInstance(client, files);
         });
-        EXPECT_TRUE(PumpUntil(
-            [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
-        return result.get();
+        return WhenReady(result);
     }
+};
+
+// Runs the action while a box of the code is up, as a person would meet it.
+class WhileBoxIsUp final : public MessageBoxPresenter {
+public:
+    WhileBoxIsUp(int code, std::function<void()> action)
+        : m_code(code), m_action(std::move(action)), m_previous(SetMessageBoxPresenter(this))
+    {
+    }
+    ~WhileBoxIsUp() override { SetMessageBoxPresenter(m_previous); }
+    int Show(const MessageBoxRequest& request) override
+    {
+        if (request.code == m_code && m_action)
+            std::exchange(m_action, nullptr)();
+        return MessageBoxDefaultAnswer(request.style);
+    }
+
+private:
+    int m_code;
+    std::function<void()> m_action;
+    MessageBoxPresenter* m_previous;
 };
 
 TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
@@ -350,8 +371,11 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
     ASSERT_TRUE(frame.HandOver().GetHandOverServer()->IsListening());
     const QString one = KeyLogFile("one.v1k"), two = KeyLogFile("two.v1k"), three = KeyLogFile("three.v1k");
     const QString tooLong = QStringLiteral("/tmp/") + QString(300, QLatin1Char('l'));
-    ASSERT_TRUE(HandOverFiles({one, tooLong, two}));
-    ASSERT_TRUE(HandOverFiles({three}));
+    const CRZ608App::HandOverOutcome outcome = HandOverFiles({one, tooLong, two});
+    ASSERT_TRUE(outcome.answered);
+    EXPECT_EQ(outcome.tooLong, QStringList({tooLong}));
+    EXPECT_TRUE(outcome.refused.isEmpty());
+    ASSERT_TRUE(HandOverFiles({three}).answered);
     // Each opened key log replaces the one before and joins the recent files.
     ASSERT_TRUE(PumpUntil([&] { return m_app->GetRecentFileList()->Count() == 3; }));
     EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({three, two, one}));
@@ -361,17 +385,49 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
         return document && document->GetPathName() == three &&
                m_app->GetDocManager()->GetOpenDocumentCount() == 1;
     }));
-    EXPECT_TRUE(LogContains("path skipped, too long"));
 }
 
-TEST_F(shell_HandOver, FilesBeforeStartUpEndedAreDropped)
+TEST_F(shell_HandOver, FilesHandedOverWhileStartUpRunsOpenOnceItHasEnded)
 {
     m_app->SetInitialized(false);
-    MakeFrame();
-    ASSERT_TRUE(HandOverFiles({KeyLogFile("early.v1k")}));
+    CMainFrame& frame = MakeFrame();
+    const QString early = KeyLogFile("early.v1k");
+    const CRZ608App::HandOverOutcome outcome = HandOverFiles({early});
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_TRUE(outcome.refused.isEmpty());
     QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0) << "opened while start-up runs";
+
+    m_app->SetInitialized(true);
+    frame.HandOver().OnStartUpEnded();
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == early; }));
+}
+
+TEST_F(shell_HandOver, AnUpdateRunTakesNoFileAndSaysSo)
+{
+    // Start-up of a run that updates the calculator: message 69 waits for the user.
+    m_app->GetAppParams().m_SaveParams.m_nUseRomVer = 600;
+    m_app->GetAppParams().m_ConstParams.m_nRom = 610;
+    m_app->SetInitialized(false);
+    CMainFrame& frame = MakeFrame();
+    const QString file = KeyLogFile("during update.v1k");
+    CRZ608App::HandOverOutcome during;
+    {
+        WhileBoxIsUp box(69, [&] { during = HandOverFiles({file}); });
+        m_app->DecideCalculatorUpdate(false);
+    }
+    EXPECT_TRUE(during.answered);
+    EXPECT_EQ(during.refused, QStringList({file}));
+
+    // Nor once its hidden window is up.
+    frame.SetUpdateMode(true);
+    m_app->SetInitialized(true);
+    EXPECT_EQ(HandOverFiles({file}).refused, QStringList({file}));
+    frame.HandOver().OnStartUpEnded();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame.HandOver().PendingOpenCount(), 0u);
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
-    EXPECT_EQ(m_frame->HandOver().PendingOpenCount(), 0u);
 }
 
 TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidden)
@@ -379,12 +435,12 @@ TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidd
     CMainFrame& frame = MakeFrame();
     frame.showMinimized();
     ASSERT_TRUE(PumpUntil([&] { return frame.isMinimized(); }));
-    ASSERT_TRUE(HandOverFiles({}));
+    ASSERT_TRUE(HandOverFiles({}).answered);
     EXPECT_TRUE(PumpUntil([&] { return !frame.isMinimized() && frame.isVisible(); }));
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
 
     frame.hide();
-    ASSERT_TRUE(HandOverFiles({}));
+    ASSERT_TRUE(HandOverFiles({}).answered);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame.isVisible());
 }
@@ -409,7 +465,7 @@ TEST_F(shell_HandOver, AMalformedStreamIsDroppedAndTheServerCarriesOn)
     EXPECT_TRUE(broken.get());
     EXPECT_TRUE(LogContains("stream dropped"));
     const QString after = KeyLogFile("after.v1k");
-    ASSERT_TRUE(HandOverFiles({after}));
+    ASSERT_TRUE(HandOverFiles({after}).answered);
     EXPECT_TRUE(
         PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == after; }));
 }
