@@ -1,11 +1,13 @@
 // The single-instance lock. A named mutex has no counterpart here; a lock file does the
 // same job: it exists while its holder runs, and Qt notices when the process that made
-// it has gone, so a crash does not lock the program out.
+// it has gone, so a crash does not lock the program out. The file of a global name lives
+// in the user's instance folder (InstanceFolder.h), where no other user can put one
+// first and so lock this user out.
+#include "InstanceFolder.h"
 #include "OsVersion.h"
 #include "Parvel.h"
 #include "ParvelInternal.h"
 
-#include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <algorithm>
@@ -37,9 +39,9 @@ QString LaunchLockPath(const QString& folder, std::string_view name)
 
 namespace {
 
-// A global name is machine-wide from NT 5 on; before that, and for local names, the lock
-// belongs to the user's session.
-bool IsMachineWide(bool global)
+// A global name is the user's across sessions from NT 5 on; before that, and for local
+// names, the lock lives in the user's runtime folder.
+bool IsGlobal(bool global)
 {
     if (!global)
         return false;
@@ -57,8 +59,8 @@ PARVEL_LAUNCH_HANDLE get_exclusive_launch_handle(const char* name, bool global)
     if (length == 0 || length > size_t(kMaxLaunchLockName))
         return nullptr;
 
-    const QString folder = IsMachineWide(global)
-                               ? QDir::tempPath()
+    const QString folder = IsGlobal(global)
+                               ? InstanceFolder::Path()
                                : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         return nullptr;

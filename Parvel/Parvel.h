@@ -1,6 +1,6 @@
 #pragma once
 
-// Launch utility library: the machine-wide single-instance lock, the recursive
+// Launch utility library: the user's single-instance lock, the recursive
 // keep-or-replace folder copy, the name of the folder holding a module, a module's
 // version record and the operating-system version test.
 //
@@ -36,10 +36,12 @@ typedef struct ParvelLaunchLock* PARVEL_LAUNCH_HANDLE;
    and at least the given version and, for NT, service-pack level. */
 PARVEL_EXPORT bool is_os_version_or_later(bool nt, uint32_t major, uint32_t minor, uint32_t servicePackMin);
 
-/* Ordinal 3. Takes the lock of that name: a lock file in the machine's temporary folder
-   (global) or in the user's runtime folder. Null when the name is null, empty or longer
-   than 248 bytes, when anyone holds the lock already (this process included), or when
-   the lock file cannot be made. A lock whose holder has ended is taken over. */
+/* Ordinal 3. Takes the lock of that name: a lock file in the user's instance folder
+   (global; a folder no other user may write to, see InstanceFolder.h) or in the user's
+   runtime folder. Null when the name is null, empty or longer than 248 bytes, when the
+   lock is held already (this process included), or when the lock file cannot be made,
+   as when no instance folder of the user's alone can be had. A lock whose holder has
+   ended is taken over. */
 PARVEL_EXPORT PARVEL_LAUNCH_HANDLE get_exclusive_launch_handle(const char* name, bool global);
 
 /* Releases a lock taken with get_exclusive_launch_handle; null is ignored. */

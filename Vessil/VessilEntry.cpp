@@ -17,6 +17,13 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 138, "Mode émulateur"},
     {kStringTable, 139, "Mode éditeur"},
     {kStringTable, 57344, "Tavrin"},
+    {kStringTable, 45130,
+     "Les fichiers ouverts depuis l'extérieur ne peuvent pas parvenir à cette fenêtre de Tavrin\u00A0: un "
+     "second démarrage les transmet par le dossier %1, que Tavrin ne peut pas utiliser à cet effet (il doit "
+     "être à vous seul).\nTavrin fonctionne normalement\u00A0; ouvrez les fichiers depuis Tavrin."},
+    {kStringTable, 45131,
+     "Le Tavrin en cours d'exécution ne peut pas ouvrir le fichier %1 pour le moment.\nOuvrez-le de "
+     "nouveau une fois la fenêtre de Tavrin affichée."},
 
     // Documents.
     {kStringTable, 129,

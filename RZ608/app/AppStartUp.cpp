@@ -2,6 +2,7 @@
 // line to the shown window, and the way back at exit. What each step does inside lives
 // with its part (folders, model list, settings, state machine, main window).
 #include "AppMessage.h"
+#include "InstanceFolder.h"
 #include "MessageBoxes.h"
 #include "PrintModule.h"
 #include "ProcessProbe.h"
@@ -24,6 +25,7 @@
 #include "instance/HandOverServer.h"
 #include "mainframe/MainFrame.h"
 #include "messages/CpxMessageBox.h"
+#include "messages/EnglishTexts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kMessageNoAppName = 20;
 constexpr int kMessageEngineStart = 19;
+constexpr int kMessagePathTooLong = 18;
 constexpr int kMessageAlreadyRunning = 27;
 constexpr int kMessageStopFailed = 64;
 constexpr int kMessageEngineError = 65;
@@ -68,6 +71,15 @@ void ReportSettingsNotSaved(const QString& path)
     AppLog(LOGFLAG_WRAPPER, "The settings could not be saved: %s\n", path.toUtf8().constData());
     const FileException error = WriteFailureOf(path);
     AppMessageBox(SaveFailureText(path, &error), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A warning box with one of the program's own texts and its one insert.
+void ShowWarning(uint32_t stringId, const QString& insert)
+{
+    const QByteArray utf8 = insert.toUtf8();
+    AppMessageBox(
+        CpxMessageBox::FormatText(ResourceModule::LoadString(stringId), 1, utf8.constData(), nullptr),
+        MB_OK | MB_ICONWARNING, -1, utf8.constData());
 }
 
 } // namespace
@@ -107,22 +119,49 @@ bool CRZ608App::FindRunningMainWindow(HandOverClient& client)
     return client.Connect(HandOverServer::SocketPath());
 }
 
-bool CRZ608App::SendFilesToRunningInstance(HandOverClient& client, const QStringList& files)
+CRZ608App::HandOverOutcome CRZ608App::SendFilesToRunningInstance(HandOverClient& client,
+                                                                 const QStringList& files)
 {
+    HandOverOutcome outcome;
     int32_t answer = 0;
     if (!client.Send(HandOver::ActivateRecord(), &answer))
-        return false;
+        return outcome;
     for (const QString& file : files) {
+        if (file.isEmpty())
+            continue;
+        // The running instance has a current folder of its own.
+        const QString path = QFileInfo(file).absoluteFilePath();
         QByteArray record;
-        if (!HandOver::OpenFileRecord(file, record)) {
-            AppLog(LOGFLAG_WRAPPER, "SendFilesToRunningInstance: path skipped, too long: %s\n",
-                   file.toUtf8().constData());
+        if (!HandOver::OpenFileRecord(path, record)) {
+            AppLog(LOGFLAG_WRAPPER, "SendFilesToRunningInstance: path not handed over, too long: %s\n",
+                   path.toUtf8().constData());
+            outcome.tooLong.append(path);
             continue;
         }
         if (!client.Send(record, &answer))
-            return false;
+            return outcome;
+        if (answer == 0)
+            outcome.refused.append(path);
     }
-    return true;
+    outcome.answered = true;
+    return outcome;
+}
+
+bool CRZ608App::HandOverToRunningInstance()
+{
+    HandOverClient client;
+    const HandOverOutcome outcome =
+        FindRunningMainWindow(client) ? SendFilesToRunningInstance(client, m_arFileNames) : HandOverOutcome{};
+    if (!outcome.answered) {
+        CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
+        return false;
+    }
+    if (!outcome.tooLong.isEmpty())
+        CpxMessageBox::ShowMessage(kMessagePathTooLong);
+    for (const QString& path : outcome.refused)
+        ShowWarning(StringId::HandOverRefused, path);
+    m_bHandedOver = true;
+    return false;
 }
 
 void CRZ608App::LoadSettings(int modelChoiceMode)
@@ -230,20 +269,15 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         InstallQtTranslation(QStringLiteral("fr"));
         AppLog(LOGFLAG_FRAME, "Resource language is changed.\n");
     }
-    // One instance per machine; a second start hands its files over.
-    if (!TakeLaunchLock()) {
-        HandOverClient client;
-        if (!FindRunningMainWindow(client)) {
-            CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
-            return false;
-        }
-        if (!SendFilesToRunningInstance(client, m_arFileNames)) {
-            CpxMessageBox::ShowMessage(kMessageAlreadyRunning);
-            return false;
-        }
-        m_bHandedOver = true;
-        return false;
-    }
+    // One instance per user; a second start hands its files over. The lock lives in a
+    // folder of the user's alone: without one there is no lock to take, and this start
+    // runs on its own (its window says so).
+    QString noFolder;
+    if (InstanceFolder::Path(&noFolder).isEmpty())
+        AppLog(LOGFLAG_WRAPPER, "No instance folder (%s): this start runs on its own\n",
+               noFolder.toUtf8().constData());
+    else if (!TakeLaunchLock())
+        return HandOverToRunningInstance();
     // Installation values and the program-folder profile.
     m_Params.m_ConstParams.ReadRegistry(m_strProgramFolder);
     m_Params.m_SaveParams.LoadAppProfile(m_strProgramFolder);
@@ -313,6 +347,9 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     else
         frame.show();
     m_bInitialized = true;
+    frame.HandOver().OnStartUpEnded();
+    if (!frame.IsUpdateMode() && !frame.HandOver().IsListening())
+        ShowWarning(StringId::HandOverUnavailable, InstanceFolder::Location());
     FinishUpdate();
     StartHiddenPlayback();
     // The first-start and add-in marks hold for this start only.

@@ -124,10 +124,16 @@ public:
     CMainFrame* GetMainFrame() const { return m_pMainWnd.get(); }
 
     // The second start's side of the hand-over: connects to the running instance
-    // (within 2 s), then sends the activation and each file name, each answer awaited at
-    // most 5 s. A path too long for the 261-byte buffer is skipped, never cut.
+    // (within 2 s), then sends the activation and each file name made absolute against
+    // this process's current folder, each answer awaited at most 5 s. A path too long for
+    // the 261-byte buffer is not sent, never cut.
+    struct HandOverOutcome {
+        bool answered = false; // every record sent was answered
+        QStringList refused;   // the running instance cannot open these now (answer 0)
+        QStringList tooLong;   // not sent
+    };
     static bool FindRunningMainWindow(HandOverClient& client);
-    static bool SendFilesToRunningInstance(HandOverClient& client, const QStringList& files);
+    static HandOverOutcome SendFilesToRunningInstance(HandOverClient& client, const QStringList& files);
 
     // Linux has no show command of the process; this is what start-up shows the window
     // with.
@@ -192,6 +198,7 @@ public:
     QString GetNextModel() const { return m_strNextModel; }
     void SetNextModel(const QString& model) override { m_strNextModel = model; }
     bool IsInitialized() const override { return m_bInitialized; }
+    bool IsUpdateRun() const override { return m_UpdateDecision.updateMode; }
     void SetInitialized(bool initialized) { m_bInitialized = initialized; }
     // The French module is the active resource module.
     bool IsLangResource() const { return m_bLangResource; }
@@ -287,6 +294,9 @@ protected:
 private:
     bool WaitForPredecessor(uint32_t processId) const;
     bool TakeLaunchLock();
+    // The files go to the running instance: message 27 when it cannot be reached, 18 for
+    // paths too long to hand over, a box for each file it did not take. False.
+    bool HandOverToRunningInstance();
     void LoadSettings(int modelChoiceMode);
     bool CreateMainWindow();
     bool StartEmulator(bool firstStart);

@@ -21,7 +21,9 @@ int RemainingMs(const QDeadlineTimer& deadline)
 
 } // namespace
 
-HandOverClient::HandOverClient() = default;
+HandOverClient::HandOverClient() : m_serverUid(::geteuid())
+{
+}
 
 HandOverClient::~HandOverClient()
 {
@@ -59,8 +61,13 @@ bool HandOverClient::Connect(const QString& path, int timeoutMs)
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (m_fd < 0)
             return false;
-        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
-            return true;
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            uid_t server = 0;
+            if (PeerUser(m_fd, server) && server == m_serverUid)
+                return true;
+            Disconnect();
+            return false;
+        }
         const int error = errno;
         Disconnect();
         // Nothing listens there, or not for this user: no running instance.

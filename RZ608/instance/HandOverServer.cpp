@@ -1,14 +1,15 @@
 #include "HandOverServer.h"
 
+#include "InstanceFolder.h"
 #include "LocalSocketAddress.h"
 #include "base/AppDebugLog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -30,13 +31,16 @@ struct HandOverServer::Connection {
     QSocketNotifier* writable = nullptr;
 };
 
-QString HandOverServer::SocketPath()
+QString HandOverServer::SocketPath(QString* reason)
 {
-    return QDir::tempPath() + QLatin1Char('/') + QLatin1String(kName);
+    const QString folder = InstanceFolder::Path(reason);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(kName);
 }
 
 HandOverServer::HandOverServer(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler))
+    : QObject(parent), m_handler(std::move(handler)), m_peerUid(::geteuid()), m_accept([](int listenFd) {
+          return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      })
 {
 }
 
@@ -56,6 +60,10 @@ bool HandOverServer::Listen(const QString& path)
     if (IsListening())
         return true;
     m_error.clear();
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no folder of the user's alone for the socket");
+        return false;
+    }
     // An instance that died leaves its socket behind; only the lock's holder gets here.
     QFile::remove(path);
     sockaddr_un final{}, bound{};
@@ -88,6 +96,10 @@ bool HandOverServer::Listen(const QString& path)
     m_path = path;
     m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this, &HandOverServer::OnNewConnection);
+    m_resumeTimer = new QTimer(this);
+    m_resumeTimer->setSingleShot(true);
+    m_resumeTimer->setInterval(kAcceptPauseMs);
+    connect(m_resumeTimer, &QTimer::timeout, this, &HandOverServer::ResumeListening);
     return true;
 }
 
@@ -100,6 +112,8 @@ void HandOverServer::Close()
     m_listenNotifier->setEnabled(false);
     m_listenNotifier->deleteLater();
     m_listenNotifier = nullptr;
+    delete m_resumeTimer;
+    m_resumeTimer = nullptr;
     ::close(m_listenFd);
     m_listenFd = -1;
     QFile::remove(m_path);
@@ -117,10 +131,31 @@ QString HandOverServer::ErrorText() const
 
 void HandOverServer::OnNewConnection()
 {
+    ++m_listenWakeUps;
     for (;;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        const int fd = m_accept(m_listenFd);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // Out of descriptors or memory: the connection stays queued and would wake
+            // the server at once again.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                PauseListening();
             return;
+        }
+        uid_t peer = uid_t(-1);
+        if (!PeerUser(fd, peer) || peer != m_peerUid) {
+            AppLog(LOGFLAG_FRAME, "HandOverServer: connection of another user (uid %lu) closed unread\n",
+                   static_cast<unsigned long>(peer));
+            ::close(fd);
+            continue;
+        }
+        if (m_connections.size() >= kMaxConnections) {
+            AppLog(LOGFLAG_FRAME, "HandOverServer: %zu connections open, one more closed\n",
+                   m_connections.size());
+            ::close(fd);
+            continue;
+        }
         const uint64_t id = m_nextId++;
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
@@ -131,6 +166,22 @@ void HandOverServer::OnNewConnection()
         connect(connection->writable, &QSocketNotifier::activated, this, [this, id] { OnWritable(id); });
         m_connections[id] = std::move(connection);
     }
+}
+
+void HandOverServer::PauseListening()
+{
+    AppLog(LOGFLAG_FRAME, "HandOverServer: accept failed (%s), listening again later\n",
+           std::strerror(errno));
+    m_listenNotifier->setEnabled(false);
+    m_resumeTimer->start();
+}
+
+void HandOverServer::ResumeListening()
+{
+    if (!m_listenNotifier)
+        return;
+    m_resumeTimer->stop();
+    m_listenNotifier->setEnabled(true);
 }
 
 void HandOverServer::OnReadable(uint64_t id)
@@ -222,4 +273,7 @@ void HandOverServer::Drop(uint64_t id)
         notifier->deleteLater();
     }
     ::close(connection->fd);
+    // A descriptor came free: a connection that could not be taken may be now.
+    if (m_resumeTimer && m_resumeTimer->isActive())
+        ResumeListening();
 }

@@ -1,17 +1,22 @@
 // instance/: the hand-over from a second start to the running instance. It includes its own headers and
 // those of base/ (RZ608/Layers.cmake); outside RZ608/ it builds on Qt Core and the system's Unix domain
-// sockets, made and named as Qt Network's local sockets are, so that either end of an earlier build
-// still finds this one, while Qt Network and the libraries it loads stay out of every start-up.
+// sockets, made as Qt Network's local sockets are, so that an outside tool built on those talks with
+// either end, while Qt Network and the libraries it loads stay out of every start-up.
 
 #pragma once
 
 // The running instance's end of the hand-over: a local socket server named
-// "RZ608_main_frame" in the machine's temporary folder, readable only by the user who
-// runs it (a second start by another user finds no running instance). The socket is bound
-// under a private folder beside its path, given mode 0700 and then renamed into place,
-// so it never shows there with wider rights. Each record a client sends goes to the
-// handler, whose result is sent back; a malformed stream is logged and its connection
-// closed, and the server carries on.
+// "RZ608_main_frame" in the user's instance folder (InstanceFolder.h), which no other
+// user may enter. The socket is bound under a private folder beside its path, given mode
+// 0700 and then renamed into place, so it never shows there with wider rights. A
+// connection whose peer runs as another user is closed before anything is read from it.
+// Each record a client sends goes to the handler, whose result is sent back; a malformed
+// stream is logged and its connection closed, and the server carries on.
+//
+// At most kMaxConnections connections are open at a time; one more is closed at once.
+// When the process has no descriptor left to accept with, the server stops listening
+// until a connection of its own closes or kAcceptPauseMs have passed, rather than being
+// woken again and again by the connection it cannot take.
 //
 // User-interface thread only.
 #include "HandOverReader.h"
@@ -22,8 +27,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/types.h>
 
 class QSocketNotifier;
+class QTimer;
 
 class HandOverServer : public QObject {
     Q_OBJECT
@@ -31,8 +38,11 @@ public:
     using Handler = std::function<int32_t(const HandOverRecord& record)>;
 
     static constexpr const char* kName = "RZ608_main_frame";
-    // The socket's full path: the temporary folder and the name.
-    static QString SocketPath();
+    static constexpr size_t kMaxConnections = 8;
+    static constexpr int kAcceptPauseMs = 250;
+    // The socket's full path: the user's instance folder and the name; empty when the user
+    // has no such folder (the reason in *reason).
+    static QString SocketPath(QString* reason = nullptr);
 
     explicit HandOverServer(Handler handler, QObject* parent = nullptr);
     ~HandOverServer() override;
@@ -45,6 +55,16 @@ public:
     bool IsListening() const;
     QString ErrorText() const;
 
+    // The user whose connections are taken: the process's own (tests pretend others).
+    void SetPeerUser(uid_t uid) { m_peerUid = uid; }
+    // How a connection is taken from the listening socket: accept4() unless tests stand
+    // in for it. A descriptor, or -1 with errno set.
+    using Acceptor = std::function<int(int listenFd)>;
+    void SetAcceptor(Acceptor acceptor) { m_accept = std::move(acceptor); }
+    size_t ConnectionCount() const { return m_connections.size(); }
+    // How often the listening socket woke the server, for the tests.
+    uint64_t ListenWakeUps() const { return m_listenWakeUps; }
+
 signals:
     // A stream was refused and its connection closed.
     void streamDropped(const QString& reason);
@@ -53,6 +73,9 @@ private:
     struct Connection;
 
     void OnNewConnection();
+    // Accepting failed for want of descriptors (or memory): listening pauses.
+    void PauseListening();
+    void ResumeListening();
     void OnReadable(uint64_t id);
     void OnWritable(uint64_t id);
     // Answers each whole record received; false once the connection was dropped.
@@ -65,6 +88,10 @@ private:
     QString m_path;
     QString m_error;
     QSocketNotifier* m_listenNotifier = nullptr;
+    QTimer* m_resumeTimer = nullptr;
+    uid_t m_peerUid;
+    Acceptor m_accept;
+    uint64_t m_listenWakeUps = 0;
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     uint64_t m_nextId = 1;
 };

@@ -14,3 +14,13 @@ bool ToLocalSocketAddress(const QString& path, sockaddr_un& address)
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
     return true;
 }
+
+bool PeerUser(int fd, uid_t& uid)
+{
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials))
+        return false;
+    uid = credentials.uid;
+    return true;
+}

@@ -319,6 +319,9 @@ private:
     uint32_t m_nUpdateTimer = 0;
 
     CommandRouter m_router;
+    // The window's shares. Layout, documents, pictures and commands are targets on the
+    // command route after the window itself; data exchange, the hand-over and the key
+    // router are no targets: only the window's own calls and messages reach them.
     MainFrameDataExchange m_dataExchange{*this};
     MainFrameLayout m_layout{*this};
     MainFrameHandOver m_handOver{*this};
@@ -334,7 +337,8 @@ private:
     bool m_bDestroyed = false;
     bool m_bInAddinWait = false;
     bool m_bUserFontsChecked = false;
-    // The window's shares on the command route; declared last, so they go first.
+    // The shares on the command route before the window: the key-log player and the test
+    // harness. Declared last, so they go first.
     std::unique_ptr<KeyLogPlayer> m_pKeyLogPlayer;
     std::unique_ptr<TestHarnessRunner> m_pTestHarness;
 };

@@ -41,6 +41,9 @@ public:
     virtual bool GetBackupFolder(QString& folder) const = 0;
     // Start-up has shown the main window.
     virtual bool IsInitialized() const = 0;
+    // This run is one of the calculator update's hidden runs, which end by themselves;
+    // known from the update's decision on, before the window knows it.
+    virtual bool IsUpdateRun() const = 0;
 
     // ---- Documents ----
     virtual void OnFileNew() = 0;

@@ -37,6 +37,11 @@ void MainFrameHandOver::CloseHandOverServer()
         m_pHandOverServer->Close();
 }
 
+bool MainFrameHandOver::IsListening() const
+{
+    return m_pHandOverServer && m_pHandOverServer->IsListening();
+}
+
 int32_t MainFrameHandOver::OnHandOverRecord(const HandOverRecord& record)
 {
     switch (record.tag) {
@@ -89,14 +94,26 @@ void MainFrameHandOver::ActivateForHandOver()
 bool MainFrameHandOver::OnCopyData(const QString& path)
 {
     MainFrameApp* app = MainFrameApp::Instance();
-    if (m_frame.IsDestroyed() || !app || !app->IsInitialized()) {
-        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCopyData() before start-up ended: %s\n",
+    // An update run's window stays hidden and goes by itself: a file opened there would
+    // be lost with it, or replace the key log the update plays.
+    if (m_frame.IsDestroyed() || !app || app->IsUpdateRun() || m_frame.IsUpdateMode()) {
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCopyData() refused, no file can open in this run: %s\n",
                path.toUtf8().constData());
         return false;
     }
     m_openPaths.push_back(path);
-    PostAppMessage(&m_frame, WM_APP_OPEN_FILE, 0, 0);
+    if (app->IsInitialized())
+        PostAppMessage(&m_frame, WM_APP_OPEN_FILE, 0, 0);
+    else
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCopyData() opened once start-up has ended: %s\n",
+               path.toUtf8().constData());
     return true;
+}
+
+void MainFrameHandOver::OnStartUpEnded()
+{
+    for (size_t i = 0; i < m_openPaths.size(); ++i)
+        PostAppMessage(&m_frame, WM_APP_OPEN_FILE, 0, 0);
 }
 
 void MainFrameHandOver::OnOpenFile()

@@ -3,7 +3,10 @@
 // The main window's side of the hand-over from second instances: the server a second
 // instance finds this one by, and what its records ask (bring the window to the front,
 // open a file, the outside checking tool). Files handed over wait in a queue until the
-// window's WM_APP_OPEN_FILE opens them through the application.
+// window's WM_APP_OPEN_FILE opens them through the application; those handed over while
+// start-up still runs (a message box of start-up is up) wait until start-up has shown
+// the window. The calculator update's hidden runs, which end by themselves, and a closed
+// window take no file: the answer 0 lets the second start tell the user.
 //
 // User-interface thread only. After the window's OnDestroy the server is closed and
 // nothing is queued any more.
@@ -27,12 +30,16 @@ public:
     // The window's OnDestroy: no second instance is answered any more.
     void CloseHandOverServer();
     HandOverServer* GetHandOverServer() const { return m_pHandOverServer.get(); }
+    // Second starts can reach this window.
+    bool IsListening() const;
 
     // One record from a second instance; the answer goes back to it.
     int32_t OnHandOverRecord(const HandOverRecord& record);
-    // The path a second instance handed over, queued until WM_APP_OPEN_FILE opens it.
-    // Ignored (false) before start-up has finished.
+    // The path a second instance handed over, queued until WM_APP_OPEN_FILE opens it;
+    // false (nothing queued) in an update run and once the window has closed.
     bool OnCopyData(const QString& path);
+    // Start-up has shown the window: the paths that came while it ran are opened.
+    void OnStartUpEnded();
     // WM_APP_OPEN_FILE: the oldest path handed over goes to the application.
     void OnOpenFile();
     size_t PendingOpenCount() const { return m_openPaths.size(); }

@@ -16,6 +16,12 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 138, "Emulator Mode"},
     {kStringTable, 139, "Editor Mode"},
     {kStringTable, 57344, "Tavrin"},
+    {kStringTable, 45130,
+     "Files opened from outside cannot reach this Tavrin window: a second start hands them over through "
+     "the folder %1, which Tavrin cannot use for that (it must be yours alone).\nTavrin works as usual; "
+     "open files from within it."},
+    {kStringTable, 45131,
+     "The running Tavrin cannot open the file %1 now.\nOpen it again once the Tavrin window has appeared."},
 
     // Documents: templates, key-log records, file prompts and the load and save reports.
     {kStringTable, 129, "\nKeyLog\nKeyLog\nKey-Log Files (*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},

@@ -23,6 +23,10 @@ constexpr uint32_t StatePaused = 45012;
 constexpr uint32_t StateRecording = 45013;
 constexpr uint32_t AppTitle = 57344;
 constexpr uint32_t UpdateCheckUrl = 45116;
+// The hand-over between starts: %1 the folder second starts cannot reach this window
+// through; %1 the file the running instance did not take.
+constexpr uint32_t HandOverUnavailable = 45130;
+constexpr uint32_t HandOverRefused = 45131;
 } // namespace StringId
 
 std::span<const ResourceText> EnglishTexts();

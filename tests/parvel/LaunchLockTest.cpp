@@ -1,5 +1,7 @@
+#include "InstanceFolder.h"
 #include "Parvel.h"
 #include "ParvelInternal.h"
+#include "ScopedVariable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,9 +73,9 @@ private:
     QProcess m_process;
 };
 
-QStringList TempFolderEntries()
+QStringList InstanceFolderEntries()
 {
-    return QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(InstanceFolder::Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -85,11 +87,11 @@ TEST(LaunchLock, AcceptsNamesUpTo248Bytes)
     ASSERT_EQ(longest.size(), 248u);
     EXPECT_TRUE(Take(longest));
 
-    const QStringList before = TempFolderEntries();
+    const QStringList before = InstanceFolderEntries();
     EXPECT_FALSE(Take(longest + "x"));
     EXPECT_FALSE(Take(""));
     EXPECT_FALSE(get_exclusive_launch_handle(nullptr, true));
-    EXPECT_EQ(TempFolderEntries(), before) << "a refused name creates nothing";
+    EXPECT_EQ(InstanceFolderEntries(), before) << "a refused name creates nothing";
     release_exclusive_launch_handle(nullptr);
 }
 
@@ -124,7 +126,7 @@ TEST(LaunchLock, SeparatorsInTheNameStayInsideTheFolder)
     Lock lock = Take(name);
     ASSERT_TRUE(lock);
     const QString expected = QString::fromStdString(".._" + stem + "_x_y");
-    EXPECT_TRUE(QFileInfo::exists(QDir::tempPath() + "/" + expected));
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolder::Path() + "/" + expected));
     EXPECT_FALSE(Take(".._" + stem + "_x_y")) << "the same file, so the same lock";
 
     for (const auto& [dots, file] : {std::pair{".", "_"}, std::pair{"..", "__"}, std::pair{"...", "..."}}) {
@@ -141,7 +143,7 @@ TEST(LaunchLock, LocalLockLivesInTheUserRuntimeFolder)
     ASSERT_TRUE(lock);
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     EXPECT_TRUE(QFileInfo::exists(runtime + "/" + QString::fromStdString(name)));
-    EXPECT_TRUE(Take(name, true)) << "the machine-wide lock is another one";
+    EXPECT_TRUE(Take(name, true)) << "the global lock is another one";
 }
 
 TEST(LaunchLock, FolderThatCannotHoldTheFileGivesNull)
@@ -153,9 +155,38 @@ TEST(LaunchLock, FolderThatCannotHoldTheFileGivesNull)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", plainFile.toUtf8());
-    const bool taken = bool(Take(UniqueName()));
-    qputenv("TMPDIR", saved);
-    EXPECT_FALSE(taken);
+    ScopedVariable runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR");
+    runtime.Unset();
+    tmpdir.Set(plainFile);
+    EXPECT_FALSE(Take(UniqueName()));
+}
+
+TEST(LaunchLock, GlobalLockLivesInAFolderOfTheUsersAloneAndNeverInAnotherOne)
+{
+    const std::string name = UniqueName();
+    {
+        Lock lock = Take(name);
+        ASSERT_TRUE(lock);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/QELVO";
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromStdString(name)));
+        EXPECT_TRUE(InstanceFolder::IsPrivate(folder, ::geteuid()));
+    }
+
+    // Without a runtime folder the lock goes to a folder of the user's in the temporary
+    // folder; when that is open to others (someone may have put a lock there first) no
+    // lock is taken and nothing is made in it.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ScopedVariable runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR");
+    runtime.Unset();
+    tmpdir.Set(temp.path());
+    const QString folder = temp.path() + "/QELVO-" + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    EXPECT_FALSE(Take(name));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    EXPECT_TRUE(Take(name));
 }

@@ -1,18 +1,23 @@
 // The hand-over between a second start and the running instance: the record reader, the
-// socket round trip into the main window, and the queue of files it opens.
+// socket round trip into the main window, whom either end talks to, the server's limits,
+// and the queue of files it opens.
+#include "MessageBoxes.h"
 #include "ShellTestSupport.h"
 #include "documents/CRZDocManager.h"
 #include "documents/RecentFileList.h"
 #include "instance/HandOverClient.h"
 #include "instance/HandOverReader.h"
 #include "instance/HandOverServer.h"
+#include "instance/LocalSocketAddress.h"
 #include "keylog/CTestKeyLogDoc.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <future>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -186,20 +191,177 @@ TEST(shell_HandOverTransport, TheClientIsAnsweredByAQtLocalServer)
     EXPECT_TRUE(PumpUntil([&] { return received == HandOver::ActivateRecord() + path; }));
 }
 
+// A client socket of this process, connected (waiting in the server's queue until taken).
+int RawConnect()
+{
+    sockaddr_un address;
+    if (!ToLocalSocketAddress(HandOverServer::SocketPath(), address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The other end closed the connection.
+bool IsClosed(int fd)
+{
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// The whole answer to one record sent on a raw client, while this thread serves.
+bool AnsweredOn(int fd, int32_t expected)
+{
+    const QByteArray record = HandOver::ActivateRecord();
+    if (::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL) != record.size())
+        return false;
+    QByteArray answer;
+    PumpUntil([&] {
+        char buffer[4];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, n);
+        return answer.size() >= 4 || n == 0;
+    });
+    return answer == HandOver::Answer(expected);
+}
+
+TEST(shell_HandOverTransport, NeitherEndTalksToAProcessOfAnotherUser)
+{
+    int handled = 0;
+    HandOverServer server([&](const HandOverRecord&) {
+        ++handled;
+        return int32_t(1);
+    });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+
+    // A server that takes another user's connections only closes this process's unread.
+    server.SetPeerUser(::geteuid() + 1);
+    auto refused = std::async(std::launch::async, [] {
+        HandOverClient client;
+        int32_t answer = 0;
+        return client.Connect(HandOverServer::SocketPath()) &&
+               client.Send(HandOver::ActivateRecord(), &answer);
+    });
+    EXPECT_FALSE(WhenReady(refused));
+    EXPECT_EQ(handled, 0);
+
+    // A client that expects another user's server sends nothing to this one.
+    server.SetPeerUser(::geteuid());
+    auto connected = std::async(std::launch::async, [] {
+        HandOverClient client;
+        client.SetServerUser(::geteuid() + 1);
+        return client.Connect(HandOverServer::SocketPath());
+    });
+    EXPECT_FALSE(WhenReady(connected));
+    EXPECT_TRUE(PumpUntil([&] { return server.ConnectionCount() == 0; }));
+    EXPECT_EQ(handled, 0);
+
+    // The same user's client is served.
+    auto served = std::async(std::launch::async, [] {
+        HandOverClient client;
+        int32_t answer = 0;
+        return client.Connect(HandOverServer::SocketPath()) &&
+               client.Send(HandOver::ActivateRecord(), &answer) && answer == 1;
+    });
+    EXPECT_TRUE(WhenReady(served));
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(shell_HandOverTransport, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing)
+{
+    HandOverServer server([](const HandOverRecord&) { return int32_t(1); });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    constexpr size_t kExtra = 3;
+    std::vector<int> clients;
+    for (size_t i = 0; i < HandOverServer::kMaxConnections + kExtra; ++i) {
+        clients.push_back(RawConnect());
+        ASSERT_GE(clients.back(), 0);
+    }
+    // Taken in the order they came: the last ones find the cap reached.
+    const auto closedCount = [&] { return std::count_if(clients.begin(), clients.end(), IsClosed); };
+    ASSERT_TRUE(PumpUntil([&] { return closedCount() == qsizetype(kExtra); }))
+        << closedCount() << " closed of " << clients.size();
+    for (size_t i = 0; i < clients.size(); ++i)
+        EXPECT_EQ(IsClosed(clients[i]), i >= HandOverServer::kMaxConnections) << i;
+    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
+
+    // Those inside the cap are served; once they have gone, a new client is.
+    EXPECT_TRUE(AnsweredOn(clients.front(), 1));
+    for (int fd : clients)
+        ::close(fd);
+    ASSERT_TRUE(PumpUntil([&] { return server.ConnectionCount() == 0; }));
+    const int late = RawConnect();
+    EXPECT_TRUE(AnsweredOn(late, 1));
+    ::close(late);
+}
+
+TEST(shell_HandOverTransport, AtTheDescriptorLimitTheServerPausesInsteadOfBeingWokenWithoutEnd)
+{
+    HandOverServer server([](const HandOverRecord&) { return int32_t(1); });
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    // The process has no descriptor left to take a connection with, as at its limit.
+    bool full = true;
+    server.SetAcceptor([&full](int listenFd) {
+        if (!full)
+            return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        errno = EMFILE;
+        return -1;
+    });
+    // A connection that cannot be taken keeps the socket readable: each turn of the event
+    // loop would wake the server again.
+    const int waiting = RawConnect();
+    ASSERT_GE(waiting, 0);
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GE(server.ListenWakeUps(), 1u);
+    EXPECT_LE(server.ListenWakeUps(), 5u);
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+
+    // With descriptors again the waiting client is taken and served.
+    full = false;
+    EXPECT_TRUE(AnsweredOn(waiting, 1));
+    ::close(waiting);
+}
+
 // A second start, on a thread of its own, so the window's thread can answer it.
 class shell_HandOver : public ShellTest {
 protected:
-    bool HandOverFiles(const QStringList& files)
+    static CRZ608App::HandOverOutcome HandOverFiles(const QStringList& files)
     {
         auto result = std::async(std::launch::async, [files] {
             HandOverClient client;
-            return CRZ608App::FindRunningMainWindow(client) &&
-                   CRZ608App::SendFilesToRunningInstance(client, files);
+            if (!CRZ608App::FindRunningMainWindow(client))
+                return CRZ608App::HandOverOutcome{};
+            return CRZ608App::SendFilesToRunningInstance(client, files);
         });
-        EXPECT_TRUE(PumpUntil(
-            [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
-        return result.get();
+        return WhenReady(result);
     }
+};
+
+// Runs the action while a box of the code is up, as a person would meet it.
+class WhileBoxIsUp final : public MessageBoxPresenter {
+public:
+    WhileBoxIsUp(int code, std::function<void()> action)
+        : m_code(code), m_action(std::move(action)), m_previous(SetMessageBoxPresenter(this))
+    {
+    }
+    ~WhileBoxIsUp() override { SetMessageBoxPresenter(m_previous); }
+    int Show(const MessageBoxRequest& request) override
+    {
+        if (request.code == m_code && m_action)
+            std::exchange(m_action, nullptr)();
+        return MessageBoxDefaultAnswer(request.style);
+    }
+
+private:
+    int m_code;
+    std::function<void()> m_action;
+    MessageBoxPresenter* m_previous;
 };
 
 TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
@@ -209,8 +371,11 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
     ASSERT_TRUE(frame.HandOver().GetHandOverServer()->IsListening());
     const QString one = KeyLogFile("one.v1k"), two = KeyLogFile("two.v1k"), three = KeyLogFile("three.v1k");
     const QString tooLong = QStringLiteral("/tmp/") + QString(300, QLatin1Char('l'));
-    ASSERT_TRUE(HandOverFiles({one, tooLong, two}));
-    ASSERT_TRUE(HandOverFiles({three}));
+    const CRZ608App::HandOverOutcome outcome = HandOverFiles({one, tooLong, two});
+    ASSERT_TRUE(outcome.answered);
+    EXPECT_EQ(outcome.tooLong, QStringList({tooLong}));
+    EXPECT_TRUE(outcome.refused.isEmpty());
+    ASSERT_TRUE(HandOverFiles({three}).answered);
     // Each opened key log replaces the one before and joins the recent files.
     ASSERT_TRUE(PumpUntil([&] { return m_app->GetRecentFileList()->Count() == 3; }));
     EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({three, two, one}));
@@ -220,17 +385,49 @@ TEST_F(shell_HandOver, FilesAreOpenedOldestFirstAndTooLongOnesSkipped)
         return document && document->GetPathName() == three &&
                m_app->GetDocManager()->GetOpenDocumentCount() == 1;
     }));
-    EXPECT_TRUE(LogContains("path skipped, too long"));
 }
 
-TEST_F(shell_HandOver, FilesBeforeStartUpEndedAreDropped)
+TEST_F(shell_HandOver, FilesHandedOverWhileStartUpRunsOpenOnceItHasEnded)
 {
     m_app->SetInitialized(false);
-    MakeFrame();
-    ASSERT_TRUE(HandOverFiles({KeyLogFile("early.v1k")}));
+    CMainFrame& frame = MakeFrame();
+    const QString early = KeyLogFile("early.v1k");
+    const CRZ608App::HandOverOutcome outcome = HandOverFiles({early});
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_TRUE(outcome.refused.isEmpty());
     QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0) << "opened while start-up runs";
+
+    m_app->SetInitialized(true);
+    frame.HandOver().OnStartUpEnded();
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == early; }));
+}
+
+TEST_F(shell_HandOver, AnUpdateRunTakesNoFileAndSaysSo)
+{
+    // Start-up of a run that updates the calculator: message 69 waits for the user.
+    m_app->GetAppParams().m_SaveParams.m_nUseRomVer = 600;
+    m_app->GetAppParams().m_ConstParams.m_nRom = 610;
+    m_app->SetInitialized(false);
+    CMainFrame& frame = MakeFrame();
+    const QString file = KeyLogFile("during update.v1k");
+    CRZ608App::HandOverOutcome during;
+    {
+        WhileBoxIsUp box(69, [&] { during = HandOverFiles({file}); });
+        m_app->DecideCalculatorUpdate(false);
+    }
+    EXPECT_TRUE(during.answered);
+    EXPECT_EQ(during.refused, QStringList({file}));
+
+    // Nor once its hidden window is up.
+    frame.SetUpdateMode(true);
+    m_app->SetInitialized(true);
+    EXPECT_EQ(HandOverFiles({file}).refused, QStringList({file}));
+    frame.HandOver().OnStartUpEnded();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame.HandOver().PendingOpenCount(), 0u);
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
-    EXPECT_EQ(m_frame->HandOver().PendingOpenCount(), 0u);
 }
 
 TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidden)
@@ -238,12 +435,12 @@ TEST_F(shell_HandOver, ActivationRestoresAMinimisedWindowAndLeavesAHiddenOneHidd
     CMainFrame& frame = MakeFrame();
     frame.showMinimized();
     ASSERT_TRUE(PumpUntil([&] { return frame.isMinimized(); }));
-    ASSERT_TRUE(HandOverFiles({}));
+    ASSERT_TRUE(HandOverFiles({}).answered);
     EXPECT_TRUE(PumpUntil([&] { return !frame.isMinimized() && frame.isVisible(); }));
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0);
 
     frame.hide();
-    ASSERT_TRUE(HandOverFiles({}));
+    ASSERT_TRUE(HandOverFiles({}).answered);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame.isVisible());
 }
@@ -268,7 +465,7 @@ TEST_F(shell_HandOver, AMalformedStreamIsDroppedAndTheServerCarriesOn)
     EXPECT_TRUE(broken.get());
     EXPECT_TRUE(LogContains("stream dropped"));
     const QString after = KeyLogFile("after.v1k");
-    ASSERT_TRUE(HandOverFiles({after}));
+    ASSERT_TRUE(HandOverFiles({after}).answered);
     EXPECT_TRUE(
         PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == after; }));
 }
