@@ -405,8 +405,11 @@ int Run(const Options& options, const QString& outerTemp)
         Log& log = logs[size_t(index)];
         if (const BatchClash clash = FindBatchClash(batch, index, workList);
             clash.kind != BatchClash::Kind::None) {
-            log.problems.append(QStringLiteral("not played: its files would overwrite %1")
-                                    .arg(QDir(work).relativeFilePath(clash.file)));
+            const QString what = clash.kind == BatchClash::Kind::EarlierResults
+                                     ? QStringLiteral("the files of %1")
+                                     : QStringLiteral("%1");
+            log.problems.append(QStringLiteral("not played: its files would overwrite ") +
+                                what.arg(QDir(work).relativeFilePath(clash.file)));
             continue;
         }
         CheckResultFile(log);
