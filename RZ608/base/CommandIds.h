@@ -1,6 +1,6 @@
-// base/: the bottom of the program: access to the debug log, the command ids, the ids of the main window's
-// texts, the tool-bar base and its images. It includes only its own headers of RZ608/ (RZ608/Layers.cmake);
-// outside RZ608/ it builds on common/ and platform/.
+// base/: the bottom of the program: access to the debug log, the command ids, the key-log states' ids, the
+// ids of the main window's texts, the tool-bar base and its images. It includes only its own headers of
+// RZ608/ (RZ608/Layers.cmake); outside RZ608/ it builds on common/ and platform/.
 
 #pragma once
 

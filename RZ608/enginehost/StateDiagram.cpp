@@ -358,7 +358,7 @@ int CStateDiagram::KeyInput(uint32_t virtualKey, LPARAM keyData, uint8_t* keyCod
 
 int CStateDiagram::TranslateChar(uint32_t character)
 {
-    return m_pCurrentState ? m_pCurrentState->TranslateChar(character) : 0;
+    return m_pCurrentState ? m_pCurrentState->TranslateChar(character) : STATE_NONE;
 }
 
 uint32_t CStateDiagram::PlayData(uint8_t keyCode)

@@ -12,8 +12,9 @@
 // a computing calculator, and ends the emulator at exit.
 //
 // User-interface thread only; engine threads reach the task objects, never this object.
-#include "enginehost/JRAIWrapper.h"
 #include "WinTypes.h"
+#include "base/KeyLogStates.h"
+#include "enginehost/JRAIWrapper.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,21 +45,6 @@ class CStateStep;
 class CStateRecord;
 class CStateStop;
 class CStatePauseStep;
-
-// State ids; 0 stands for no state.
-inline constexpr int STATE_STOP = 1;
-inline constexpr int STATE_PLAY = 2;
-inline constexpr int STATE_STEP = 3;
-inline constexpr int STATE_PAUSE = 4;
-inline constexpr int STATE_RECORD = 5;
-inline constexpr int STATE_PAUSESTEP = 6;
-
-// The states in which a key log is being played (paused ones included).
-inline constexpr bool IsPlayStateId(int stateId)
-{
-    return stateId == STATE_PLAY || stateId == STATE_STEP || stateId == STATE_PAUSE ||
-           stateId == STATE_PAUSESTEP;
-}
 
 // Results: 0 success; 1 from DoAction means requested, completed by the engine later.
 inline constexpr uint32_t STATE_E_KEY_REFUSED = 0x80000000;
@@ -164,6 +150,8 @@ public:
     uint32_t MouseOperation(bool press, uint8_t keyCode);
     uint32_t DirectKey(uint16_t innerCode);
     int KeyInput(uint32_t virtualKey, LPARAM keyData, uint8_t* keyCode);
+    // The state a typed character resumes a pause to (Enter: STATE_PLAY or STATE_STEP);
+    // STATE_NONE for any other character or state.
     int TranslateChar(uint32_t character);
     uint32_t PlayData(uint8_t keyCode);
     int GetStateID();

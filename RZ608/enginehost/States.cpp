@@ -44,7 +44,7 @@ uint32_t CState::DirectKey(uint16_t innerCode)
 
 int CState::TranslateChar(uint32_t character)
 {
-    return 0;
+    return STATE_NONE;
 }
 
 uint32_t CState::CanDoAction(int target)
@@ -307,7 +307,7 @@ uint32_t CStatePause::MouseOperation(bool press, uint8_t keyCode)
 
 int CStatePause::TranslateChar(uint32_t character)
 {
-    return character == kEnter ? 2 : 0;
+    return character == kEnter ? STATE_PLAY : STATE_NONE;
 }
 
 uint32_t CStatePause::CanDoAction(int target)
@@ -387,7 +387,7 @@ uint32_t CStatePauseStep::MouseOperation(bool press, uint8_t keyCode)
 
 int CStatePauseStep::TranslateChar(uint32_t character)
 {
-    return character == kEnter ? 3 : 0;
+    return character == kEnter ? STATE_STEP : STATE_NONE;
 }
 
 uint32_t CStatePauseStep::CanDoAction(int target)

@@ -5,6 +5,7 @@
 // uses the main window only through KeyLogHostOf(), which is null when the main window
 // is not such a host, and then does nothing or takes a fixed default.
 #include "WinTypes.h"
+#include "base/KeyLogStates.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -20,15 +21,11 @@ public:
     virtual ~KeyLogHost() = default;
 
     virtual bool IsEditorMode() const = 0;
-    // The state machine's state; 0 while there is no state machine.
+    // The state machine's state; STATE_NONE while there is no state machine.
     virtual int GetStateID() const = 0;
     // Play, Step, Pause and PauseStep.
-    bool IsPlaying() const
-    {
-        const int state = GetStateID();
-        return state == 2 || state == 3 || state == 4 || state == 6;
-    }
-    bool IsRecording() const { return GetStateID() == 5; }
+    bool IsPlaying() const { return IsPlayStateId(GetStateID()); }
+    bool IsRecording() const { return GetStateID() == STATE_RECORD; }
 
     virtual CRZDevice* GetDevice() const = 0;
     virtual CRZ608_Params* GetParams() const = 0;

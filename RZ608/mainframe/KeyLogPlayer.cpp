@@ -248,7 +248,7 @@ bool KeyLogPlayer::StartPlay(int target)
         return false;
     }
     const uint32_t result = Machine()->DoAction(target);
-    m_nPendingCommand = 0;
+    m_nPendingCommand = STATE_NONE;
     if (result != STATE_E_BUSY)
         UpdateStateDisplay(target);
     m_nNextPlayWait = 0;
@@ -285,9 +285,9 @@ void KeyLogPlayer::OnFunction49()
     const uint32_t result = Machine()->DoAction(STATE_STOP);
     m_nLastCommandResult = result;
     if (result == STATE_E_BUSY) {
-        m_nPendingCommand = 1;
+        m_nPendingCommand = STATE_STOP;
     } else {
-        m_nPendingCommand = 0;
+        m_nPendingCommand = STATE_NONE;
         UpdateStateDisplay(STATE_STOP);
     }
     AppLog(LOGFLAG_FRAME, "--(%d)\n", int32_t(result));
@@ -305,9 +305,9 @@ void KeyLogPlayer::OnFunction50()
         const uint32_t result = Machine()->DoAction(STATE_PAUSE);
         m_nLastCommandResult = result;
         if (result == STATE_E_BUSY) {
-            m_nPendingCommand = 4;
+            m_nPendingCommand = STATE_PAUSE;
         } else {
-            m_nPendingCommand = 0;
+            m_nPendingCommand = STATE_NONE;
             UpdateStateDisplay(STATE_PAUSE);
         }
         // The interval may still be running: no key may follow a Pause the engine took.
@@ -316,7 +316,7 @@ void KeyLogPlayer::OnFunction50()
     } else if (Machine()->CanDoAction(STATE_PAUSESTEP) != STATE_E_NOT_ALLOWED) {
         const uint32_t result = Machine()->DoAction(STATE_PAUSESTEP);
         m_nLastCommandResult = result;
-        m_nPendingCommand = 0;
+        m_nPendingCommand = STATE_NONE;
         if (result != STATE_E_BUSY)
             UpdateStateDisplay(STATE_PAUSESTEP);
     }
@@ -343,7 +343,7 @@ void KeyLogPlayer::OnFunction52()
     if (!Machine() || Machine()->CanDoAction(STATE_RECORD) != 0)
         return;
     const uint32_t result = Machine()->DoAction(STATE_RECORD);
-    m_nPendingCommand = 0;
+    m_nPendingCommand = STATE_NONE;
     if (result != STATE_E_BUSY)
         UpdateStateDisplay(STATE_RECORD);
 }
@@ -356,7 +356,7 @@ void KeyLogPlayer::AfterTaskMessage(const StateReq& request, int state)
     UpdateStateDisplay(state);
     // A Stop or Pause that met a busy calculator runs now, after this message's own
     // request.
-    if (m_nPendingCommand != 0) {
+    if (m_nPendingCommand != STATE_NONE) {
         RunPendingCommand(request);
     } else {
         m_heldPlayOn = HeldPlayOn::None;
@@ -440,14 +440,14 @@ void KeyLogPlayer::RunPendingCommand(const StateReq& request)
     const auto notAllowed = [this](int target) {
         return Machine()->CanDoAction(target) == STATE_E_NOT_ALLOWED;
     };
-    const bool allowed =
-        pending == 1 ? !notAllowed(STATE_STOP) : !(notAllowed(STATE_PAUSE) && notAllowed(STATE_PAUSESTEP));
+    const bool allowed = pending == STATE_STOP ? !notAllowed(STATE_STOP)
+                                               : !(notAllowed(STATE_PAUSE) && notAllowed(STATE_PAUSESTEP));
     if (!allowed) {
         CpxDebugLog::Writer writer(AppDebugLog(), LOGFLAG_FRAME);
         AppDebugLog().Log("CMainFrame::OnTaskMessage() pending %d dropped in state %d\n", pending,
                           Machine()->GetStateID());
-        m_nPendingCommand = 0;
-    } else if (pending == 1) {
+        m_nPendingCommand = STATE_NONE;
+    } else if (pending == STATE_STOP) {
         OnFunction49();
     } else {
         OnFunction50();
@@ -458,7 +458,7 @@ void KeyLogPlayer::RunPendingCommand(const StateReq& request)
         m_heldPlayOn = HeldPlayOn::None;
         return;
     }
-    if (m_nPendingCommand != 0)
+    if (m_nPendingCommand != STATE_NONE)
         return; // still busy: the held step waits with the command
     const HeldPlayOn held = m_heldPlayOn;
     m_heldPlayOn = HeldPlayOn::None;

@@ -11,6 +11,7 @@
 // nothing once the window is destroyed. User-interface thread only.
 #include "CommandRouter.h"
 #include "WinTypes.h"
+#include "base/KeyLogStates.h"
 
 #include <QString>
 #include <chrono>
@@ -78,7 +79,8 @@ public:
     static void AppendTimingLine(const char* fileName, std::chrono::steady_clock::time_point started);
 
     // ---- State ----
-    // The Stop (1) or Pause (4) that met a busy calculator and waits; 0 for none.
+    // The Stop (STATE_STOP) or Pause (STATE_PAUSE) that met a busy calculator and waits;
+    // STATE_NONE for none.
     int PendingCommand() const { return m_nPendingCommand; }
     void SetPendingCommand(int command) { m_nPendingCommand = command; }
     // The pause auto-release's full time while it counts down; 0 when it does not.
@@ -115,7 +117,7 @@ private:
     CStateDiagram* Machine() const;
 
     CMainFrame& m_frame;
-    int m_nPendingCommand = 0;
+    int m_nPendingCommand = STATE_NONE;
     int m_nNextPlayWait = 0;
     int m_nPauseReleaseTime = 0;
     QString m_strStateText;

@@ -76,7 +76,7 @@ bool MainFrameDocuments::OnUpdateCommand(uint32_t id, CommandUi& ui)
     if (id == Cmd::FileNew) {
         // A new key log would replace the one that plays or records.
         const int state = m_frame.GetStateID();
-        ui.enabled = ui.enabled && (state == 0 || state == STATE_STOP);
+        ui.enabled = ui.enabled && (state == STATE_NONE || state == STATE_STOP);
         return true;
     }
     if (IsRecentFileCommand(id)) {

@@ -94,11 +94,11 @@ bool MainFrameKeyRouter::FilterKeyEvent(QKeyEvent* event)
             bool swallow = false;
             const uint32_t vk = VirtualKeyOfEvent(*event);
             CStateDiagram* stateDiagram = m_frame.StateDiagram();
-            const int translated = stateDiagram ? stateDiagram->TranslateChar(vk & 0xFF) : 0;
-            if (translated == 2) {
+            const int resumeTo = stateDiagram ? stateDiagram->TranslateChar(vk & 0xFF) : STATE_NONE;
+            if (resumeTo == STATE_PLAY) {
                 m_frame.OnFunction47();
                 swallow = true;
-            } else if (translated == 3) {
+            } else if (resumeTo == STATE_STEP) {
                 m_frame.OnFunction48();
                 swallow = true;
             } else {

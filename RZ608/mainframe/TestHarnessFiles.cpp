@@ -4,11 +4,15 @@
 #include "KeyFontEntry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace TestHarness {
 
@@ -91,20 +95,6 @@ QByteArray ReadHead(QFile& file, qint64 length)
     return file.read(length);
 }
 
-// The path is prefix + middle + suffix with a middle of minLength to maxLength
-// characters, each of which passes.
-bool IsNamePattern(QStringView path, QStringView prefix, QStringView suffix, qsizetype minLength,
-                   qsizetype maxLength, bool (*passes)(QChar))
-{
-    if (!path.startsWith(prefix) || !path.endsWith(suffix))
-        return false;
-    const qsizetype length = path.size() - prefix.size() - suffix.size();
-    if (length < minLength || length > maxLength)
-        return false;
-    const QStringView middle = path.sliced(prefix.size(), length);
-    return std::all_of(middle.begin(), middle.end(), passes);
-}
-
 bool IsIdCharacter(QChar c)
 {
     return c != u'/';
@@ -167,36 +157,198 @@ QString RawScreenPath(const QString& base, int number)
            QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')) + QStringLiteral(".bin");
 }
 
-bool IsWrittenFile(const QString& base, const QString& path)
+// ---------------------------------------------------------------- clashes within a batch
+
+namespace {
+
+// The names a test writes or reads: head + middle + tail, the middle of minMiddle to
+// maxMiddle characters that each pass; a fixed name has no middle.
+struct NamePattern {
+    QString head;
+    QString tail;
+    qsizetype minMiddle = 0;
+    qsizetype maxMiddle = 0;
+    bool (*passes)(QChar) = nullptr;
+
+    // The character at position i when the middle is m long; null inside the middle.
+    std::optional<QChar> At(qsizetype i, qsizetype m) const
+    {
+        if (i < head.size())
+            return head[i];
+        if (i < head.size() + m)
+            return std::nullopt;
+        return tail[i - head.size() - m];
+    }
+};
+
+// Whether some name fits both patterns: for each length of a's middle that b can match
+// in length, each position agrees where both are fixed and passes the other's middle
+// where one is.
+bool CanNameTheSameFile(const NamePattern& a, const NamePattern& b)
 {
-    if (path == ResultPath(base) || path == ReplayAnswersPath(base))
-        return true;
-    const QString bmp = QStringLiteral(".bmp");
-    return IsNamePattern(path, base + QStringLiteral("_replay_"), bmp, 1, kMaxCheckIdLength, IsIdCharacter) ||
-           IsNamePattern(path, base + QStringLiteral("_error_"), bmp, 1, kMaxCheckIdLength, IsIdCharacter) ||
-           IsNamePattern(path, base + QStringLiteral("_LCDrawData_"), QStringLiteral(".bin"), 10,
-                         std::numeric_limits<qsizetype>::max(), IsDigit);
+    for (qsizetype m = a.minMiddle; m <= a.maxMiddle; ++m) {
+        const qsizetype length = a.head.size() + m + a.tail.size();
+        const qsizetype n = length - b.head.size() - b.tail.size();
+        if (n < b.minMiddle || n > b.maxMiddle)
+            continue;
+        bool fits = true;
+        for (qsizetype i = 0; fits && i < length; ++i) {
+            const std::optional<QChar> x = a.At(i, m);
+            const std::optional<QChar> y = b.At(i, n);
+            if (x && y)
+                fits = *x == *y;
+            else if (x)
+                fits = b.passes(*x);
+            else if (y)
+                fits = a.passes(*y);
+        }
+        if (fits)
+            return true;
+    }
+    return false;
 }
 
-WrittenOver TestLogWrittenOver(const QString& testLogPath, const QStringList& batch, QString* testLog)
-{
-    QStringList logs = batch;
-    logs.prepend(testLogPath);
-    const QString base = HarnessBase(AbsolutePath(testLogPath));
-    const QString result = ResultPath(base);
-    const auto found = [&](const auto& matches) {
-        const auto it = std::find_if(logs.cbegin(), logs.cend(),
-                                     [&](const QString& log) { return matches(AbsolutePath(log)); });
-        if (it != logs.cend())
-            *testLog = *it;
-        return it != logs.cend();
+// A file of the batch: its patterns for comparison and its name for the result line.
+struct BatchFile {
+    NamePattern pattern;
+    QString shown;
+    BatchClash::Kind kind = BatchClash::Kind::None;
+};
+
+// Spells paths as the comparison sees them: the folder's real path, and the whole
+// lower-cased (folded) where the folder ignores case.
+class PathSpeller {
+public:
+    explicit PathSpeller(const FolderCaseRule& ignoresCase) : m_ignoresCase(ignoresCase) {}
+
+    // The pattern of names in the folder of `path` that begin with path's name + head.
+    NamePattern Pattern(const QString& path, const QString& head = {}, const QString& tail = {},
+                        qsizetype minMiddle = 0, qsizetype maxMiddle = 0, bool (*passes)(QChar) = nullptr)
+    {
+        const QFileInfo info(AbsolutePath(path));
+        const Folder& folder = FolderOf(info.path());
+        NamePattern pattern{folder.key + QLatin1Char('/') + info.fileName() + head, tail, minMiddle,
+                            maxMiddle, passes};
+        if (folder.ignoresCase) {
+            pattern.head = pattern.head.toCaseFolded();
+            pattern.tail = pattern.tail.toCaseFolded();
+        }
+        return pattern;
+    }
+
+private:
+    struct Folder {
+        QString key;
+        bool ignoresCase = false;
     };
-    if (found([&](const QString& log) { return log == result; }))
-        return WrittenOver::ResultFile;
-    if (found([&](const QString& log) { return IsWrittenFile(base, log); }))
-        return WrittenOver::OtherFile;
-    testLog->clear();
-    return WrittenOver::None;
+
+    const Folder& FolderOf(const QString& path)
+    {
+        auto it = m_folders.find(path);
+        if (it == m_folders.end()) {
+            const QString real = QFileInfo(path).canonicalFilePath();
+            it = m_folders.insert(path, {real.isEmpty() ? path : real, m_ignoresCase && m_ignoresCase(path)});
+        }
+        return *it;
+    }
+
+    const FolderCaseRule& m_ignoresCase;
+    QHash<QString, Folder> m_folders;
+};
+
+// What a test log's play writes; the result file first.
+QList<NamePattern> WrittenFiles(PathSpeller& speller, const QString& testLog)
+{
+    const QString base = HarnessBase(testLog);
+    return {
+        speller.Pattern(base, QStringLiteral(".txt")),
+        speller.Pattern(base, QStringLiteral("_replay.ans")),
+        speller.Pattern(base, QStringLiteral("_replay_"), QStringLiteral(".bmp"), 1, kMaxCheckIdLength,
+                        IsIdCharacter),
+        speller.Pattern(base, QStringLiteral("_error_"), QStringLiteral(".bmp"), 1, kMaxCheckIdLength,
+                        IsIdCharacter),
+        // The dump number is an int with leading zeros: ten digits.
+        speller.Pattern(base, QStringLiteral("_LCDrawData_"), QStringLiteral(".bin"), 10, 10, IsDigit),
+    };
+}
+
+// What a test log's import and play read: the log, its expected answers and screens.
+QList<BatchFile> ReadFiles(PathSpeller& speller, const QString& testLog)
+{
+    const QString base = HarnessBase(testLog);
+    return {
+        {speller.Pattern(testLog), testLog, BatchClash::Kind::TestLog},
+        {speller.Pattern(base, QStringLiteral(".ans")), ExpectedAnswersPath(base),
+         BatchClash::Kind::ExpectedFile},
+        {speller.Pattern(base, QStringLiteral("_"), QStringLiteral(".bmp"), 1, kMaxCheckIdLength,
+                         IsIdCharacter),
+         ExpectedScreenPath(base, QStringLiteral("*")), BatchClash::Kind::ExpectedFile},
+    };
+}
+
+} // namespace
+
+bool FolderIgnoresCase(const QString& folder)
+{
+    // The first name with letters, under the other case: the same file where case does
+    // not count, else a file of its own or none.
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        const QString lower = name.toLower();
+        const QString other = lower != name ? lower : name.toUpper();
+        if (other == name)
+            continue;
+        std::error_code error;
+        return std::filesystem::equivalent(QFile::encodeName(entries.filePath()).toStdString(),
+                                           QFile::encodeName(folder + QLatin1Char('/') + other).toStdString(),
+                                           error);
+    }
+    return false;
+}
+
+BatchClash FindBatchClash(const QStringList& batch, qsizetype index, const QString& listPath,
+                          const FolderCaseRule& ignoresCase)
+{
+    BatchClash clash;
+    if (index < 0 || index >= batch.size())
+        return clash;
+    PathSpeller speller(ignoresCase);
+    const QList<NamePattern> written = WrittenFiles(speller, batch[index]);
+    QList<BatchFile> read;
+    for (const QString& log : batch)
+        read += ReadFiles(speller, log);
+    if (!listPath.isEmpty())
+        read.append({speller.Pattern(listPath), listPath, BatchClash::Kind::ListFile});
+    QList<BatchFile> earlier;
+    for (qsizetype i = 0; i < index; ++i) {
+        for (const NamePattern& pattern : WrittenFiles(speller, batch[i]))
+            earlier.append({pattern, batch[i], BatchClash::Kind::EarlierResults});
+    }
+    const auto firstClash = [](const NamePattern& output, const QList<BatchFile>& files) -> const BatchFile* {
+        for (const BatchFile& file : files) {
+            if (CanNameTheSameFile(output, file.pattern))
+                return &file;
+        }
+        return nullptr;
+    };
+    const NamePattern& resultFile = written.front();
+    if (const BatchFile* file = firstClash(resultFile, read))
+        return {file->kind, file->shown, BatchClash::ResultFile::Input};
+    clash.resultFile =
+        firstClash(resultFile, earlier) ? BatchClash::ResultFile::Earlier : BatchClash::ResultFile::Free;
+    for (const QList<BatchFile>* files : {&read, &earlier}) {
+        for (const NamePattern& output : written) {
+            if (const BatchFile* file = firstClash(output, *files)) {
+                clash.kind = file->kind;
+                clash.file = file->shown;
+                return clash;
+            }
+        }
+    }
+    clash.resultFile = BatchClash::ResultFile::Free;
+    return clash;
 }
 
 QChar KeyNameMark(const QString& setting, QChar fallback)

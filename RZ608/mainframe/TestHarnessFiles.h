@@ -15,9 +15,10 @@
 //   base_error_<id>.bmp         difference of the two, when they differ
 //   base_LCDrawData_<n>.bin     raw screen dumps (n with ten digits)
 //
-// A test log never has its own files written over it, nor those of a test log beside it
-// in the batch (calc.txt would be its own result file; a.log's result would be a.txt):
-// such a log is refused before anything is written.
+// A test's files never land on a file its batch reads (its list, its test logs, their
+// expected answers and screens) nor on the files of a log played before it: calc.txt
+// would be its own result file, a.log's result a.txt, and x.log's received answers and
+// screens x_replay.log's expected ones. Such a log is refused before anything is written.
 //
 // Test logs, list files and answer files are bytes: key names in code page 932 (as the
 // device's key-top texts), paths in UTF-8, answer texts as the calculator gave them.
@@ -54,18 +55,40 @@ QString ReplayScreenPath(const QString& base, const QString& id);
 QString DiffScreenPath(const QString& base, const QString& id);
 QString RawScreenPath(const QString& base, int number);
 
-// Whether the path names a file that a test of the base writes: its result file, its
-// received answers, a received screen or difference picture of any id, or a raw screen
-// dump. Both are compared as they stand; TestLogWrittenOver makes them absolute first.
-bool IsWrittenFile(const QString& base, const QString& path);
-enum class WrittenOver {
-    None,
-    ResultFile, // the log's result file is a test log: no line can be written for it
-    OtherFile,  // another of its files is; the result file is free
+// Whether a folder tells names apart only by letter case (a FAT or SMB mount, a
+// case-folding one): found by looking up one of its entries under the other case.
+// False for a folder that cannot be read or holds no name with letters.
+bool FolderIgnoresCase(const QString& folder);
+using FolderCaseRule = std::function<bool(const QString& folder)>;
+
+// What playing a log of a batch would write over, and so why it is not played.
+struct BatchClash {
+    enum class Kind {
+        None,
+        TestLog,        // a test log of the batch, the log itself included
+        ExpectedFile,   // expected answers or screens of a test log of the batch
+        ListFile,       // the list the batch was read from
+        EarlierResults, // the files of a log before it in the batch (the same log listed again)
+    };
+    // Where the line that says so can go.
+    enum class ResultFile {
+        Free,    // the log's own result file, emptied first
+        Earlier, // an earlier log's result file: the line is appended
+        Input,   // a file the batch reads: no line at all
+    };
+    Kind kind = Kind::None;
+    // The file written over as the batch names it ("*" stands for any check id); for
+    // EarlierResults the earlier log.
+    QString file;
+    ResultFile resultFile = ResultFile::Free;
 };
-// Whether playing the log would write over one of the batch's test logs (the log itself
-// included), named in *testLog; a result file that is a test log comes first.
-WrittenOver TestLogWrittenOver(const QString& testLogPath, const QStringList& batch, QString* testLog);
+// Whether playing batch[index] would write over a file the batch reads or a file an
+// earlier log of it wrote. Paths name the same file through their folders' real paths,
+// and regardless of case in a folder that ignores case (ignoresCase is asked once a
+// folder). A file the batch reads comes before an earlier log's files, the result file
+// before the log's other files, and the batch's files in its order.
+BatchClash FindBatchClash(const QStringList& batch, qsizetype index, const QString& listPath,
+                          const FolderCaseRule& ignoresCase = FolderIgnoresCase);
 
 // The character that opens (closes) a key name: the setting's first character, or the
 // fallback when the setting is empty. Only one character marks a name, so a longer

@@ -85,6 +85,21 @@ QByteArray AnswerResult(const QString& id, const char* outcome)
     return "Ans" + id.toUtf8() + '\t' + outcome;
 }
 
+// The line of a log that is not played, by what its files would overwrite: what, the
+// file's name, how, the common end and the number.
+struct RefusalText {
+    BatchClash::Kind kind;
+    const char* what;
+    const char* how;
+    const char* number;
+};
+constexpr RefusalText kRefusalTexts[] = {
+    {BatchClash::Kind::TestLog, "テストログ ", " に結果を上書きするため", "(101)"},
+    {BatchClash::Kind::ExpectedFile, "期待値ファイル ", " に結果を上書きするため", "(102)"},
+    {BatchClash::Kind::ListFile, "リストファイル ", " に結果を上書きするため", "(103)"},
+    {BatchClash::Kind::EarlierResults, "テストログ ", " の結果を上書きするため", "(104)"},
+};
+
 // Each "%d" of the text in turn.
 QString FillNumbers(QString text, std::initializer_list<int> numbers)
 {
@@ -201,6 +216,7 @@ void TestHarnessRunner::OnFunctionT01()
         if (logs.isEmpty())
             return;
         m_arTestLogs = logs;
+        m_strListPath = list;
         m_nTestIndex = 0;
     }
     if (TF_ImportNext())
@@ -214,6 +230,7 @@ void TestHarnessRunner::OnFunctionT02()
     if (log.isEmpty())
         return;
     m_arTestLogs = QStringList{log};
+    m_strListPath.clear();
     m_nTestIndex = 0;
     TF_ImportNext();
 }
@@ -222,11 +239,11 @@ bool TestHarnessRunner::TF_ImportNext()
 {
     WaitCursor wait;
     while (m_nTestIndex >= 0 && m_nTestIndex < m_arTestLogs.size()) {
-        const QString path = m_arTestLogs[m_nTestIndex++];
-        QString overwritten;
-        if (const WrittenOver over = TestLogWrittenOver(path, m_arTestLogs, &overwritten);
-            over != WrittenOver::None) {
-            TF_RefuseTestLog(path, overwritten, over == WrittenOver::OtherFile);
+        const int index = m_nTestIndex++;
+        const QString path = m_arTestLogs[index];
+        if (const BatchClash clash = FindBatchClash(m_arTestLogs, index, m_strListPath);
+            clash.kind != BatchClash::Kind::None) {
+            TF_RefuseTestLog(path, clash);
             continue;
         }
         if (TF_ImportTestLog(path)) {
@@ -255,24 +272,27 @@ void TestHarnessRunner::TF_ImportFailed(const QString& path)
     m_strResultPath.clear();
 }
 
-void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree)
+void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const BatchClash& clash)
 {
     // Nothing of the log is imported or played, and the test imported before is no
-    // longer the one to play. The line goes into the log's own result file unless that
-    // file is a test log itself.
+    // longer the one to play. The line goes into the log's own result file, after what
+    // an earlier log wrote there, and nowhere when the batch reads that file.
     AppLog(LOGFLAG_FRAME, "Refused --%s--: its files would overwrite %s\n", path.toUtf8().constData(),
-           overwritten.toUtf8().constData());
+           clash.file.toUtf8().constData());
     m_strTestLogPath.clear();
     m_strResultPath.clear();
-    if (!resultFileFree)
+    if (clash.resultFile == BatchClash::ResultFile::Input)
         return;
     m_strResultPath = ResultPath(HarnessBase(path));
-    {
+    if (clash.resultFile == BatchClash::ResultFile::Free) {
         QFile result(m_strResultPath);
         result.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    TF_WriteResult("テストログ " + overwritten.toUtf8() +
-                   " に結果を上書きするため、このテストログは再生しませんでした。(101)");
+    for (const RefusalText& text : kRefusalTexts) {
+        if (text.kind == clash.kind)
+            TF_WriteResult(text.what + clash.file.toUtf8() + text.how +
+                           "、このテストログは再生しませんでした。" + text.number);
+    }
     m_strResultPath.clear();
 }
 

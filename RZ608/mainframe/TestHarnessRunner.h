@@ -22,6 +22,9 @@ class CJRAI_Task;
 class CMainFrame;
 class QPoint;
 class QWidget;
+namespace TestHarness {
+struct BatchClash;
+}
 
 class TestHarnessRunner : public CommandTarget {
 public:
@@ -78,11 +81,11 @@ public:
 
 private:
     // Imports the batch's next test log; false past the last one or when the import
-    // fails (the batch then ends). A log whose files would land on a test log of the
-    // batch is passed over: not played, the reason in its result file when that file is
-    // no test log itself.
+    // fails (the batch then ends). A log whose files would land on a file the batch
+    // reads, or on an earlier log's files, is passed over: not played, the reason in its
+    // result file unless the batch reads that file.
     bool TF_ImportNext();
-    void TF_RefuseTestLog(const QString& path, const QString& overwritten, bool resultFileFree);
+    void TF_RefuseTestLog(const QString& path, const TestHarness::BatchClash& clash);
     void TF_ImportFailed(const QString& path);
     void TF_PrepareImport();
     // The id of a check key's test-log line (the bytes before the suffix).
@@ -102,6 +105,8 @@ private:
 
     CMainFrame& m_frame;
     QStringList m_arTestLogs;
+    // The list the batch came from; empty for a log imported alone.
+    QString m_strListPath;
     int m_nTestIndex = -1;
     // The imported test log and its result file; empty while none is imported.
     QString m_strTestLogPath;

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr uint32_t kCoreHeaderSize = 12;
+// The first header that holds its colour masks itself.
+constexpr uint32_t kV4HeaderSize = 108;
+constexpr uint64_t kColourMasksSize = 12;
 constexpr uint32_t BI_RLE8 = 1;
 constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
@@ -29,7 +32,7 @@ struct BmpLayout {
     int64_t height = 0; // negative: rows top-down
     uint32_t imageSize = 0;
     uint64_t pixelOffset = 0; // as the file header states it
-    uint64_t headersEnd = 0;  // headers and colour table, where a reader may begin at the earliest
+    uint64_t headersEnd = 0;  // headers, colour masks and table: where a reader begins at the earliest
 
     bool IsRunLength() const
     {
@@ -59,7 +62,13 @@ void ReadInfoHeader(const char* header, uint32_t headerSize, BmpLayout& layout)
     uint64_t entries = 0;
     if (layout.bits > 0 && layout.bits <= 8)
         entries = std::min<uint64_t>(used ? used : uint64_t(1) << layout.bits, 256);
-    layout.headersEnd = kBitmapFileHeaderSize + uint64_t(headerSize) + entries * 4;
+    // A shorter header's bit fields are followed by their three masks, which Qt's reader
+    // reads before it looks at the pixel offset: it never goes back for pixels the offset
+    // points at among them.
+    const bool masksFollow = layout.compression == BI_BITFIELDS && (layout.bits == 16 || layout.bits == 32) &&
+                             headerSize < kV4HeaderSize;
+    layout.headersEnd =
+        kBitmapFileHeaderSize + uint64_t(headerSize) + (masksFollow ? kColourMasksSize : 0) + entries * 4;
 }
 
 std::optional<BmpLayout> ReadLayout(QIODevice& device)

@@ -98,7 +98,7 @@ TEST_F(DocManagerTest, KeyLogsWaitWhilePlayingOrRecordingPicturesDoNot)
         EXPECT_EQ(Codes(), std::vector<int>{52}) << "state " << state;
     }
     EXPECT_NE(manager.OpenDocumentFile(picture), nullptr);
-    host.state = 1;
+    host.state = STATE_STOP;
     EXPECT_NE(manager.OpenDocumentFile(keyLog), nullptr);
 }
 

@@ -60,7 +60,7 @@ public:
 
     FakeDevice device;
     bool editorMode = true;
-    int state = 0;
+    int state = STATE_NONE;
     bool updateMode = false;
     QByteArray osVersion = "01.40.0200";
     COLORREF backColor = 0xFFFFFF;

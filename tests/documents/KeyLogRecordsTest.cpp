@@ -353,12 +353,12 @@ TEST_F(KeyLogRecords, OnlyOneKeyLogStaysOpen)
 TEST_F(KeyLogRecords, NewKeyLogIsRefusedWhilePlayingOrWithoutTheMainWindow)
 {
     ASSERT_NE(NewKeyLog(), nullptr);
-    host.state = 2;
+    host.state = STATE_PLAY;
     EXPECT_EQ(NewKeyLog(), nullptr);
     EXPECT_EQ(Codes(), std::vector<int>{45});
-    host.state = 5;
+    host.state = STATE_RECORD;
     EXPECT_EQ(NewKeyLog(), nullptr);
-    host.state = 0;
+    host.state = STATE_NONE;
     Settle();
     EXPECT_EQ(KeyLogTemplate()->GetDocumentCount(), 1);
 

@@ -248,7 +248,7 @@ TEST_F(enginehost_Diagram, WithoutAStateEveryDispatchHasItsFixedResult)
     uint8_t code = 0x99;
     EXPECT_EQ(diagram.KeyInput(0x41, 0, &code), 0);
     EXPECT_EQ(code, 0x99);
-    EXPECT_EQ(diagram.TranslateChar(13), 0);
+    EXPECT_EQ(diagram.TranslateChar(13), STATE_NONE);
     EXPECT_EQ(diagram.PlayData(0x64), STATE_E_NOT_ALLOWED);
     EXPECT_EQ(diagram.GetStateID(), 0);
     EXPECT_FALSE(diagram.IsReady());

@@ -51,9 +51,9 @@ TEST_F(enginehost_States, WhatEachStateAllows)
         {0, 0, 0, NA, NA, 0},   // PauseStep
     };
     // clang-format on
-    for (int state = 1; state <= 6; ++state) {
+    for (int state = STATE_STOP; state <= STATE_PAUSESTEP; ++state) {
         Enter(state);
-        for (int target = 1; target <= 6; ++target)
+        for (int target = STATE_STOP; target <= STATE_PAUSESTEP; ++target)
             EXPECT_EQ(m_diagram->CanDoAction(target), allowed[state - 1][target - 1])
                 << state << " -> " << target;
     }
@@ -232,20 +232,21 @@ TEST_F(enginehost_States, KeyboardCharactersAndPressesPerState)
     m_device.virtualKeys[0x41] = kFive;
     struct Case {
         int state;
-        int enter;         // TranslateChar(13)
+        int enter;         // TranslateChar(13): the state Enter resumes to
         uint32_t direct;   // DirectKey
         int keyInput;      // KeyInput of a mapped PC key
         bool pressAlways0; // a refused press still gives 0
     };
     const Case cases[] = {
-        {STATE_STOP, 0, 0, 1, false}, {STATE_PLAY, 0, NA, 0, false},   {STATE_STEP, 0, NA, 0, false},
-        {STATE_PAUSE, 2, 0, 1, true}, {STATE_RECORD, 0, NA, 0, false}, {STATE_PAUSESTEP, 3, 0, 1, true},
+        {STATE_STOP, STATE_NONE, 0, 1, false},    {STATE_PLAY, STATE_NONE, NA, 0, false},
+        {STATE_STEP, STATE_NONE, NA, 0, false},   {STATE_PAUSE, STATE_PLAY, 0, 1, true},
+        {STATE_RECORD, STATE_NONE, NA, 0, false}, {STATE_PAUSESTEP, STATE_STEP, 0, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         Enter(c.state);
         EXPECT_EQ(m_diagram->TranslateChar(13), c.enter);
-        EXPECT_EQ(m_diagram->TranslateChar('a'), 0);
+        EXPECT_EQ(m_diagram->TranslateChar('a'), STATE_NONE);
         EXPECT_EQ(m_diagram->DirectKey('5'), c.direct);
         ASSERT_TRUE(Settle()); // the direct-key task's callback clears its busy flag
         uint8_t code = 0;

@@ -1,5 +1,6 @@
 // Any bytes as a list file: every entry it gives is a path that is neither empty nor
-// blank, and relative entries are taken from the list's folder.
+// blank, and relative entries are taken from the list's folder; an entry listed again
+// is never played again.
 #include "HarnessFuzz.h"
 #include "mainframe/TestHarnessFiles.h"
 
@@ -25,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& log : logs) {
         Require(!log.trimmed().isEmpty());
         Require(QDir::isAbsolutePath(log));
+    }
+    for (qsizetype i = 0; i < logs.size() && i < 16; ++i) {
+        const TestHarness::BatchClash clash = TestHarness::FindBatchClash(logs, i, path);
+        Require(clash.kind == TestHarness::BatchClash::Kind::None || !clash.file.isEmpty());
+        if (logs.indexOf(logs[i]) < i)
+            Require(clash.kind != TestHarness::BatchClash::Kind::None);
     }
     return 0;
 }

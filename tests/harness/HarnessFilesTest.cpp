@@ -10,6 +10,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
+
+namespace TestHarness {
+
+void PrintTo(BatchClash::Kind kind, std::ostream* out)
+{
+    static const char* const kNames[] = {"None", "TestLog", "ExpectedFile", "ListFile", "EarlierResults"};
+    *out << kNames[int(kind)];
+}
+
+void PrintTo(BatchClash::ResultFile resultFile, std::ostream* out)
+{
+    static const char* const kNames[] = {"Free", "Earlier", "Input"};
+    *out << kNames[int(resultFile)];
+}
+
+} // namespace TestHarness
 
 namespace {
 
@@ -191,59 +209,167 @@ TEST(HarnessListTest, EntriesAreTakenFromTheListsFolder)
     EXPECT_FALSE(readable);
 }
 
-// A log's files never land on a test log of its batch: the result file comes first, as
-// no line can be written into it then.
-TEST(HarnessListTest, ALogWhoseFilesWouldOverwriteATestLogIsNamed)
+// A log's files never land on a file its batch reads nor on an earlier log's files. The
+// result file comes first where the batch reads it, as no line can be written then.
+TEST(HarnessListTest, ALogWhoseFilesWouldOverwriteAFileOfItsBatchIsNamed)
 {
+    using Kind = BatchClash::Kind;
+    using Result = BatchClash::ResultFile;
     struct Case {
         const char* what;
-        QString log;
         QStringList batch;
-        WrittenOver over;
-        QString overwritten;
+        qsizetype index;
+        Kind kind;
+        QString file;
+        Result resultFile = Result::Free;
+        QString list = {};
+        bool ignoresCase = false;
     };
     const Case cases[] = {
-        {"its own result file", "/t/calc.txt", {"/t/calc.txt"}, WrittenOver::ResultFile, "/t/calc.txt"},
-        {"alone, outside any batch", "/t/x.y.txt", {}, WrittenOver::ResultFile, "/t/x.y.txt"},
-        {"a neighbour's name", "/t/a.log", {"/t/a.log", "/t/a.txt"}, WrittenOver::ResultFile, "/t/a.txt"},
+        // Test logs.
+        {"its own result file", {"/t/calc.txt"}, 0, Kind::TestLog, "/t/calc.txt", Result::Input},
+        {"a neighbour's name", {"/t/a.log", "/t/a.txt"}, 0, Kind::TestLog, "/t/a.txt", Result::Input},
         {"another spelling of the path",
-         "/t/a.log",
-         {"/t/sub/../a.txt"},
-         WrittenOver::ResultFile,
-         "/t/sub/../a.txt"},
-        {"received answers", "/t/c.log", {"/t/c_replay.ans"}, WrittenOver::OtherFile, "/t/c_replay.ans"},
-        {"received screen",
-         "/t/c.log",
-         {"/t/c_replay_0001.bmp"},
-         WrittenOver::OtherFile,
-         "/t/c_replay_0001.bmp"},
-        {"difference picture",
-         "/t/c.log",
-         {"/t/c_error_ab.bmp"},
-         WrittenOver::OtherFile,
-         "/t/c_error_ab.bmp"},
+         {"/t/a.log", "/t/sub/../a.txt"},
+         0,
+         Kind::TestLog,
+         "/t/sub/../a.txt",
+         Result::Input},
+        {"received answers", {"/t/c.log", "/t/c_replay.ans"}, 0, Kind::TestLog, "/t/c_replay.ans"},
+        {"received screen", {"/t/c.log", "/t/c_replay_0001.bmp"}, 0, Kind::TestLog, "/t/c_replay_0001.bmp"},
+        {"difference picture", {"/t/c.log", "/t/c_error_ab.bmp"}, 0, Kind::TestLog, "/t/c_error_ab.bmp"},
         {"raw dump",
-         "/t/c.log",
-         {"/t/c_LCDrawData_0000000003.bin"},
-         WrittenOver::OtherFile,
+         {"/t/c.log", "/t/c_LCDrawData_0000000003.bin"},
+         0,
+         Kind::TestLog,
          "/t/c_LCDrawData_0000000003.bin"},
         {"the result file before another",
-         "/t/c.log",
-         {"/t/c_replay.ans", "/t/c.txt"},
-         WrittenOver::ResultFile,
-         "/t/c.txt"},
+         {"/t/c.log", "/t/c_replay.ans", "/t/c.txt"},
+         0,
+         Kind::TestLog,
+         "/t/c.txt",
+         Result::Input},
+        // Expected answers and screens of another log, before it in the list or after.
+        {"received answers on a later log's",
+         {"/t/x.log", "/t/x_replay.log"},
+         0,
+         Kind::ExpectedFile,
+         "/t/x_replay.ans"},
+        {"received answers on an earlier log's",
+         {"/t/x_replay.log", "/t/x.log"},
+         1,
+         Kind::ExpectedFile,
+         "/t/x_replay.ans"},
+        {"difference pictures on expected screens",
+         {"/t/x.log", "/t/x_error.log"},
+         0,
+         Kind::ExpectedFile,
+         "/t/x_error_*.bmp"},
+        // x.log's screen of id "a_01" is x_replay_a.log's expected screen of id "01".
+        {"a screen whose id reaches into another log's name",
+         {"/t/x.log", "/t/x_replay_a.log"},
+         0,
+         Kind::ExpectedFile,
+         "/t/x_replay_a_*.bmp"},
+        {"a name too long for an id to reach", {"/t/x.log", "/t/x_replay_abcd.log"}, 0, Kind::None, ""},
+        // The list itself.
+        {"the list as the result file",
+         {"/t/a.log"},
+         0,
+         Kind::ListFile,
+         "/t/a.txt",
+         Result::Input,
+         "/t/a.txt"},
+        {"the list as received answers",
+         {"/t/a.log"},
+         0,
+         Kind::ListFile,
+         "/t/a_replay.ans",
+         Result::Free,
+         "/t/a_replay.ans"},
+        {"a list of its own name", {"/t/a.log"}, 0, Kind::None, "", Result::Free, "/t/a.lst"},
+        // Letter case counts only where the folder tells it apart.
+        {"other letter case, folder ignores case",
+         {"/t/x.log", "/t/X_Replay.LOG"},
+         0,
+         Kind::ExpectedFile,
+         "/t/X_Replay.ans",
+         Result::Free,
+         "",
+         true},
+        {"other letter case, folder tells it apart", {"/t/x.log", "/t/X_Replay.LOG"}, 0, Kind::None, ""},
+        {"a test log in other case",
+         {"/t/a.log", "/t/A.TXT"},
+         0,
+         Kind::TestLog,
+         "/t/A.TXT",
+         Result::Input,
+         "",
+         true},
+        // The same log again, or one of the same base: its files are an earlier log's.
+        {"the same log twice, first", {"/t/x.log", "/t/x.log"}, 0, Kind::None, ""},
+        {"the same log twice, again",
+         {"/t/x.log", "/t/y.log", "/t/x.log"},
+         2,
+         Kind::EarlierResults,
+         "/t/x.log",
+         Result::Earlier},
+        {"another extension of the same name",
+         {"/t/x.log", "/t/x.old"},
+         1,
+         Kind::EarlierResults,
+         "/t/x.log",
+         Result::Earlier},
+        {"the same log in other case",
+         {"/t/x.log", "/t/X.log"},
+         1,
+         Kind::EarlierResults,
+         "/t/x.log",
+         Result::Earlier,
+         "",
+         true},
         // Read, never written; or names no check of this log can give.
-        {"expected files", "/t/c.log", {"/t/c.ans", "/t/c_0001.bmp"}, WrittenOver::None, ""},
-        {"an id too long", "/t/c.log", {"/t/c_replay_12345.bmp"}, WrittenOver::None, ""},
-        {"a dump without its digits", "/t/c.log", {"/t/c_LCDrawData_1.bin"}, WrittenOver::None, ""},
-        {"another folder", "/t/a.log", {"/u/a.txt"}, WrittenOver::None, ""},
-        {"other letter case", "/t/a.log", {"/t/a.TXT"}, WrittenOver::None, ""},
+        {"its own expected files", {"/t/c.log", "/t/c.ans", "/t/c_0001.bmp"}, 0, Kind::None, ""},
+        {"an id too long", {"/t/c.log", "/t/c_replay_12345.bmp"}, 0, Kind::None, ""},
+        {"a dump without its digits", {"/t/c.log", "/t/c_LCDrawData_1.bin"}, 0, Kind::None, ""},
+        {"another folder", {"/t/a.log", "/u/a.txt", "/u/a_replay.log"}, 0, Kind::None, ""},
+        {"a later log's files", {"/t/x.log", "/t/x.log"}, 0, Kind::None, ""},
     };
     for (const Case& c : cases) {
-        QString overwritten = "?";
-        EXPECT_EQ(TestLogWrittenOver(c.log, c.batch, &overwritten), c.over) << c.what;
-        EXPECT_EQ(overwritten, c.overwritten) << c.what;
+        std::vector<QString> asked;
+        const auto ignoresCase = [&](const QString& folder) {
+            asked.push_back(folder);
+            return c.ignoresCase;
+        };
+        const BatchClash clash = FindBatchClash(c.batch, c.index, c.list, ignoresCase);
+        EXPECT_EQ(clash.kind, c.kind) << c.what;
+        EXPECT_EQ(clash.file, c.file) << c.what;
+        if (c.kind != Kind::None)
+            EXPECT_EQ(clash.resultFile, c.resultFile) << c.what;
+        EXPECT_EQ(std::set<QString>(asked.begin(), asked.end()).size(), asked.size())
+            << c.what << ": once a folder";
     }
+}
+
+// Folders are compared by their real paths, and a folder on an ordinary file system
+// tells letter case apart.
+TEST(HarnessListTest, FoldersCompareByTheirRealPathsAndTheirOwnCaseRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = dir.filePath("real");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, dir.filePath("link")));
+    ASSERT_TRUE(WriteAll(real + "/x_replay.log", "[1]\n"));
+    const QStringList batch = {dir.filePath("link/x.log"), real + "/x_replay.log"};
+    const BatchClash clash = FindBatchClash(batch, 0, {});
+    EXPECT_EQ(clash.kind, BatchClash::Kind::ExpectedFile);
+    EXPECT_EQ(clash.file, real + "/x_replay.ans");
+
+    EXPECT_FALSE(FolderIgnoresCase(real));
+    ASSERT_TRUE(WriteAll(real + "/X_REPLAY.LOG", "[2]\n"));
+    EXPECT_FALSE(FolderIgnoresCase(real)) << "both spellings are files of their own";
+    EXPECT_FALSE(FolderIgnoresCase(dir.filePath("missing")));
 }
 
 // ---------------------------------------------------------------- pictures

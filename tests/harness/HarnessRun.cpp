@@ -7,7 +7,8 @@
 // process, offscreen, on a private home (a cold calculator) with test mode and raw screen
 // dumps on ([ForDebug] ModeFlag=3); the list is chosen in the batch command's Open dialog
 // and the batch runs to its end. Then, for every log of the list:
-//   - it was played: none of its files would overwrite a test log of the list;
+//   - it was played: none of its files would overwrite a file the batch reads (the list,
+//     a test log, expected answers or screens) or an earlier log's files;
 //   - its result file holds the log's path, the start line, one line per check key of the
 //     log with the key's id, and the end line, in this order and nothing out of it;
 //   - every received screen is a 128 x 64 picture, black exactly where the raw dump of
@@ -400,11 +401,15 @@ int Run(const Options& options, const QString& outerTemp)
 
     QList<QByteArray> allCheckLines;
     const QStringList batch = ReadListFile(workList);
-    for (Log& log : logs) {
-        QString overwritten;
-        if (TestLogWrittenOver(log.path, batch, &overwritten) != WrittenOver::None) {
-            log.problems.append(QStringLiteral("not played: its files would overwrite the test log %1")
-                                    .arg(QDir(work).relativeFilePath(overwritten)));
+    for (qsizetype index = 0; index < qsizetype(logs.size()); ++index) {
+        Log& log = logs[size_t(index)];
+        if (const BatchClash clash = FindBatchClash(batch, index, workList);
+            clash.kind != BatchClash::Kind::None) {
+            const QString what = clash.kind == BatchClash::Kind::EarlierResults
+                                     ? QStringLiteral("the files of %1")
+                                     : QStringLiteral("%1");
+            log.problems.append(QStringLiteral("not played: its files would overwrite ") +
+                                what.arg(QDir(work).relativeFilePath(clash.file)));
             continue;
         }
         CheckResultFile(log);

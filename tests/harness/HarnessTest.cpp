@@ -408,6 +408,45 @@ TEST_F(HarnessTest, NoFileOfATestLandsOnATestLogOfTheBatch)
     EXPECT_EQ(PlayedKeys().size(), 4u);
 }
 
+// x.log's received answers and screens would be x_replay.log's expected ones: x.log is
+// passed over with the reason, and x_replay.log passes against its own files. A log
+// listed again would write over its first play's results: its line follows them.
+TEST_F(HarnessTest, NoFileOfATestLandsOnAnExpectedFileOrAnEarlierResult)
+{
+    StartHarness();
+    // A log imported alone is a batch of one, which ends at the next step.
+    ASSERT_TRUE(Import(WriteFile("x_replay.log", kSumLog)));
+    ASSERT_TRUE(PlayTest());
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
+    ASSERT_EQ(m_frame->Harness().TestIndex(), -1);
+    Bless(QStringLiteral("x_replay.log"), {QStringLiteral("0002")});
+    const QString answers = ExpectedAnswersPath(Base("x_replay.log"));
+    const QString screen = ExpectedScreenPath(Base("x_replay.log"), QStringLiteral("0002"));
+    const QByteArray expectedAnswers = ReadFile(answers);
+    const QByteArray expectedScreen = ReadFile(screen);
+    // Other answers and another screen under the same ids.
+    WriteFile("x.log", "[AC/ON]\n[2]\n[+]\n[2]\n[EXE]\n[Cap.Ans.0001]\n[Cap.Screen.0002]\n");
+    m_dialogs.QueueAccept({WriteFile("all.lst", "x.log\nx_replay.log\nx_replay.log\n")});
+    jorn::control::ClearLogs();
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
+    EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
+    EXPECT_EQ(State(), STATE_STOP);
+
+    EXPECT_EQ(ReadFile(answers), expectedAnswers);
+    EXPECT_EQ(ReadFile(screen), expectedScreen);
+    EXPECT_EQ(Results("x.log"),
+              QList<QByteArray>{"期待値ファイル " + answers.toUtf8() +
+                                " に結果を上書きするため、このテストログは再生しませんでした。(102)"});
+    const QList<QByteArray> results = Results("x_replay.log");
+    ASSERT_EQ(results.size(), 6);
+    EXPECT_EQ(CheckLines(results.first(5)), (QList<QByteArray>{"Ans0001\tOK", "Capture0002\tOK"}));
+    EXPECT_EQ(results[5], "テストログ " + Path("x_replay.log").toUtf8() +
+                              " の結果を上書きするため、このテストログは再生しませんでした。(104)");
+    EXPECT_EQ(PlayedKeys().size(), 9u) << "x_replay.log once";
+}
+
 TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)
 {
     StartHarness();

@@ -241,11 +241,12 @@ TEST_F(EditBar, CombosWorkOnlyOnAKeyLogInEditorModeOutsideAPlay)
         else
             host.GetMdiArea()->setActiveSubWindow(nullptr);
         for (bool editor : {true, false}) {
-            for (int state = 1; state <= 6; ++state) {
+            for (int state = STATE_STOP; state <= STATE_PAUSESTEP; ++state) {
                 host.editorMode = editor;
                 host.state = state;
                 bar->OnUpdateCmdUI();
-                const bool expected = active == Active::KeyLog && editor && (state == 1 || state == 5);
+                const bool expected =
+                    active == Active::KeyLog && editor && (state == STATE_STOP || state == STATE_RECORD);
                 SCOPED_TRACE(testing::Message() << int(active) << editor << state);
                 EXPECT_EQ(bar->m_wndFontCombo->isEnabled(), expected);
                 EXPECT_EQ(bar->m_wndSizeCombo->isEnabled(), expected);

@@ -38,7 +38,7 @@ TEST_F(KeyLogEditing, OnlyEditorModeOutsideAPlayEdits)
     for (const Case& c : cases) {
         Edit().SetSel(0, -1);
         host.editorMode = true;
-        host.state = 0;
+        host.state = STATE_NONE;
         Edit().Clear();
         Append("Arial", "abcd");
         Edit().SetSel(1, 3);
@@ -260,14 +260,14 @@ TEST_F(KeyLogEditing, ClosingWhilePlayingStopsFirst)
     ASSERT_TRUE(frame);
     FakeTimerHost timers;
     frame->SetTimerHost(&timers);
-    host.state = 2;
+    host.state = STATE_PLAY;
     frame->close();
     EXPECT_FALSE(frame->IsBeingDestroyed());
     EXPECT_EQ(timers.Interval(1), std::optional<uint32_t>(200));
     timers.Fire(1);
     timers.Fire(1);
     EXPECT_EQ(host.postedCommands, (std::vector<uint32_t>{35049, 35049}));
-    host.state = 1;
+    host.state = STATE_STOP;
     timers.Fire(1);
     EXPECT_FALSE(timers.IsTimerActive(1));
     EXPECT_TRUE(frame->IsBeingDestroyed());

@@ -152,11 +152,13 @@ TEST(picture_Bmp, TwentyFourBitsComeBackExactly)
 }
 
 // Qt's reader keeps the rows a cut file lacks as whatever the memory held (under the
-// sanitizers a fixed pattern), so every length short of the pixel data is tried.
+// sanitizers a fixed pattern), so every length short of the pixel data is tried: in the
+// pixels, in a gap the pixel offset skips, and in masks the pixel offset points at.
 TEST(picture_Bmp, AFileShorterThanItsPixelDataIsRefusedAtEveryLength)
 {
     for (const char* name : {"capture_x3.bmp", "depth4.bmp", "depth8.bmp", "depth16.bmp", "depth24.bmp",
-                             "depth32.bmp", "topdown.bmp", "core.bmp", "rle8.bmp"}) {
+                             "depth32.bmp", "topdown.bmp", "core.bmp", "rle8.bmp", "gap8.bmp", "gap24.bmp",
+                             "rle8_gap.bmp", "bitfields16.bmp"}) {
         const QByteArray whole = FixtureBytes(name);
         ASSERT_FALSE(whole.isEmpty()) << name;
         const std::optional<LoadedPicture> full = Load(whole);
@@ -174,6 +176,27 @@ TEST(picture_Bmp, AFileShorterThanItsPixelDataIsRefusedAtEveryLength)
         ASSERT_TRUE(longer) << name;
         EXPECT_FALSE(isShort) << name;
         EXPECT_EQ(longer->image, full->image) << name << ": bytes past the pixels change nothing";
+    }
+}
+
+// The pixels begin at the file header's offset, past a gap after the colour table (whose
+// bytes would draw runs of index 200), and after the masks where the offset points at
+// them: each picture is its twin's without the gap.
+TEST(picture_Bmp, PixelsBeginAtTheirOffsetOrAfterTheHeaders)
+{
+    const std::pair<const char*, const char*> twins[] = {
+        {"gap8.bmp", "depth8.bmp"},
+        {"gap24.bmp", "depth24.bmp"},
+        {"rle8_gap.bmp", "rle8.bmp"},
+        {"bitfields16.bmp", "depth16.bmp"},
+    };
+    for (const auto& [name, twin] : twins) {
+        const std::optional<LoadedPicture> loaded = Load(FixtureBytes(name));
+        const std::optional<LoadedPicture> expected = Load(FixtureBytes(twin));
+        ASSERT_TRUE(loaded) << name;
+        ASSERT_TRUE(expected) << twin;
+        EXPECT_EQ(loaded->bitsPerPixel, expected->bitsPerPixel) << name;
+        EXPECT_EQ(loaded->image, expected->image) << name;
     }
 }
 

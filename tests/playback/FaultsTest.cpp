@@ -24,13 +24,13 @@ TEST_F(PlaybackTest, PendingStopKeepsTheRecordedKey)
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
     Command(Cmd::Stop);
-    ASSERT_EQ(m_frame->Player().PendingCommand(), 1);
+    ASSERT_EQ(m_frame->Player().PendingCommand(), STATE_STOP);
     ClickKey(shell::kKeyOne);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("1"));
     ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     Settle();
     EXPECT_EQ(State(), STATE_STOP);
-    EXPECT_EQ(m_frame->Player().PendingCommand(), 0);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), STATE_NONE);
 }
 
 TEST_F(PlaybackTest, PendingPauseKeepsTheFinishedKey)
@@ -46,7 +46,7 @@ TEST_F(PlaybackTest, PendingPauseKeepsTheFinishedKey)
     ASSERT_TRUE(jorn::control::InjectCheckBusy(true));
     Settle();
     Command(Cmd::Pause);
-    ASSERT_EQ(m_frame->Player().PendingCommand(), 4);
+    ASSERT_EQ(m_frame->Player().PendingCommand(), STATE_PAUSE);
     // "+" is played and reported done while the Pause waits.
     ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerNextKey));
     ASSERT_EQ(PlayedKeys().size(), 2u);
@@ -69,11 +69,11 @@ TEST_F(PlaybackTest, PendingCommandNotAllowedIsDropped)
     Settle();
     ASSERT_EQ(State(), STATE_RECORD);
     // A Pause cannot run in Record; it must not stand in for the recorded keys.
-    m_frame->Player().SetPendingCommand(4);
+    m_frame->Player().SetPendingCommand(STATE_PAUSE);
     ClickKey(shell::kKeyOne);
     ClickKey(shell::kKeyTwo);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("12"));
-    EXPECT_EQ(m_frame->Player().PendingCommand(), 0);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), STATE_NONE);
     Command(Cmd::Stop);
     Settle();
 }
@@ -147,7 +147,7 @@ TEST_P(UpdateRunTest, EndsOnceWhenThePlayIsOver)
         Settle();
         ASSERT_TRUE(FireIfActive(KeyLogPlayer::kTimerAutoStop));
         // The Stop itself waits for the calculator, and so does the end of the run.
-        EXPECT_EQ(m_frame->Player().PendingCommand(), 1);
+        EXPECT_EQ(m_frame->Player().PendingCommand(), STATE_STOP);
         EXPECT_EQ(ends(), 0) << "ended while the calculator computes";
         ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     }

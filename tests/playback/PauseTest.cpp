@@ -139,11 +139,11 @@ TEST_F(PlaybackTest, PauseOnABusyCalculatorRunsAtTheNextTaskMessage)
     Settle();
     ASSERT_TRUE(m_app->GetStateDiagram().IsEmulatorBusy());
     Command(Cmd::Pause);
-    EXPECT_EQ(m_frame->Player().PendingCommand(), 4);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), STATE_PAUSE);
     EXPECT_EQ(State(), STATE_PLAY);
     ASSERT_TRUE(jorn::control::InjectCheckBusy(false));
     Settle();
-    EXPECT_EQ(m_frame->Player().PendingCommand(), 0);
+    EXPECT_EQ(m_frame->Player().PendingCommand(), STATE_NONE);
     EXPECT_EQ(State(), STATE_PAUSE);
     Command(Cmd::AutoPlay);
     ASSERT_TRUE(PlayToStop());

@@ -13,25 +13,9 @@
 
 namespace playback {
 
-void KeyPadSpy::customEvent(QEvent* event)
-{
-    AppMessageEvent* message = AppMessageEvent::From(event);
-    if (!message)
-        return QWidget::customEvent(event);
-    if (message->Id() == WM_APP_KEY_HIGHLIGHT) {
-        highlights.push_back(message->LParam());
-        highlightWParams.push_back(message->WParam());
-        if (onHighlight)
-            onHighlight(message->LParam());
-    } else if (message->Id() == WM_APP_KEY_STATE) {
-        states.push_back(message->WParam());
-    }
-}
-
 void PlaybackTest::SetUp()
 {
-    ShellTest::SetUp();
-    CTestKeyLogView::ResetClassState();
+    KeyLogWindowTest::SetUp();
     CRZ608_SaveParams& saved = m_app->GetAppParams().m_SaveParams;
     saved.m_nPlayingInterval = 0;
     saved.m_nDisplayCurrentKey = 1;
@@ -52,49 +36,16 @@ void PlaybackTest::TearDown()
         // Every scenario leaves the engine with nothing to wait for.
         EXPECT_TRUE(NoWorkerWaits());
     }
-    CloseDocuments();
-    ShellTest::TearDown();
-    m_docs.reset();
+    KeyLogWindowTest::TearDown();
 }
 
 void PlaybackTest::StartBench()
 {
-    MakeFrame();
-    ASSERT_TRUE(m_frame->KeyBar());
-    m_spy = new KeyPadSpy(m_frame->KeyBar()->GetContent());
-    m_frame->resize(900, 700);
-    m_frame->show();
-    m_frame->activateWindow();
-    ASSERT_EQ(StartEngine(), 0u);
-    ASSERT_EQ(State(), STATE_STOP);
-    m_frame->AttachLCDFrame();
-    if (!m_docs) {
-        m_docs = std::make_unique<CRZDocManager>();
-        RegisterDocTemplates(*m_docs, {});
-    }
-    jorn::control::ClearLogs();
-}
-
-void PlaybackTest::CloseDocuments()
-{
-    if (!m_docs)
+    StartWindow();
+    if (HasFatalFailure())
         return;
-    m_docs->CloseAllDocuments();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-CTestKeyLogDoc* PlaybackTest::NewKeyLog()
-{
-    auto* document = dynamic_cast<CTestKeyLogDoc*>(m_docs->Templates()[0]->OpenDocumentFile({}, true));
-    EXPECT_NE(document, nullptr);
-    Settle();
-    return document;
-}
-
-CTestKeyLogView* PlaybackTest::View() const
-{
-    return m_frame ? m_frame->GetKeyLogView() : nullptr;
+    m_frame->AttachLCDFrame();
+    jorn::control::ClearLogs();
 }
 
 void PlaybackTest::AppendKeys(const std::vector<uint8_t>& codes)

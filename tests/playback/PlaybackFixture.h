@@ -4,13 +4,12 @@
 // installed data in a private folder), the Lumbra device, the fake timer host, faked
 // message boxes and file dialogs, a key-log document of the program's own templates in
 // the main window's document area, and a spy among the key buttons that notes what the
-// key pad is told.
+// key pad is told; settings for a quick play.
 #include "FakeFileDialogs.h"
 #include "JornControl.h"
+#include "KeyLogWindowFixture.h"
 #include "RZMessages.h"
-#include "ShellTestSupport.h"
 #include "app/DocumentTemplates.h"
-#include "documents/CRZDocManager.h"
 #include "documents/DocFrame.h"
 #include "documents/DocTemplate.h"
 #include "enginehost/StateDiagram.h"
@@ -40,31 +39,13 @@ constexpr COLORREF kCurrentColor = 0x0000FF;
 constexpr COLORREF kNextColor = 0x00FF00;
 constexpr COLORREF kNormalColor = 0x000000;
 
-// A child of the key-pad bar's content, as a key button is: it sees what the buttons see.
-class KeyPadSpy : public QWidget {
-public:
-    explicit KeyPadSpy(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("KeyPadSpy")); }
-
-    std::vector<LPARAM> highlights;
-    std::vector<WPARAM> highlightWParams;
-    std::vector<WPARAM> states;
-    std::function<void(LPARAM)> onHighlight;
-
-protected:
-    void customEvent(QEvent* event) override;
-};
-
-class PlaybackTest : public shell::ShellTest {
+class PlaybackTest : public shell::KeyLogWindowTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Main window, engine, spy, document manager; settings for a quick play.
+    // Main window, engine, spy, document manager, the screen window attached.
     void StartBench();
-    // A new key-log document in the main window's document area.
-    CTestKeyLogDoc* NewKeyLog();
-    void CloseDocuments();
-    CTestKeyLogView* View() const;
     RichEdit& Edit() const { return View()->GetRichEditCtrl(); }
     // Key-top characters of the codes at the end of the text (through the view, as
     // recording puts them there); 0 puts a line break.
@@ -88,8 +69,6 @@ protected:
     bool NoWorkerWaits();
 
     FakeFileDialogs m_dialogs;
-    std::unique_ptr<CRZDocManager> m_docs;
-    KeyPadSpy* m_spy = nullptr;
 };
 
 } // namespace playback

@@ -206,7 +206,7 @@ class statedisplay_InputFilter : public StateDisplayTest {
 protected:
     void Open(bool editor, int state)
     {
-        StartFrame();
+        StartWindow();
         m_frame->SetEditorMode(editor);
         ASSERT_TRUE(OpenKeyLog());
         WatchView();

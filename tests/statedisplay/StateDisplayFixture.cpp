@@ -2,26 +2,12 @@
 
 #include "AppMessage.h"
 #include "RZMessages.h"
-#include "app/DocumentTemplates.h"
-#include "documents/DocTemplate.h"
-#include "keylog/CTestKeyLogDoc.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/KeyLogInputFilter.h"
-#include "mainframe/RZKeyDialogBar.h"
 
-#include <QCoreApplication>
 #include <QScrollBar>
 
 namespace statedisplay {
-
-void KeyPadSpy::customEvent(QEvent* event)
-{
-    AppMessageEvent* message = AppMessageEvent::From(event);
-    if (!message)
-        return QWidget::customEvent(event);
-    if (message->Id() == WM_APP_KEY_STATE)
-        states.push_back(message->WParam());
-}
 
 bool Probe::Saw(QEvent::Type type) const
 {
@@ -39,56 +25,17 @@ bool Probe::eventFilter(QObject*, QEvent* event)
     return false;
 }
 
-void StateDisplayTest::SetUp()
-{
-    ShellTest::SetUp();
-    CTestKeyLogView::ResetClassState();
-}
-
 void StateDisplayTest::TearDown()
 {
-    if (m_frame && m_app->GetStateDiagram().GetStateID() != 0)
+    if (m_frame && m_app->GetStateDiagram().GetStateID() != STATE_NONE)
         ForceState(STATE_STOP);
-    CloseDocuments();
-    ShellTest::TearDown();
-    m_docs.reset();
-}
-
-void StateDisplayTest::StartFrame(bool engine)
-{
-    MakeFrame();
-    ASSERT_TRUE(m_frame->KeyBar());
-    m_spy = new KeyPadSpy(m_frame->KeyBar()->GetContent());
-    m_frame->resize(900, 700);
-    m_frame->show();
-    if (engine) {
-        ASSERT_EQ(StartEngine(), 0u);
-        ASSERT_EQ(m_app->GetStateDiagram().GetStateID(), STATE_STOP);
-    }
-    m_docs = std::make_unique<CRZDocManager>();
-    RegisterDocTemplates(*m_docs, {});
+    KeyLogWindowTest::TearDown();
 }
 
 CTestKeyLogView* StateDisplayTest::OpenKeyLog()
 {
-    auto* document = dynamic_cast<CTestKeyLogDoc*>(m_docs->Templates()[0]->OpenDocumentFile({}, true));
-    EXPECT_NE(document, nullptr);
-    Settle();
+    NewKeyLog();
     return View();
-}
-
-void StateDisplayTest::CloseDocuments()
-{
-    if (!m_docs)
-        return;
-    m_docs->CloseAllDocuments();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-CTestKeyLogView* StateDisplayTest::View() const
-{
-    return m_frame ? m_frame->GetKeyLogView() : nullptr;
 }
 
 void StateDisplayTest::ForceState(int stateId)

@@ -37,7 +37,7 @@ using statedisplay_Display = StateDisplayTest;
 
 TEST_F(statedisplay_Display, EachStateShowsItsTextKeyBitAndKeepsOrStopsThePauseRelease)
 {
-    StartFrame(false);
+    StartWindow(false);
     for (const bool french : {false, true}) {
         if (french)
             ASSERT_TRUE(ResourceModule::LoadLanguageModule(QStringLiteral(RZ_VESSIL_PATH)));
@@ -66,7 +66,7 @@ TEST_F(statedisplay_Display, EachStateShowsItsTextKeyBitAndKeepsOrStopsThePauseR
 
 TEST_F(statedisplay_Display, StopEndsThePlayDisplayOnceAndTheFirstStopAfterStartCounts)
 {
-    StartFrame(false);
+    StartWindow(false);
     EXPECT_EQ(m_frame->Player().LastShownState(), 0);
     ASSERT_TRUE(OpenKeyLog());
     WatchView();
@@ -125,7 +125,7 @@ struct ColorRow {
 };
 using P = CRZ608_SaveParams;
 const ColorRow kColorRows[] = {
-    {0, &P::m_crOprtBackReleaseWait, &P::m_crEditBackReleaseWait},
+    {STATE_NONE, &P::m_crOprtBackReleaseWait, &P::m_crEditBackReleaseWait},
     {STATE_STOP, &P::m_crOprtBackStop, &P::m_crEditBackStop},
     {STATE_PLAY, &P::m_crOprtBackPlay, &P::m_crEditBackPlay},
     {STATE_STEP, &P::m_crOprtBackStep, &P::m_crEditBackStep},
@@ -145,7 +145,7 @@ TEST_F(statedisplay_Display, BackColorFollowsStateAndModeAndReleaseWaitWinsInEve
         next += 0x010101;
     }
     // Without a state machine running there is no state.
-    StartFrame(false);
+    StartWindow(false);
     for (const bool editor : {false, true}) {
         m_frame->SetEditorMode(editor);
         for (const int release : {0, 5000}) {
@@ -159,7 +159,7 @@ TEST_F(statedisplay_Display, BackColorFollowsStateAndModeAndReleaseWaitWinsInEve
     ASSERT_TRUE(OpenKeyLog());
     const ColorRow& releaseWait = kColorRows[0];
     for (const ColorRow& row : kColorRows) {
-        if (row.state == 0)
+        if (row.state == STATE_NONE)
             continue;
         ForceState(row.state);
         for (const bool editor : {false, true}) {
