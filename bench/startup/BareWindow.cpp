@@ -17,33 +17,17 @@
 
 namespace {
 
-void TellFirstPaint(bool& told)
-{
-    if (told)
-        return;
-    told = true;
-    std::fputs("first-frame\n", stdout);
-    std::fflush(stdout);
-}
-
-class FirstPaintWindow : public QMainWindow {
+// The widget, telling its first paint.
+template <class Widget> class FirstPaint : public Widget {
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QMainWindow::paintEvent(event);
-        TellFirstPaint(m_told);
-    }
-
-private:
-    bool m_told = false;
-};
-
-class FirstPaintLineEdit : public QLineEdit {
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QLineEdit::paintEvent(event);
-        TellFirstPaint(m_told);
+        Widget::paintEvent(event);
+        if (m_told)
+            return;
+        m_told = true;
+        std::fputs("first-frame\n", stdout);
+        std::fflush(stdout);
     }
 
 private:
@@ -57,7 +41,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const bool caret = argc > 1 && std::strcmp(argv[1], "--caret") == 0;
     if (!caret) {
-        FirstPaintWindow window;
+        FirstPaint<QMainWindow> window;
         window.resize(900, 700);
         window.show();
         return app.exec();
@@ -65,7 +49,7 @@ int main(int argc, char** argv)
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("&File"));
     window.statusBar()->showMessage(QStringLiteral("Ready"));
-    auto* edit = new FirstPaintLineEdit;
+    auto* edit = new FirstPaint<QLineEdit>;
     window.setCentralWidget(edit);
     window.resize(900, 700);
     window.show();
