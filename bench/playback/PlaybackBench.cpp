@@ -245,12 +245,12 @@ void AutoPlay(benchmark::State& state)
     state.counters["rss_growth_KiB"] = Median(memoryGrowthKiB);
     state.counters["engine_log_KiB"] = Median(engineLogKiB);
     std::printf(
-        "%6d keys, %zu plays: play min %.0f / median %.0f / max %.0f ms (%+.0f %% / %+.0f %% of the "
+        "%6d keys, %zu play%s: play min %.0f / median %.0f / max %.0f ms (%+.0f %% / %+.0f %% of the "
         "median; %.0f keys/s, %.1f us/key at the median), key scan %.1f ms, resident memory %+.0f KiB "
         "(of which the stand-in engine's call log %.0f KiB), medians\n",
-        keys, playMs.size(), minMs, medianMs, maxMs, (minMs / medianMs - 1) * 100,
-        (maxMs / medianMs - 1) * 100, keys / (medianMs / 1000.0), perKeyUs, Median(scanMs),
-        Median(memoryGrowthKiB), Median(engineLogKiB));
+        keys, playMs.size(), playMs.size() == 1 ? "" : "s", minMs, medianMs, maxMs,
+        (minMs / medianMs - 1) * 100, (maxMs / medianMs - 1) * 100, keys / (medianMs / 1000.0), perKeyUs,
+        Median(scanMs), Median(memoryGrowthKiB), Median(engineLogKiB));
     if (g_perKeyUs.count(1000) && keys == 10000)
         std::printf("cost per key at 10,000 / at 1,000 keys: %.2f (medians; goal <= 1.3)\n",
                     perKeyUs / g_perKeyUs[1000]);
