@@ -1,20 +1,29 @@
 #!/usr/bin/env python3
 """The program's folders and the includes between them.
 
-An include "a/X.h" in a file of folder b of RZ608/ is an arrow b -> a. The folders and
-the folders each may include are the rz608_layer() lines of RZ608/Layers.cmake, the
-same lines RZ608/CMakeLists.txt makes one library of each from.
+An include of a header of folder a in a file of folder b of RZ608/ is an arrow b -> a,
+whatever form the include takes: "a/X.h" or <a/X.h> (every folder has RZ608/ on its
+include path), "../a/X.h" beside the file, "RZ608/a/X.h" or "../RZ608/a/X.h" from
+another include folder. The folders and the folders each may include are the
+rz608_layer() lines of RZ608/Layers.cmake, the same lines RZ608/CMakeLists.txt makes one
+library of each from.
 
   check_layers.py [--root DIR]            every include against the table; exit 1 on a breach
   check_layers.py --graph [--root DIR]    the arrows with their include counts and the cycles
 """
 import argparse
+import posixpath
 import re
 import sys
 from collections import defaultdict
-from pathlib import Path
+from pathlib import Path, PurePosixPath
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+# Blanks, comments and line splices may stand between the parts of a directive, "%:" is
+# "#", and #include_next and #import include as #include does; a name that is neither
+# quoted nor in angle brackets is a macro's, which this check cannot follow.
+_GAP = r"(?:[ \t\f\v]|\\\r?\n|/\*.*?\*/)*"
+INCLUDE = re.compile(rf'^{_GAP}(?:#|%:){_GAP}(?:include_next|include|import)\b{_GAP}'
+                     r'(?:"([^"\n]*)"|<([^>\n]*)>|([^\n]*))', re.MULTILINE | re.DOTALL)
 LAYER = re.compile(r'^\s*rz608_layer\(\s*(\w+)((?:\s+[^)]*)?)\)', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".cpp"}
 
@@ -34,8 +43,42 @@ def read_layers(table):
     return layers
 
 
-def folder_includes(program):
-    """(folder, file, line, target folder) for each include of another folder's header."""
+def folder_of(program, folders, path):
+    """The folder of RZ608/ that holds the file at path (a path without "." or ".."), or None."""
+    parts = PurePosixPath(path).parts
+    inside = parts[len(program.parts):]
+    if parts[:len(program.parts)] == program.parts and len(inside) > 1 and inside[0] in folders:
+        return inside[0]
+    return None
+
+
+def reached_folders(program, folders, path, name, quoted):
+    """The folders of RZ608/ an include of name in the file at path may reach.
+
+    A quoted name is looked up beside the file first, and when the file is there the
+    compiler looks no further. Any other name is read from each folder an include path may
+    hold: RZ608/ itself, the tree's root, any folder further down, which climbs back with
+    "../" (so the name is also read without its leading "../"), and the file's own folder,
+    where a name in angle brackets lands once a build puts that folder on the path.
+    """
+    beside = posixpath.normpath(posixpath.join(str(path.parent), name))
+    if quoted and Path(beside).is_file():
+        return {folder_of(program, folders, beside)} - {None}
+    climbed = posixpath.normpath(name).split("/")
+    while climbed and climbed[0] == "..":
+        climbed.pop(0)
+    reached = {folder_of(program, folders, beside)}
+    for base in (program, program.parent):
+        for read in (name, "/".join(climbed)):
+            reached.add(folder_of(program, folders, posixpath.normpath(posixpath.join(str(base), read))))
+    return reached - {None}
+
+
+def folder_includes(program, unreadable=None):
+    """(folder, file, line, target folder) for each include of another folder's header.
+
+    An include through a macro is added to unreadable, a list, as (file, line).
+    """
     folders = {p.name for p in program.iterdir() if p.is_dir()}
     for path in sorted(program.rglob("*")):
         if path.suffix not in SOURCE_SUFFIXES or path.parent == program:
@@ -43,10 +86,16 @@ def folder_includes(program):
         folder = path.relative_to(program).parts[0]
         text = path.read_text(encoding="utf-8", errors="replace")
         for match in INCLUDE.finditer(text):
-            head = match.group(1).split("/")[0]
-            if head in folders and head != folder and "/" in match.group(1):
-                line = text.count("\n", 0, match.start()) + 1
-                yield folder, path, line, head
+            quoted, angled, _ = match.groups()
+            line = text.count("\n", 0, match.start()) + 1
+            if quoted is None and angled is None:
+                if unreadable is not None:
+                    unreadable.append((path, line))
+                continue
+            name = quoted if quoted is not None else angled
+            for target in sorted(reached_folders(program, folders, path, name, quoted is not None)):
+                if target != folder:
+                    yield folder, path, line, target
 
 
 def arrows(program):
@@ -155,10 +204,13 @@ def check(program, table):
     layers = read_layers(table)
     folders = {p.name for p in program.iterdir() if p.is_dir()}
     faults = table_faults(layers, folders) + comment_faults(program, layers)
-    for folder, path, line, target in folder_includes(program):
+    unreadable = []
+    for folder, path, line, target in folder_includes(program, unreadable):
         if target not in layers.get(folder, []):
             faults.append(f"{path.relative_to(program.parent)}:{line}: {folder}/ includes {target}/, "
                           f"which {table.name} does not let it use")
+    faults += [f"{path.relative_to(program.parent)}:{line}: an include through a macro, which this check "
+               f"cannot follow; name the header" for path, line in unreadable]
     for fault in faults:
         print(fault, file=sys.stderr)
     if not faults:
@@ -171,7 +223,7 @@ def main():
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent)
     parser.add_argument("--graph", action="store_true")
     args = parser.parse_args()
-    program = args.root / "RZ608"
+    program = args.root.resolve() / "RZ608"
     if args.graph:
         return print_graph(program)
     return check(program, program / "Layers.cmake")

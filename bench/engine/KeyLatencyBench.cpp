@@ -1,6 +1,11 @@
 // Key latency of the stand-in engine, measured from the return of the key request:
 // when the new frame is published, and when the screen window is invalidated. Also the
 // cost of a 640 x 320 PAINT into an image.
+//
+// The engine sends at most one invalidation per 16 ms (changes in between go out together,
+// the first after a quiet spell at once). Each press here comes as soon as the last one's
+// invalidation went out, so it waits out the rest of the 16 ms: the invalidation figure is
+// that throttle, not a latency of the engine's.
 #include "../Percentile.h"
 #include "HandleTable.h"
 #include "JornAppIF.h"
@@ -136,11 +141,13 @@ void KeyLatency(benchmark::State& state)
     }
     state.counters["published_median_ms"] = Percentile(published, 0.5);
     state.counters["published_p99_ms"] = Percentile(published, 0.99);
-    state.counters["invalidated_median_ms"] = Percentile(invalidated, 0.5);
-    state.counters["invalidated_p99_ms"] = Percentile(invalidated, 0.99);
+    state.counters["invalidated_throttled_median_ms"] = Percentile(invalidated, 0.5);
+    state.counters["invalidated_throttled_p99_ms"] = Percentile(invalidated, 0.99);
     std::printf(
-        "frame published: median %.3f ms, p99 %.3f ms; window invalidated: median %.3f ms, p99 %.3f ms "
-        "(%zu presses)\n",
+        "frame published: median %.3f ms, p99 %.3f ms; window invalidated: median %.3f ms, p99 %.3f ms, "
+        "the engine's throttle (one invalidation per 16 ms, which each press, coming right after the last "
+        "one's, "
+        "waits out) (%zu presses)\n",
         Percentile(published, 0.5), Percentile(published, 0.99), Percentile(invalidated, 0.5),
         Percentile(invalidated, 0.99), published.size());
     session.Stop();

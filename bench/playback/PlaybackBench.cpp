@@ -5,8 +5,10 @@
 // view finding its keys, done once per play) is reported apart from the play.
 //
 // Goal: at least 2,000 keys/s at 10,000 keys; the cost per key at 10,000 keys at most
-// 1.3 times that at 1,000 keys; no memory growth per key.
+// 1.3 times that at 1,000 keys; no memory growth per key. Each size is played several
+// times (see AutoPlay): medians, with the plays' minimum and maximum.
 #include "../BenchMainWindow.h"
+#include "../Percentile.h"
 #include "CopyTree.h"
 #include "JornControl.h"
 #include "MessageBoxes.h"
@@ -43,7 +45,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,65 @@ private:
 
 std::map<int64_t, double> g_perKeyUs;
 
+// One play of a key log of `keys` keys in a fresh window: the key scan's and the play's
+// time, and what the resident memory grew by over the play.
+struct PlayFigure {
+    double scanMs = 0;
+    double playMs = 0;
+    long memoryGrowthKiB = 0;
+    long engineLogKiB = 0;
+};
+
+std::optional<PlayFigure> PlayOnce(int keys, const char*& error)
+{
+    Bench bench;
+    if (!bench.ok()) {
+        error = "the bench could not start";
+        return std::nullopt;
+    }
+    bench.Fill(keys);
+    PlayFigure figure;
+    QElapsedTimer clock;
+    clock.start();
+    const int found = bench.view().CollectKeyPositions();
+    figure.scanMs = double(clock.nsecsElapsed()) / 1e6;
+    if (found != keys) {
+        error = "the key scan found another number of keys";
+        return std::nullopt;
+    }
+    jorn::control::ClearLogs();
+    const long before = ResidentKiB();
+    clock.restart();
+    bench.frame().Router().Execute(Cmd::AutoPlay);
+    const bool stopped = Bench::Pump(
+        [&] {
+            return bench.machine().GetStateID() == STATE_STOP &&
+                   bench.machine().GetRequestedState() == STATE_STOP &&
+                   !bench.frame().Timers().IsTimerActive(KeyLogPlayer::kTimerAutoStop) &&
+                   jorn::control::WaitIdle(0);
+        },
+        600000);
+    figure.playMs = double(clock.nsecsElapsed()) / 1e6;
+    figure.memoryGrowthKiB = ResidentKiB() - before;
+    // The stand-in engine records every call and callback for the tests; that record
+    // grows with the keys and is not the program's memory.
+    const auto calls = jorn::control::Calls();
+    size_t logBytes = jorn::control::Callbacks().size() * sizeof(jorn::control::CallbackRecord);
+    for (const auto& call : calls)
+        logBytes += sizeof(call) + call.block.capacity() + call.text.capacity();
+    figure.engineLogKiB = long(logBytes / 1024);
+    const size_t played = jorn::control::ReceivedKeyCodes(jorn::control::KeySource::KeyLogInput).size();
+    if (!stopped || played != size_t(keys)) {
+        error = "the play did not reach Stop with every key played";
+        return std::nullopt;
+    }
+    return figure;
+}
+
+// One play can take a third more or less than the next (the machine's other work, the
+// allocator's and the caches' state), so each size is played TAVRIN_BENCH_PLAYS (5) times,
+// each in a fresh window, and the figures are the medians with the plays' spread beside
+// them.
 void AutoPlay(benchmark::State& state)
 {
     const int keys = int(state.range(0));
@@ -149,65 +212,47 @@ void AutoPlay(benchmark::State& state)
         state.SkipWithError("skipped: above TAVRIN_BENCH_PLAY_MAX_KEYS");
         return;
     }
-    double scanMs = 0;
-    double playMs = 0;
-    long memoryGrowthKiB = 0;
-    long engineLogKiB = 0;
+    bool named = false;
+    const int asked = qEnvironmentVariableIntValue("TAVRIN_BENCH_PLAYS", &named);
+    const int plays = named ? std::max(1, asked) : 5;
+    std::vector<double> scanMs, playMs, memoryGrowthKiB, engineLogKiB;
     for (auto _ : state) {
-        Bench bench;
-        if (!bench.ok()) {
-            state.SkipWithError("the bench could not start");
-            return;
-        }
-        bench.Fill(keys);
-        QElapsedTimer clock;
-        clock.start();
-        const int found = bench.view().CollectKeyPositions();
-        scanMs = double(clock.nsecsElapsed()) / 1e6;
-        if (found != keys) {
-            state.SkipWithError("the key scan found another number of keys");
-            return;
-        }
-        jorn::control::ClearLogs();
-        const long before = ResidentKiB();
-        clock.restart();
-        bench.frame().Router().Execute(Cmd::AutoPlay);
-        const bool stopped = Bench::Pump(
-            [&] {
-                return bench.machine().GetStateID() == STATE_STOP &&
-                       bench.machine().GetRequestedState() == STATE_STOP &&
-                       !bench.frame().Timers().IsTimerActive(KeyLogPlayer::kTimerAutoStop) &&
-                       jorn::control::WaitIdle(0);
-            },
-            600000);
-        playMs = double(clock.nsecsElapsed()) / 1e6;
-        memoryGrowthKiB = ResidentKiB() - before;
-        // The stand-in engine records every call and callback for the tests; that record
-        // grows with the keys and is not the program's memory.
-        const auto calls = jorn::control::Calls();
-        size_t logBytes = jorn::control::Callbacks().size() * sizeof(jorn::control::CallbackRecord);
-        for (const auto& call : calls)
-            logBytes += sizeof(call) + call.block.capacity() + call.text.capacity();
-        engineLogKiB = long(logBytes / 1024);
-        const size_t played = jorn::control::ReceivedKeyCodes(jorn::control::KeySource::KeyLogInput).size();
-        if (!stopped || played != size_t(keys)) {
-            state.SkipWithError("the play did not reach Stop with every key played");
-            return;
+        for (int i = 0; i < plays; ++i) {
+            const char* error = nullptr;
+            const std::optional<PlayFigure> figure = PlayOnce(keys, error);
+            if (!figure) {
+                state.SkipWithError(error);
+                return;
+            }
+            scanMs.push_back(figure->scanMs);
+            playMs.push_back(figure->playMs);
+            memoryGrowthKiB.push_back(double(figure->memoryGrowthKiB));
+            engineLogKiB.push_back(double(figure->engineLogKiB));
         }
     }
-    const double perKeyUs = playMs * 1000.0 / keys;
+    const double medianMs = Median(playMs);
+    const double minMs = Percentile(playMs, 0);
+    const double maxMs = Percentile(playMs, 1);
+    const double perKeyUs = medianMs * 1000.0 / keys;
     g_perKeyUs[keys] = perKeyUs;
-    state.counters["keys_per_s"] = keys / (playMs / 1000.0);
+    state.counters["plays"] = double(playMs.size());
+    state.counters["keys_per_s"] = keys / (medianMs / 1000.0);
     state.counters["us_per_key"] = perKeyUs;
-    state.counters["scan_ms"] = scanMs;
-    state.counters["rss_growth_KiB"] = double(memoryGrowthKiB);
-    state.counters["engine_log_KiB"] = double(engineLogKiB);
+    state.counters["play_min_ms"] = minMs;
+    state.counters["play_median_ms"] = medianMs;
+    state.counters["play_max_ms"] = maxMs;
+    state.counters["scan_ms"] = Median(scanMs);
+    state.counters["rss_growth_KiB"] = Median(memoryGrowthKiB);
+    state.counters["engine_log_KiB"] = Median(engineLogKiB);
     std::printf(
-        "%6d keys: play %.0f ms (%.0f keys/s, %.1f us/key), key scan %.1f ms, resident memory %+ld KiB "
-        "(of which the stand-in engine's call log %ld KiB)\n",
-        keys, playMs, keys / (playMs / 1000.0), perKeyUs, scanMs, memoryGrowthKiB, engineLogKiB);
+        "%6d keys, %zu play%s: play min %.0f / median %.0f / max %.0f ms (%+.0f %% / %+.0f %% of the "
+        "median; %.0f keys/s, %.1f us/key at the median), key scan %.1f ms, resident memory %+.0f KiB "
+        "(of which the stand-in engine's call log %.0f KiB), medians\n",
+        keys, playMs.size(), playMs.size() == 1 ? "" : "s", minMs, medianMs, maxMs,
+        (minMs / medianMs - 1) * 100, (maxMs / medianMs - 1) * 100, keys / (medianMs / 1000.0), perKeyUs,
+        Median(scanMs), Median(memoryGrowthKiB), Median(engineLogKiB));
     if (g_perKeyUs.count(1000) && keys == 10000)
-        std::printf("cost per key at 10,000 / at 1,000 keys: %.2f (goal <= 1.3)\n",
+        std::printf("cost per key at 10,000 / at 1,000 keys: %.2f (medians; goal <= 1.3)\n",
                     perKeyUs / g_perKeyUs[1000]);
 }
 

@@ -1,16 +1,19 @@
-// Whole-process figures of the program beside a bare Qt main window made by the same build
+// Whole-process figures of the program beside bare Qt main windows made by the same build
 // (BareWindow.cpp), each started as a user starts it: its own process, on the display this
 // program has (offscreen unless one is named), in a private home prepared once (the
 // emulator data in place, so every counted start is a normal start).
 //  - Start-up: exec to the first frame the engine paints (the debug log's line, standard
-//    error) against exec to the bare window's first paint; the two interleaved, medians of
+//    error) against exec to the first paint of a bare QMainWindow with nothing in it, the
+//    lightest window a Qt Widgets program shows; the two interleaved, medians of
 //    TAVRIN_BENCH_STARTS (20) each; peak resident memory and the shared objects mapped at
-//    that moment. Goal: at most 1.5 times the bare window plus the stand-in engine's
-//    BootMs, and 1.5 times its memory.
+//    that moment. The stand-in engine waits BootMs (its project file) before its first
+//    frame, as a calculator boots, which no program of ours can shorten: the ratio that
+//    counts is (program - BootMs) / bare. Goal: at most 1.5, and 1.5 times its memory.
 //  - Idle: once both have settled, CPU over TAVRIN_BENCH_IDLE_MS (30 s) and the threads'
-//    context switches (wake-ups of any kind), the bare window with a focused line edit
-//    whose caret blinks; TAVRIN_BENCH_IDLE_RUNS (3) runs of each, interleaved. Goal: at
-//    most 1.2 times the bare window's CPU.
+//    context switches (wake-ups of any kind), beside a bare window with a menu bar, a status
+//    bar and a focused line edit whose caret blinks (a window with nothing in it does
+//    nothing when idle, so no ratio to it means anything); TAVRIN_BENCH_IDLE_RUNS (3) runs
+//    of each, interleaved. Goal: at most 1.2 times that window's CPU.
 // TAVRIN_BENCH_BEFORE names another build's Tavrin, which then takes its turn in both, so
 // that a change is measured before and after side by side.
 #include <QDir>
@@ -309,7 +312,9 @@ struct Program {
 };
 
 const Program kTavrin{"program", TAVRIN_BENCH_PROGRAM_DIR "Tavrin", {"-nTavrin"}, kProgramMark};
-const Program kBare{"bare window", TAVRIN_BENCH_BARE_WINDOW, {}, kBareMark};
+// The yardsticks: of the start-up, and of the idle spell.
+const Program kBare{"bare QMainWindow", TAVRIN_BENCH_BARE_WINDOW, {}, kBareMark};
+const Program kBareCaret{"bare + caret", TAVRIN_BENCH_BARE_WINDOW, {"--caret"}, kBareMark};
 
 // Another build's program (TAVRIN_BENCH_BEFORE, the path of its Tavrin), run in turn with
 // the other two, so that a change is measured before and after under the same load.
@@ -324,11 +329,11 @@ const std::optional<Program>& Before()
     return before;
 }
 
-// The programs of a run, turned about by the run's number, so that none always runs on
-// another's warm caches.
-std::vector<const Program*> InTurn(int run)
+// The programs of a run beside the yardstick bare, turned about by the run's number, so
+// that none always runs on another's warm caches.
+std::vector<const Program*> InTurn(int run, const Program* bare)
 {
-    std::vector<const Program*> programs{&kTavrin, &kBare};
+    std::vector<const Program*> programs{&kTavrin, bare};
     if (Before())
         programs.push_back(&*Before());
     std::rotate(programs.begin(), programs.begin() + run % programs.size(), programs.end());
@@ -345,7 +350,7 @@ struct Prepared {
 
     Prepared()
     {
-        for (const Program* program : InTurn(0)) {
+        for (const Program* program : InTurn(0, &kBare)) {
             Child child(program->path, program->arguments, home.Environment());
             if (!child.WaitForMark(program->mark, kStartBoundMs)) {
                 error = QStringLiteral("%1 did not paint: %2")
@@ -395,9 +400,10 @@ std::optional<StartFigure> StartOnce(const Program& program)
                        double(StatusKb(child.Pid(), "VmHWM")) / 1024.0, double(SharedObjects(child.Pid()))};
 }
 
-// Each program's figures of a benchmark, and its ratios to the bare window's of the same run.
+// Each program's figures of a benchmark, and its ratios to the bare window's of the same
+// run: of the whole time, and of the time without the engine's boot.
 struct Samples {
-    std::vector<double> ms, cpuMs, peakMiB, libraries, ratio;
+    std::vector<double> ms, cpuMs, peakMiB, libraries, ratio, ratioLessBoot;
 };
 
 void WholeProcessStartUp(benchmark::State& state)
@@ -405,11 +411,12 @@ void WholeProcessStartUp(benchmark::State& state)
     if (!Ready(state))
         return;
     const int starts = std::max(1, EnvInt("TAVRIN_BENCH_STARTS", 20));
+    const double boot = ThePrepared().bootMs;
     std::map<const Program*, Samples> samples;
     for (auto _ : state) {
         for (int i = 0; i < starts; ++i) {
             std::map<const Program*, StartFigure> run;
-            for (const Program* program : InTurn(i)) {
+            for (const Program* program : InTurn(i, &kBare)) {
                 const std::optional<StartFigure> figure = StartOnce(*program);
                 if (!figure) {
                     state.SkipWithError("a start did not paint");
@@ -424,28 +431,33 @@ void WholeProcessStartUp(benchmark::State& state)
                 own.peakMiB.push_back(figure.peakMiB);
                 own.libraries.push_back(figure.libraries);
                 own.ratio.push_back(figure.ms / run[&kBare].ms);
+                own.ratioLessBoot.push_back((figure.ms - boot) / run[&kBare].ms);
             }
         }
     }
-    const double boot = ThePrepared().bootMs;
-    const double bareMs = Median(samples[&kBare].ms);
     const double barePeak = Median(samples[&kBare].peakMiB);
-    std::printf("exec to first painted frame, %d starts each, interleaved; goal program <= 1.5 x bare + BootMs "
-                "%.0f = %.1f ms, peak memory <= 1.5 x bare\n",
-                starts, boot, 1.5 * bareMs + boot);
-    for (const Program* program : InTurn(0)) {
+    std::printf("exec to first painted frame, %d starts each, interleaved, beside a bare QMainWindow of this "
+                "build (900 x 700, nothing in it); the stand-in engine boots for BootMs %.0f ms before its "
+                "first frame; goal (program - BootMs) / bare <= 1.5, peak memory <= 1.5 x bare\n",
+                starts, boot);
+    for (const Program* program : InTurn(0, &kBare)) {
         const Samples& own = samples[program];
         const std::string key = program == &kBare ? "bare" : program == &kTavrin ? "program" : "before";
         state.counters[key + "_ms"] = Median(own.ms);
         state.counters[key + "_cpu_ms"] = Median(own.cpuMs);
         state.counters[key + "_peak_mib"] = Median(own.peakMiB);
         state.counters[key + "_libraries"] = Median(own.libraries);
-        if (program != &kBare)
+        std::printf("  %-16s %7.1f ms", program->name, Median(own.ms));
+        if (program != &kBare) {
             state.counters[key + "_ratio"] = Median(own.ratio);
-        std::printf("  %-15s %7.1f ms (ratio to bare %.2f, pairs' median), CPU %4.0f ms (every thread), peak "
-                    "resident %5.1f MiB (ratio %.2f), %3.0f shared objects\n",
-                    program->name, Median(own.ms), Median(own.ratio), Median(own.cpuMs), Median(own.peakMiB),
-                    Median(own.peakMiB) / std::max(1.0, barePeak), Median(own.libraries));
+            state.counters[key + "_less_boot_ratio"] = Median(own.ratioLessBoot);
+            std::printf(" ((ms - BootMs) / bare %.2f, ms / bare %.2f, pairs' medians)",
+                        Median(own.ratioLessBoot), Median(own.ratio));
+        }
+        std::printf(", CPU %4.0f ms (every thread), peak resident %5.1f MiB (ratio %.2f), %3.0f shared "
+                    "objects\n",
+                    Median(own.cpuMs), Median(own.peakMiB), Median(own.peakMiB) / std::max(1.0, barePeak),
+                    Median(own.libraries));
     }
 }
 BENCHMARK(WholeProcessStartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -479,7 +491,7 @@ void WholeProcessIdle(benchmark::State& state)
     std::map<const Program*, std::vector<double>> cpu, wakes;
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
-            for (const Program* program : InTurn(i)) {
+            for (const Program* program : InTurn(i, &kBareCaret)) {
                 const std::optional<IdleFigure> figure = IdleOnce(*program, settleMs, idleMs);
                 if (!figure) {
                     state.SkipWithError("a start did not paint");
@@ -490,12 +502,13 @@ void WholeProcessIdle(benchmark::State& state)
             }
         }
     }
-    const double bareCpu = Median(cpu[&kBare]);
-    std::printf("idle for %.1f s, %d runs each, every thread; the bare Qt window has a blinking caret; goal "
-                "program <= 1.2 x bare\n",
+    const double bareCpu = Median(cpu[&kBareCaret]);
+    std::printf("idle for %.1f s, %d runs each, every thread, beside a bare QMainWindow of this build with a "
+                "menu bar, a status bar and a focused line edit whose caret blinks; goal program <= 1.2 x "
+                "bare\n",
                 idleMs / 1000.0, runs);
-    for (const Program* program : InTurn(0)) {
-        const std::string key = program == &kBare ? "bare" : program == &kTavrin ? "program" : "before";
+    for (const Program* program : InTurn(0, &kBareCaret)) {
+        const std::string key = program == &kBareCaret ? "bare" : program == &kTavrin ? "program" : "before";
         state.counters[key + "_cpu_percent"] = Median(cpu[program]);
         state.counters[key + "_switches_per_s"] = Median(wakes[program]);
         std::printf("  %-15s %.3f %% of a core (ratio %.2f), %.1f wake-ups/s\n", program->name,
