@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -27,14 +29,15 @@ void Empty(ViewBench& bench)
 
 // Pastes the clipboard into the emptied key log once per iteration; whether the text went
 // in (at least least characters) is the row's "pasted", and a refusal labels the row.
-void TimePastes(benchmark::State& state, ViewBench& bench, const std::function<void()>& prepare, int least,
-                qsizetype bytes)
+void TimePastes(benchmark::State& state, ViewBench& bench, int least, qsizetype bytes,
+                const std::function<void()>& prepare = {})
 {
     RichEdit& edit = bench.view->GetRichEditCtrl();
     for (auto _ : state) {
         state.PauseTiming();
         Empty(bench);
-        prepare();
+        if (prepare)
+            prepare();
         state.ResumeTiming();
         bench.view->OnEditPaste();
     }
@@ -105,46 +108,48 @@ static void BM_PasteText(benchmark::State& state)
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), line);
     bench.view->OnEditPaste();
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
-    TimePastes(
-        state, bench, [&] { edit.SetSelectionCharFormat(size); }, int(text.size() - 1), text.size());
+    TimePastes(state, bench, int(text.size() - 1), text.size(), [&] { edit.SetSelectionCharFormat(size); });
 }
 BENCHMARK(BM_PasteText)->Apply(TextSizes)->ArgNames({"MB", "pt"})->Unit(benchmark::kMillisecond);
 
-// One line without a blank, 0.25, 0.5, 1 and 2 MB (in kB); 0.25 MB only in the test
-// suite's brief run.
-static void LineSizes(benchmark::internal::Benchmark* benchmark)
+// One line without a blank, 0.25, 0.5, 1 and 2 MB (in kB), each with the further
+// arguments given; 0.25 MB only in the test suite's brief run.
+static void AddLineSizes(benchmark::internal::Benchmark* benchmark, std::initializer_list<int64_t> more)
 {
     const int most = qEnvironmentVariableIsSet("TAVRIN_BENCH_MAX_KEYS") ? 256 : 2048;
     for (int kilobytes : {256, 512, 1024, 2048}) {
+        std::vector<int64_t> arguments = {kilobytes};
+        arguments.insert(arguments.end(), more);
         if (kilobytes <= most)
-            benchmark->Arg(kilobytes);
+            benchmark->Args(arguments);
     }
 }
 
-// A word of "1"s as plain text, at the key log's own size.
+static void LineSizes(benchmark::internal::Benchmark* benchmark)
+{
+    AddLineSizes(benchmark, {});
+}
+
+// A word of "1"s as plain text at the key log's own size, and as rich text at 10 points.
 static void BM_PasteOneLine(benchmark::State& state)
 {
     ViewBench& bench = TheViewBench();
     FakeClipboard clipboard;
     const QByteArray text(qsizetype(state.range(0)) << 10, '1');
-    clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
-    TimePastes(
-        state, bench, [] {}, int(text.size()), text.size());
+    if (state.range(1))
+        clipboard.Offer(QStringLiteral("text/rtf"),
+                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text + "}");
+    else
+        clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
+    TimePastes(state, bench, int(text.size()), text.size());
 }
-BENCHMARK(BM_PasteOneLine)->Apply(LineSizes)->ArgName("kB")->Unit(benchmark::kMillisecond);
-
-// The same word as rich text.
-static void BM_PasteOneRichLine(benchmark::State& state)
-{
-    ViewBench& bench = TheViewBench();
-    FakeClipboard clipboard;
-    const QByteArray text(qsizetype(state.range(0)) << 10, '1');
-    clipboard.Offer(QStringLiteral("text/rtf"),
-                    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text + "}");
-    TimePastes(
-        state, bench, [] {}, int(text.size()), text.size());
-}
-BENCHMARK(BM_PasteOneRichLine)->Apply(LineSizes)->ArgName("kB")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteOneLine)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        for (int rich : {0, 1})
+            AddLineSizes(benchmark, {rich});
+    })
+    ->ArgNames({"kB", "rich"})
+    ->Unit(benchmark::kMillisecond);
 
 // As much text in words that just fit (kMostWordLines less two lines of "1"s, as the
 // view lays them out), one to a line: the most laying words out may cost.
@@ -161,8 +166,7 @@ static void BM_PasteWidestWords(benchmark::State& state)
     const QByteArray text =
         word.repeated(std::max<qsizetype>(1, (qsizetype(state.range(0)) << 10) / word.size()));
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
-    TimePastes(
-        state, bench, [] {}, int(text.size() - 1), text.size());
+    TimePastes(state, bench, int(text.size() - 1), text.size());
     state.counters["word"] = double(word.size() - 1);
 }
 BENCHMARK(BM_PasteWidestWords)->Apply(LineSizes)->ArgName("kB")->Unit(benchmark::kMillisecond);
@@ -177,8 +181,7 @@ static void BM_PasteRichParagraphs(benchmark::State& state)
     const QByteArray rtf =
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + QByteArray("1\\par ").repeated(paragraphs) + "}";
     clipboard.Offer(QStringLiteral("text/rtf"), rtf);
-    TimePastes(
-        state, bench, [] {}, 2 * paragraphs, rtf.size());
+    TimePastes(state, bench, 2 * paragraphs, rtf.size());
     state.counters["paragraphs"] = paragraphs;
 }
 BENCHMARK(BM_PasteRichParagraphs)->Apply(LineSizes)->ArgName("kB")->Unit(benchmark::kMillisecond);

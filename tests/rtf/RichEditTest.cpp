@@ -48,6 +48,19 @@ void SetParagraph(RichEdit& edit, ParaAlignment alignment, int left, int right, 
     edit.SetParaFormat(ParaFormat{alignment, left, right, first});
 }
 
+// Paragraphs of one text in one format; the last ends or not.
+RtfContent Repeated(int count, const QString& text, const CharFormat& format, bool lastEnded)
+{
+    RtfContent content;
+    for (int i = 0; i < count; ++i) {
+        RtfParagraph& paragraph = content.paragraphs.emplace_back();
+        paragraph.markFormat = format;
+        paragraph.ended = lastEnded || i + 1 < count;
+        paragraph.runs.push_back({format, text});
+    }
+    return content;
+}
+
 // Four paragraphs with every format the codec carries, an empty paragraph among them.
 void BuildSample(RichEdit& edit)
 {
@@ -324,14 +337,7 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
     RichEdit edit(&view);
     const CharFormat big = Format("Arial", 8000, 0);
     const auto paragraphs = [&big](int count, const QString& text) {
-        RtfContent content;
-        for (int i = 0; i < count; ++i) {
-            RtfParagraph& paragraph = content.paragraphs.emplace_back();
-            paragraph.markFormat = big;
-            paragraph.ended = true;
-            paragraph.runs.push_back({big, text});
-        }
-        return content;
+        return Repeated(count, text, big, true);
     };
     const auto height = [&view] { return view.document()->documentLayout()->documentSize().height(); };
     // How many paragraphs of a text the most height holds, as the edit lays them out.
@@ -386,14 +392,7 @@ TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostLines)
     RichEdit edit(&view);
     const CharFormat plain = Format("Arial", 200, 0);
     const auto paragraphs = [&plain](int count, const QString& text, bool ended) {
-        RtfContent content;
-        for (int i = 0; i < count; ++i) {
-            RtfParagraph& paragraph = content.paragraphs.emplace_back();
-            paragraph.markFormat = plain;
-            paragraph.ended = ended || i + 1 < count;
-            paragraph.runs.push_back({plain, text});
-        }
-        return content;
+        return Repeated(count, text, plain, ended);
     };
     // How many lines the edit lays a word of n "1"s out in, and how many a line holds.
     int perLine = 0;
