@@ -568,7 +568,8 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
 
 // A word that would take more lines than the key log lays a word out in is refused
 // whole, as text, as rich text, and where it joins a word already there; between blanks,
-// the same paste goes in. Laid out unguarded, these would take seconds, not hang.
+// the same paste goes in. The words are short enough that, unguarded, they would go in
+// within seconds: the test fails rather than hangs.
 TEST_F(KeyLogClipboard, AWordTooWideToLayOutIsRefusedUntouched)
 {
     // How many "1"s a line of the view holds.
@@ -608,7 +609,7 @@ TEST_F(KeyLogClipboard, AWordTooWideToLayOutIsRefusedUntouched)
         EXPECT_FALSE(doc->IsModified());
         ASSERT_EQ(boxes.Requests().size(), 1u);
         EXPECT_TRUE(boxes.Last().text.startsWith("The text is too long to paste."));
-        const QRegularExpression number(" about ([0-9,]+) characters in a row");
+        const QRegularExpression number(" about ([0-9][^ ]*) characters in a row");
         const QRegularExpressionMatch match = number.match(boxes.Last().text);
         ASSERT_TRUE(match.hasMatch()) << boxes.Last().text.toStdString();
         EXPECT_NEAR(QLocale().toInt(match.captured(1)), most, most / 10);
