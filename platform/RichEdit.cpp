@@ -223,11 +223,20 @@ public:
     };
     Word WidestWord(const std::vector<const RtfRun*>& runs, const ParaFormat& paragraph)
     {
+        // Most paragraphs have blanks closer together than that: they are passed over
+        // without a copy.
         Word widest;
         qsizetype size = 0;
-        for (const RtfRun* run : runs)
+        qsizetype stretch = 0;
+        qsizetype longest = 0;
+        for (const RtfRun* run : runs) {
             size += run->text.size();
-        if (size <= RichEdit::kMostWordLines)
+            for (const QChar c : run->text) {
+                stretch = IsBreakingBlank(c) ? 0 : stretch + 1;
+                longest = std::max(longest, stretch);
+            }
+        }
+        if (longest <= RichEdit::kMostWordLines)
             return widest;
         Pieces pieces;
         pieces.text.reserve(size);
