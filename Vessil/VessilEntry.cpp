@@ -43,6 +43,9 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45118,
      "Le texte est trop long pour être collé.\nÀ cette taille et à cette largeur de fenêtre, un journal de "
      "touches contient au plus environ %1 lignes\u00A0; rien n'a été collé."},
+    {kStringTable, 45119,
+     "Le texte est trop long pour être collé.\nÀ cette taille et à cette largeur de fenêtre, un journal de "
+     "touches met en page au plus environ %1 caractères à la suite sans espace\u00A0; rien n'a été collé."},
     {kStringTable, 61440, "Ouvrir"},
     {kStringTable, 61441, "Enregistrer sous"},
     {kStringTable, 61442, "Enregistrer sous"},

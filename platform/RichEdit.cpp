@@ -5,8 +5,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -119,6 +121,13 @@ QString InsertedText(const RtfRun& run)
     return text;
 }
 
+// Qt's line breaking ends a word at every blank but a no-break one, whatever the
+// characters around it, besides where the line-breaking rules allow a break.
+bool IsBreakingBlank(QChar c)
+{
+    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
+}
+
 // The heights paragraphs take in an edit's layout: its own line breaking (QTextLayout)
 // on each paragraph's text and formats, at the width the text will have, each line as
 // tall as the layout counts it and the paragraph's margins added. Bounds that need no
@@ -203,6 +212,55 @@ public:
     }
     qreal LineHeight(const CharFormat& format) { return Format(format).least; }
 
+    // The widest word of a paragraph of these runs: how many lines it takes at the least
+    // (its advances over the width of the paragraph's lines) and how many of its
+    // characters a line holds. Only a word of more than kMostWordLines characters can
+    // take more than as many lines, and only such words are measured: the measure stops
+    // once one takes more. The cost is linear in the runs' text.
+    struct Word {
+        qreal lines = 0;
+        qreal charactersPerLine = 0;
+    };
+    Word WidestWord(const std::vector<const RtfRun*>& runs, const ParaFormat& paragraph)
+    {
+        // Most paragraphs have blanks closer together than that: they are passed over
+        // without a copy.
+        Word widest;
+        qsizetype size = 0;
+        qsizetype stretch = 0;
+        qsizetype longest = 0;
+        for (const RtfRun* run : runs) {
+            size += run->text.size();
+            for (const QChar c : run->text) {
+                stretch = IsBreakingBlank(c) ? 0 : stretch + 1;
+                longest = std::max(longest, stretch);
+            }
+        }
+        if (longest <= RichEdit::kMostWordLines)
+            return widest;
+        Pieces pieces;
+        pieces.text.reserve(size);
+        for (const RtfRun* run : runs) {
+            const QString text = InsertedText(*run);
+            if (text.isEmpty())
+                continue;
+            pieces.starts.emplace_back(pieces.text.size(), &run->format);
+            pieces.text += text;
+        }
+        const Block& block = BlockOf(paragraph);
+        const qreal width = std::max(1.0, std::max(block.width, block.width - block.indent));
+        const QString& text = pieces.text;
+        qsizetype start = 0; // of the text between two blanks
+        for (qsizetype i = 0; i <= text.size() && widest.lines <= RichEdit::kMostWordLines; ++i) {
+            if (i < text.size() && !IsBreakingBlank(text[i]))
+                continue;
+            if (i - start > RichEdit::kMostWordLines)
+                WidenTo(pieces, start, i, width, widest);
+            start = i + 1;
+        }
+        return widest;
+    }
+
 private:
     struct Converted {
         CharFormat from;
@@ -212,6 +270,7 @@ private:
         qreal least = 0; // a line's height at the least
         std::array<qreal, 0x7F> advances{};
         bool advancesKnown = false;
+        QHash<char32_t, qreal> otherAdvances;
     };
     // A key log repeats a few formats many times: each is converted and measured once.
     Converted& Format(const CharFormat& format)
@@ -245,6 +304,73 @@ private:
             format.advancesKnown = true;
         }
         return format.advances;
+    }
+    // A paragraph's text and where each run's format starts in it.
+    struct Pieces {
+        QString text;
+        std::vector<std::pair<qsizetype, const CharFormat*>> starts;
+    };
+    // The words of text between two blanks, [from, to), where Qt's line-breaking rules
+    // (which its text boundaries follow) allow no break: each too long to fit
+    // kMostWordLines lines by its characters alone is measured.
+    void WidenTo(const Pieces& pieces, qsizetype from, qsizetype to, qreal width, Word& widest)
+    {
+        QTextBoundaryFinder words(QTextBoundaryFinder::Line,
+                                  QStringView(pieces.text).sliced(from, to - from));
+        qsizetype begin = 0;
+        for (qsizetype end = words.toNextBoundary(); end > 0 && widest.lines <= RichEdit::kMostWordLines;
+             end = words.toNextBoundary()) {
+            if (end - begin > RichEdit::kMostWordLines) {
+                const Word word = Measure(pieces, from + begin, from + end, width);
+                if (word.lines > widest.lines)
+                    widest = word;
+            }
+            begin = end;
+        }
+    }
+    // A word's advances, character by character in its formats, until it is known to
+    // take more than kMostWordLines lines.
+    Word Measure(const Pieces& pieces, qsizetype from, qsizetype to, qreal width)
+    {
+        const auto after = std::upper_bound(pieces.starts.begin(), pieces.starts.end(), from,
+                                            [](qsizetype at, const auto& start) { return at < start.first; });
+        auto piece = after == pieces.starts.begin() ? after : std::prev(after);
+        const qreal most = width * RichEdit::kMostWordLines;
+        qreal advance = 0;
+        qsizetype i = from;
+        Converted* format = &Format(*piece->second);
+        while (i < to && advance <= most) {
+            if (std::next(piece) != pieces.starts.end() && std::next(piece)->first <= i) {
+                while (std::next(piece) != pieces.starts.end() && std::next(piece)->first <= i)
+                    ++piece;
+                format = &Format(*piece->second);
+            }
+            advance += Advance(*format, pieces.text, i);
+        }
+        const qsizetype measured = i - from;
+        return {advance / width, advance > 0 ? qreal(measured) * width / advance : qreal(measured)};
+    }
+    // One character's advance (a surrogate pair's together), moving past it.
+    qreal Advance(Converted& format, const QString& text, qsizetype& i)
+    {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            ++i;
+            return Table(format)[u];
+        }
+        const qsizetype length =
+            QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())
+                ? 2
+                : 1;
+        const char32_t key = length == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(u);
+        const QString character = text.mid(i, length);
+        i += length;
+        const auto known = format.otherAdvances.constFind(key);
+        if (known != format.otherAdvances.constEnd())
+            return *known;
+        const qreal advance = QFontMetricsF(format.font).horizontalAdvance(character);
+        format.otherAdvances.insert(key, advance);
+        return advance;
     }
     // A paragraph's advance, its widest word and character, while each is known. Qt's
     // line breaking may end a line at any blank, whatever the characters around it.
@@ -328,6 +454,33 @@ private:
     ParaFormat m_blockFor;
     bool m_blockValid = false;
 };
+
+// The widest word of the content's paragraphs as they will stand: its first joins the
+// text before the selection, and its last, unless it ends, the text after it.
+ParagraphHeights::Word WidestWord(const RtfContent& content, ParagraphHeights& heights,
+                                  const std::vector<RtfRun>& before, const std::vector<RtfRun>& after)
+{
+    ParagraphHeights::Word widest;
+    std::vector<const RtfRun*> runs;
+    for (size_t i = 0; i < content.paragraphs.size() && widest.lines <= RichEdit::kMostWordLines; ++i) {
+        const RtfParagraph& paragraph = content.paragraphs[i];
+        runs.clear();
+        if (i == 0) {
+            for (const RtfRun& run : before)
+                runs.push_back(&run);
+        }
+        for (const RtfRun& run : paragraph.runs)
+            runs.push_back(&run);
+        if (i + 1 == content.paragraphs.size() && !paragraph.ended) {
+            for (const RtfRun& run : after)
+                runs.push_back(&run);
+        }
+        const ParagraphHeights::Word word = heights.WidestWord(runs, paragraph.format);
+        if (word.lines > widest.lines)
+            widest = word;
+    }
+    return widest;
+}
 
 // The index of the line holding a position inside a laid-out block.
 int LineInLayout(const QTextLayout& layout, int offset)
@@ -933,7 +1086,7 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
     SetCursor(cursor);
 }
 
-RichEdit::Room RichEdit::RoomFor(const RtfContent& content) const
+RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudget) const
 {
     Room room;
     // A document no edit shows has no page width, and Qt lays none of it out.
@@ -944,6 +1097,33 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content) const
     const qreal lineHeight =
         heights.LineHeight(front.runs.empty() ? front.markFormat : front.runs.front().format);
     room.mostLines = int(kMostTextHeight / lineHeight);
+
+    // Words first: they bound what laying a paragraph out costs, here and in the edit.
+    // Of the paragraphs the content joins, only the words at the joins count: the text
+    // up to the nearest blank on each side of the selection.
+    const auto joined = [this](int position, bool before) {
+        const QTextBlock block = m_document->findBlock(position);
+        const QString text = block.text();
+        qsizetype at = position - block.position();
+        if (before) {
+            while (at > 0 && !IsBreakingBlank(text[at - 1]))
+                --at;
+        } else {
+            while (at < text.size() && !IsBreakingBlank(text[at]))
+                ++at;
+        }
+        const int other = block.position() + int(at);
+        RtfContent part = ContentOf(std::min(position, other), std::max(position, other), false);
+        return part.paragraphs.empty() ? std::vector<RtfRun>() : std::move(part.paragraphs.front().runs);
+    };
+    const ParagraphHeights::Word word = WidestWord(content, heights, joined(Cursor().selectionStart(), true),
+                                                   joined(Cursor().selectionEnd(), false));
+    if (word.lines > kMostWordLines) {
+        room.fits = false;
+        room.mostInWord = std::max(1, int(word.charactersPerLine * kMostWordLines));
+        return room;
+    }
+
     // The paragraphs wholly inside the selection go; the two at its ends join the
     // content's first and last, a line more at each join at most.
     const QAbstractTextDocumentLayout* layout = m_document->documentLayout();
@@ -965,6 +1145,14 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content) const
         return room;
     qreal height = 0;
     for (const RtfParagraph& paragraph : content.paragraphs) {
+        qsizetype characters = 0;
+        for (const RtfRun& run : paragraph.runs)
+            characters += run.text.size();
+        if (characters > layoutBudget - room.laidOut) {
+            room.overBudget = true;
+            return room;
+        }
+        room.laidOut += characters;
         height += heights.Of(paragraph);
         if (height > budget)
             return room;

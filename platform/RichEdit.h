@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -116,15 +117,32 @@ public:
     // than about 8.39 million pixels (where an unpaged document's only page ends): the
     // edit would hang in its layout for good. So shown text stays within this height.
     static constexpr int kMostTextHeight = 8'000'000;
+    // How many lines one word may take. Qt breaks a word wider than a line only after
+    // measuring the rest of the word once more for each line, so a word of n lines costs
+    // n / 2 times its length to lay out, and each change in its paragraph pays that again.
+    // A word here is what Qt's line breaking keeps together: characters between blanks
+    // and the other places where its rules allow a break (a row of key characters is one).
+    static constexpr int kMostWordLines = 64;
     struct Room {
         bool fits = true;
         int mostLines = 0; // lines of the content's first format that kMostTextHeight holds
+        // When a word would take more than kMostWordLines lines: the characters of its
+        // kind that they hold (0 otherwise).
+        int mostInWord = 0;
+        // Characters the measure laid out line by line, where its bounds left the answer
+        // open; overBudget when the layout budget ran out before the answer was known.
+        qsizetype laidOut = 0;
+        bool overBudget = false;
     };
     // Whether the content in place of the selection keeps the text within kMostTextHeight
-    // as the edit lays it out, at the width the text will have (always, without a widget:
-    // nothing is laid out). The cost is linear in the content, and stops as soon as the
-    // answer is known.
-    Room RoomFor(const RtfContent& content) const;
+    // and each word within kMostWordLines as the edit lays them out, at the width the text
+    // will have (always, without a widget: nothing is laid out). Words are measured with
+    // the text they join on both sides of the selection. The cost is linear in the content
+    // and the paragraphs it joins, and stops as soon as the answer is known; the measure
+    // lays out at most layoutBudget characters line by line, and past them answers no
+    // room, over budget.
+    Room RoomFor(const RtfContent& content,
+                 qsizetype layoutBudget = std::numeric_limits<qsizetype>::max()) const;
 
     // Faces whose characters are bytes (besides character set 2).
     void SetByteFacePredicate(ByteFacePredicate predicate) { m_isByteFace = std::move(predicate); }

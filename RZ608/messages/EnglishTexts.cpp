@@ -39,6 +39,9 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, 45118,
      "The text is too long to paste.\nAt this size and window width a key log holds about %1 lines at most; "
      "nothing was pasted."},
+    {kStringTable, 45119,
+     "The text is too long to paste.\nAt this size and window width a key log lays out about %1 characters "
+     "in a row without a space at most; nothing was pasted."},
     {kStringTable, 61440, "Open"},
     {kStringTable, 61441, "Save As"},
     {kStringTable, 61442, "Save As"},

@@ -1,13 +1,21 @@
 // Paste into an empty key log: the rich text a copy of 1,000, 10,000 and 50,000 keys
 // made (goal: 50,000 keys under 500 ms), and 1, 4, 8 and 16 MB of text in lines of 66
 // characters at 12 and at 24 points (goals: 1 MB at 24 points under 300 ms; the cost
-// linear in the size, 16 MB at most 16 times 1 MB). Text the view cannot lay out is
-// refused before anything changes: "pasted" says which.
+// linear in the size, 16 MB at most 16 times 1 MB); one line of 0.25, 0.5, 1 and 2 MB
+// without a blank, as text and as rich text, and rich text of as many paragraphs (the
+// cost linear in the size, whether pasted or refused). Text the view cannot lay out is
+// refused before anything changes: "pasted" says which, and a refusal's row is labelled
+// so.
 #include "FakeClipboard.h"
 #include "KeyLogViewBench.h"
 #include "ResidentMemory.h"
 
+#include <QTextBlock>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -17,6 +25,29 @@ void Empty(ViewBench& bench)
     bench.view->GetRichEditCtrl().Clear();
     bench.view->GetRichEditCtrl().EmptyUndoBuffer();
     QCoreApplication::processEvents();
+}
+
+// Pastes the clipboard into the emptied key log once per iteration; whether the text went
+// in (at least least characters) is the row's "pasted", and a refusal labels the row.
+void TimePastes(benchmark::State& state, ViewBench& bench, int least, qsizetype bytes,
+                const std::function<void()>& prepare = {})
+{
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Empty(bench);
+        if (prepare)
+            prepare();
+        state.ResumeTiming();
+        bench.view->OnEditPaste();
+    }
+    const bool pasted = edit.GetTextLength() >= least;
+    if (!pasted && edit.GetTextLength() != 0)
+        state.SkipWithError("a refused paste changed the key log");
+    state.counters["pasted"] = pasted;
+    if (!pasted)
+        state.SetLabel("refused");
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
 } // namespace
@@ -77,19 +108,82 @@ static void BM_PasteText(benchmark::State& state)
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), line);
     bench.view->OnEditPaste();
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Empty(bench);
-        edit.SetSelectionCharFormat(size);
-        state.ResumeTiming();
-        bench.view->OnEditPaste();
-    }
-    const bool pasted = edit.GetTextLength() >= text.size() - 1;
-    if (!pasted && edit.GetTextLength() != 0)
-        state.SkipWithError("a refused paste changed the key log");
-    state.counters["pasted"] = pasted;
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    TimePastes(state, bench, int(text.size() - 1), text.size(), [&] { edit.SetSelectionCharFormat(size); });
 }
 BENCHMARK(BM_PasteText)->Apply(TextSizes)->ArgNames({"MB", "pt"})->Unit(benchmark::kMillisecond);
+
+// One line without a blank, 0.25, 0.5, 1 and 2 MB (in kB), each with the further
+// arguments given; 0.25 MB only in the test suite's brief run.
+static void AddLineSizes(benchmark::internal::Benchmark* benchmark, std::initializer_list<int64_t> more)
+{
+    const int most = qEnvironmentVariableIsSet("TAVRIN_BENCH_MAX_KEYS") ? 256 : 2048;
+    for (int kilobytes : {256, 512, 1024, 2048}) {
+        std::vector<int64_t> arguments = {kilobytes};
+        arguments.insert(arguments.end(), more);
+        if (kilobytes <= most)
+            benchmark->Args(arguments);
+    }
+}
+
+static void LineSizes(benchmark::internal::Benchmark* benchmark)
+{
+    AddLineSizes(benchmark, {});
+}
+
+// A word of "1"s as plain text at the key log's own size, and as rich text at 10 points.
+static void BM_PasteOneLine(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    const QByteArray text(qsizetype(state.range(0)) << 10, '1');
+    if (state.range(1))
+        clipboard.Offer(QStringLiteral("text/rtf"),
+                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text + "}");
+    else
+        clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
+    TimePastes(state, bench, int(text.size()), text.size());
+}
+BENCHMARK(BM_PasteOneLine)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        for (int rich : {0, 1})
+            AddLineSizes(benchmark, {rich});
+    })
+    ->ArgNames({"kB", "rich"})
+    ->Unit(benchmark::kMillisecond);
+
+// As much text in words that just fit (kMostWordLines less two lines of "1"s, as the
+// view lays them out), one to a line: the most laying words out may cost.
+static void BM_PasteWidestWords(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    Empty(bench);
+    bench.view->GetRichEditCtrl().ReplaceSel(QString(1000, u'1'));
+    QTextDocument* document = bench.view->document();
+    document->documentLayout()->blockBoundingRect(document->begin());
+    const int perLine = document->begin().layout()->lineAt(0).textLength();
+    const QByteArray word = QByteArray(perLine * (RichEdit::kMostWordLines - 2), '1') + '\n';
+    const QByteArray text =
+        word.repeated(std::max<qsizetype>(1, (qsizetype(state.range(0)) << 10) / word.size()));
+    clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
+    TimePastes(state, bench, int(text.size() - 1), text.size());
+    state.counters["word"] = double(word.size() - 1);
+}
+BENCHMARK(BM_PasteWidestWords)->Apply(LineSizes)->ArgName("kB")->Unit(benchmark::kMillisecond);
+
+// Rich text of as many paragraphs as the line has kB times 160 (330,000 at 2 MB), each
+// one "1".
+static void BM_PasteRichParagraphs(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    const int paragraphs = int(state.range(0)) * 160;
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + QByteArray("1\\par ").repeated(paragraphs) + "}";
+    clipboard.Offer(QStringLiteral("text/rtf"), rtf);
+    TimePastes(state, bench, 2 * paragraphs, rtf.size());
+    state.counters["paragraphs"] = paragraphs;
+}
+BENCHMARK(BM_PasteRichParagraphs)->Apply(LineSizes)->ArgName("kB")->Unit(benchmark::kMillisecond);
 
 RZ_VIEW_BENCH_MAIN()

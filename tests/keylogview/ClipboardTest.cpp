@@ -10,6 +10,7 @@
 #include "keylog/CChars.h"
 #include "keylog/CRtfClip.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,7 +19,9 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -543,6 +546,12 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
         Edit().SetSelectionCharFormat(size);
         Clean();
         boxes.Clear();
+        // A wrong bound would let the paste hang the view for good: the verdict on the same
+        // paragraphs comes first.
+        const std::optional<RtfContent> tall =
+            Edit().ReadContent("{\\rtf1\\fs800 " + QByteArray("x x\\par ").repeated(8000) + "}");
+        ASSERT_TRUE(tall);
+        ASSERT_FALSE(Edit().RoomFor(*tall).fits);
         Paste(c.mimeType, c.tooTall);
         EXPECT_EQ(Edit().GetText(), "kept");
         EXPECT_FALSE(Edit().CanUndo());
@@ -557,11 +566,108 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
     }
 }
 
-// Keys and clicks the user made while a paste kept the program busy never land; input
-// made after it does.
-TEST_F(KeyLogClipboard, InputQueuedDuringAPasteIsDropped)
+// A word that would take more lines than the key log lays a word out in is refused
+// whole, as text, as rich text, and where it joins a word already there; between blanks,
+// the same paste goes in. The words are short enough that, unguarded, they would go in
+// within seconds: the test fails rather than hangs.
+TEST_F(KeyLogClipboard, AWordTooWideToLayOutIsRefusedUntouched)
 {
-    QueuedInput::SetClockForTest([] { return uint64_t(10'000); });
+    // How many "1"s a line of the view holds.
+    Append("Arial", QString(5000, u'1'));
+    view->document()->documentLayout()->blockBoundingRect(view->document()->begin());
+    const int perLine = view->document()->begin().layout()->lineAt(0).textLength();
+    const int most = perLine * RichEdit::kMostWordLines;
+    const QByteArray wide(5 * most, '1');
+    const QByteArray half(most / 2 + perLine, '1');
+    // Rich text at the size of the text it joins.
+    const QByteArray rich = "{\\rtf1\\fs" + QByteArray::number(Edit().GetCharFormat(0, 1).yHeight / 10) + " ";
+
+    struct Case {
+        const char* name;
+        QString mimeType;
+        QByteArray pasted;
+        QString before; // the caret at its end
+        QString after;
+    };
+    const Case cases[] = {
+        {"one line of text", kUtf8Text, wide, "kept", ""},
+        {"one line of rich text", QStringLiteral("text/rtf"), rich + wide + "}", "kept", ""},
+        {"in the middle of a word", kUtf8Text, half, "kept " + half, half},
+        {"at the end of a word", QStringLiteral("text/rtf"), rich + half + "}", "kept " + half, " kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit().SelectAll();
+        Edit().Clear();
+        Append("Arial", c.before + c.after);
+        Edit().SetSel(int(c.before.size()), int(c.before.size()));
+        Clean();
+        boxes.Clear();
+        Paste(c.mimeType, c.pasted);
+        EXPECT_EQ(Edit().GetText(), c.before + c.after);
+        EXPECT_FALSE(Edit().CanUndo());
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_TRUE(boxes.Last().text.startsWith("The text is too long to paste."));
+        const QRegularExpression number(" about ([0-9][^ ]*) characters in a row");
+        const QRegularExpressionMatch match = number.match(boxes.Last().text);
+        ASSERT_TRUE(match.hasMatch()) << boxes.Last().text.toStdString();
+        EXPECT_NEAR(QLocale().toInt(match.captured(1)), most, most / 10);
+
+        // Blanks end the words beside it.
+        Edit().SetSel(int(c.before.size()), int(c.before.size()));
+        Paste(kUtf8Text, " " + half + " ");
+        EXPECT_EQ(Edit().GetText(), c.before + " " + half + " " + c.after);
+        EXPECT_EQ(boxes.Requests().size(), 1u);
+    }
+}
+
+// Keys and clicks the user made while a paste, an undo, a copy (its texts made, or only
+// the control's own data without a device) or the key scan kept the program busy never
+// land; input made after it does.
+TEST_F(KeyLogClipboard, InputQueuedDuringALongStepIsDropped)
+{
+    struct Case {
+        const char* step;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"paste", [] {}, [this] { Paste(kUtf8Text, "pasted"); }, "pastedb"},
+        {"undo",
+         [this] {
+             Append("Arial", "kept");
+             Clean();
+             view->ResetTypingUndo();
+             Edit().ReplaceSel("gone");
+         },
+         [this] { view->OnEditUndo(); }, "keptb"},
+        {"copy",
+         [this] {
+             Append("Arial", "kept");
+             Edit().SelectAll();
+         },
+         [this] { view->OnEditCopy(); }, "b"},
+        {"copy without a device",
+         [this] {
+             Append("Arial", "kept");
+             Edit().SelectAll();
+             host.withDevice = false;
+         },
+         [this] { view->OnEditCopy(); }, "b"},
+        {"the copy's texts",
+         [this] {
+             Append("Arial", "kept");
+             Edit().SelectAll();
+         },
+         [this] {
+             QByteArray html, text;
+             view->MakeClipboardTexts(&html, &text);
+         },
+         "b"},
+        {"key scan", [this] { Append("DZW01", "O"); }, [this] { view->CollectKeyPositions(); }, "Ob"},
+    };
     QWindow* window = view->window()->windowHandle();
     ASSERT_TRUE(window);
     const auto queue = [window](QInputEvent* event, uint64_t stamp) {
@@ -578,17 +684,26 @@ TEST_F(KeyLogClipboard, InputQueuedDuringAPasteIsDropped)
                               Qt::NoModifier),
               stamp);
     };
-    // During the paste: a key and a click before the caret; afterwards a key.
-    key(QEvent::KeyPress, Qt::Key_A, "a", 9'000);
-    key(QEvent::KeyRelease, Qt::Key_A, "a", 9'100);
-    click(QEvent::MouseButtonPress, 9'500);
-    click(QEvent::MouseButtonRelease, 9'600);
-    key(QEvent::KeyPress, Qt::Key_B, "b", 10'500);
-    key(QEvent::KeyRelease, Qt::Key_B, "b", 10'600);
-    Paste(kUtf8Text, "pasted");
-    QCoreApplication::sendPostedEvents();
-    QueuedInput::SetClockForTest(nullptr);
-    EXPECT_EQ(Edit().GetText(), "pastedb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        Edit().SelectAll();
+        Edit().Clear();
+        host.withDevice = true;
+        c.prepare();
+        QueuedInput::SetClockForTest([] { return uint64_t(10'000); });
+        // During the step: a key and a click before the caret; afterwards a key.
+        key(QEvent::KeyPress, Qt::Key_A, "a", 9'000);
+        key(QEvent::KeyRelease, Qt::Key_A, "a", 9'100);
+        click(QEvent::MouseButtonPress, 9'500);
+        click(QEvent::MouseButtonRelease, 9'600);
+        key(QEvent::KeyPress, Qt::Key_B, "b", 10'500);
+        key(QEvent::KeyRelease, Qt::Key_B, "b", 10'600);
+        c.run();
+        QCoreApplication::sendPostedEvents();
+        QueuedInput::SetClockForTest(nullptr);
+        EXPECT_EQ(Edit().GetText(), c.expected);
+    }
+    host.withDevice = true;
 }
 
 TEST_F(KeyLogClipboard, OnlyRichTextOrTextIsAccepted)

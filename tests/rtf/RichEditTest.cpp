@@ -48,6 +48,19 @@ void SetParagraph(RichEdit& edit, ParaAlignment alignment, int left, int right, 
     edit.SetParaFormat(ParaFormat{alignment, left, right, first});
 }
 
+// Paragraphs of one text in one format; the last ends or not.
+RtfContent Repeated(int count, const QString& text, const CharFormat& format, bool lastEnded)
+{
+    RtfContent content;
+    for (int i = 0; i < count; ++i) {
+        RtfParagraph& paragraph = content.paragraphs.emplace_back();
+        paragraph.markFormat = format;
+        paragraph.ended = lastEnded || i + 1 < count;
+        paragraph.runs.push_back({format, text});
+    }
+    return content;
+}
+
 // Four paragraphs with every format the codec carries, an empty paragraph among them.
 void BuildSample(RichEdit& edit)
 {
@@ -324,14 +337,7 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
     RichEdit edit(&view);
     const CharFormat big = Format("Arial", 8000, 0);
     const auto paragraphs = [&big](int count, const QString& text) {
-        RtfContent content;
-        for (int i = 0; i < count; ++i) {
-            RtfParagraph& paragraph = content.paragraphs.emplace_back();
-            paragraph.markFormat = big;
-            paragraph.ended = true;
-            paragraph.runs.push_back({big, text});
-        }
-        return content;
+        return Repeated(count, text, big, true);
     };
     const auto height = [&view] { return view.document()->documentLayout()->documentSize().height(); };
     // How many paragraphs of a text the most height holds, as the edit lays them out.
@@ -370,4 +376,109 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
     // Nothing is laid out without a widget.
     RichEdit scratch;
     EXPECT_TRUE(scratch.RoomFor(paragraphs(most * 2, "x")).fits);
+}
+
+// Qt lays a word wider than a line out by measuring the rest of it again for each line,
+// so a word may take kMostWordLines lines at most: measured by its characters' advances
+// in whatever formats, with the text it joins on either side of the selection, and
+// ended by blanks and by the other breaks Qt's line-breaking rules allow. The measure
+// settles all of these without laying a line out (a layout budget of none), however
+// long the text.
+TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostLines)
+{
+    QTextEdit view;
+    view.resize(600, 300);
+    view.show();
+    RichEdit edit(&view);
+    const CharFormat plain = Format("Arial", 200, 0);
+    const auto paragraphs = [&plain](int count, const QString& text, bool ended) {
+        return Repeated(count, text, plain, ended);
+    };
+    // How many lines the edit lays a word of n "1"s out in, and how many a line holds.
+    int perLine = 0;
+    const auto lines = [&](int n) {
+        edit.InsertContent(paragraphs(1, QString(n, u'1'), false), RichEdit::StreamMode::Selection);
+        view.document()->documentLayout()->blockBoundingRect(view.document()->begin());
+        const QTextLayout* layout = view.document()->begin().layout();
+        const int count = layout->lineCount();
+        perLine = layout->lineAt(0).textLength();
+        edit.SelectAll();
+        edit.Clear();
+        return count;
+    };
+    const int most = RichEdit::kMostWordLines;
+    lines(5000);
+    const int fits = perLine * (most - 2);
+    const int wide = perLine * (most + 2);
+    ASSERT_LE(lines(fits), most);
+    ASSERT_GT(lines(wide), most);
+
+    struct Case {
+        const char* name;
+        RtfContent content;
+        bool fits;
+    };
+    RtfContent twoFormats = paragraphs(1, QString(wide / 2, u'1'), false);
+    twoFormats.paragraphs[0].runs.push_back({Format("Arial", 200, kRed), QString(wide - wide / 2, u'1')});
+    const Case cases[] = {
+        {"a word of 2 MB", paragraphs(1, QString(2 << 20, u'1'), false), false},
+        {"a word that fits", paragraphs(1, QString(fits, u'1'), false), true},
+        {"a word too wide", paragraphs(1, QString(wide, u'1'), false), false},
+        {"a word too wide in two formats", twoFormats, false},
+        {"a word of accented letters too wide", paragraphs(1, QString(wide, u'\u00E9'), false), false},
+        {"words that fit, one to a paragraph, 1 MB", paragraphs((1 << 20) / fits, QString(fits, u'1'), true),
+         true},
+        {"a line of words that end at hyphens", paragraphs(1, QString("ab-").repeated(100'000), false), true},
+        {"a line of 1 MB with blanks", paragraphs(1, QString("1 ").repeated(1 << 19), false), true},
+        {"lines of 66 characters, 1 MB", paragraphs(16'000, QString("Press 2, +, 3 ").repeated(5).left(66), true),
+         true},
+        {"330,000 paragraphs", paragraphs(330'000, "1", true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RichEdit::Room room = edit.RoomFor(c.content, 0);
+        EXPECT_EQ(room.fits, c.fits);
+        EXPECT_FALSE(room.overBudget);
+        EXPECT_EQ(room.laidOut, 0);
+        if (c.fits)
+            EXPECT_EQ(room.mostInWord, 0);
+        else if (c.content.paragraphs[0].runs[0].text[0] == u'1')
+            EXPECT_NEAR(room.mostInWord, perLine * most, perLine * most / 20);
+    }
+
+    // Text whose advances the bounds do not know is laid out, within the budget: each
+    // ideograph is a word, and at most one a line would be too tall.
+    RtfContent ideographs = paragraphs(1, QString(120'000, QChar(0x4E00)), false);
+    ideographs.paragraphs[0].runs[0].format.yHeight = 960;
+    const RichEdit::Room measured = edit.RoomFor(ideographs);
+    EXPECT_TRUE(measured.fits);
+    EXPECT_EQ(measured.laidOut, 120'000);
+    EXPECT_TRUE(edit.RoomFor(ideographs, 119'999).overBudget);
+
+    // The words at the selection's ends join the text beside it, up to a blank: two
+    // words of half the width, side by side, are too wide together.
+    const int half = wide / 2 + perLine;
+    const QString word(half, u'1');
+    struct Join {
+        const char* name;
+        int start, end;
+        QString text;
+        bool ended;
+        bool fits;
+    };
+    const Join joins[] = {
+        {"after the word before the blank", half, half, word, false, false},
+        {"before the word after the blank", half + 1, half + 1, word, false, false},
+        {"ended before the word after the blank", half + 1, half + 1, word, true, true},
+        {"with a blank of its own before the word after it", half + 1, half + 1, word + ' ', false, true},
+        {"in place of the word after the blank", half + 1, 2 * half + 1, word, false, true},
+    };
+    edit.InsertContent(paragraphs(1, word + ' ' + word, false), RichEdit::StreamMode::Selection);
+    for (const Join& join : joins) {
+        SCOPED_TRACE(join.name);
+        edit.SetSel(join.start, join.end);
+        const RichEdit::Room room = edit.RoomFor(paragraphs(1, join.text, join.ended), 0);
+        EXPECT_EQ(room.fits, join.fits);
+        EXPECT_EQ(room.laidOut, 0);
+    }
 }
