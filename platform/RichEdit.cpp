@@ -212,13 +212,15 @@ public:
     }
     qreal LineHeight(const CharFormat& format) { return Format(format).least; }
 
-    // The widest word of a paragraph of these runs: how many lines it takes at the least
-    // (its advances over the width of the paragraph's lines) and how many of its
-    // characters a line holds. Only a word of more than kMostWordLines characters can
-    // take more than as many lines, and only such words are measured: the measure stops
-    // once one takes more. The cost is linear in the runs' text.
+    // The costliest word of a paragraph of these runs: how many lines it takes at the
+    // least (its advances over the width of the paragraph's lines), its cost to lay out
+    // (its characters times those lines) and how many of its characters a line holds. Only
+    // words of kShortWord characters or more can cost more than kMostWordCost, and only
+    // such words are measured: the measure stops once one costs more. The cost of the
+    // measure is linear in the runs' text.
     struct Word {
         qreal lines = 0;
+        qreal cost = 0;
         qreal charactersPerLine = 0;
     };
     Word WidestWord(const std::vector<const RtfRun*>& runs, const ParaFormat& paragraph)
@@ -236,7 +238,7 @@ public:
                 longest = std::max(longest, stretch);
             }
         }
-        if (longest <= RichEdit::kMostWordLines)
+        if (longest < RichEdit::kShortWord)
             return widest;
         Pieces pieces;
         pieces.text.reserve(size);
@@ -251,10 +253,10 @@ public:
         const qreal width = std::max(1.0, std::max(block.width, block.width - block.indent));
         const QString& text = pieces.text;
         qsizetype start = 0; // of the text between two blanks
-        for (qsizetype i = 0; i <= text.size() && widest.lines <= RichEdit::kMostWordLines; ++i) {
+        for (qsizetype i = 0; i <= text.size() && widest.cost <= RichEdit::kMostWordCost; ++i) {
             if (i < text.size() && !IsBreakingBlank(text[i]))
                 continue;
-            if (i - start > RichEdit::kMostWordLines)
+            if (i - start >= RichEdit::kShortWord)
                 WidenTo(pieces, start, i, width, widest);
             start = i + 1;
         }
@@ -311,35 +313,35 @@ private:
         std::vector<std::pair<qsizetype, const CharFormat*>> starts;
     };
     // The words of text between two blanks, [from, to), where Qt's line-breaking rules
-    // (which its text boundaries follow) allow no break: each too long to fit
-    // kMostWordLines lines by its characters alone is measured.
+    // (which its text boundaries follow) allow no break: each of kShortWord characters or
+    // more is measured.
     void WidenTo(const Pieces& pieces, qsizetype from, qsizetype to, qreal width, Word& widest)
     {
         QTextBoundaryFinder words(QTextBoundaryFinder::Line,
                                   QStringView(pieces.text).sliced(from, to - from));
         qsizetype begin = 0;
-        for (qsizetype end = words.toNextBoundary(); end > 0 && widest.lines <= RichEdit::kMostWordLines;
+        for (qsizetype end = words.toNextBoundary(); end > 0 && widest.cost <= RichEdit::kMostWordCost;
              end = words.toNextBoundary()) {
-            if (end - begin > RichEdit::kMostWordLines) {
+            if (end - begin >= RichEdit::kShortWord) {
                 const Word word = Measure(pieces, from + begin, from + end, width);
-                if (word.lines > widest.lines)
+                if (word.cost > widest.cost)
                     widest = word;
             }
             begin = end;
         }
     }
     // A word's advances, character by character in its formats, until it is known to
-    // take more than kMostWordLines lines.
+    // cost more than kMostWordCost.
     Word Measure(const Pieces& pieces, qsizetype from, qsizetype to, qreal width)
     {
         const auto after = std::upper_bound(pieces.starts.begin(), pieces.starts.end(), from,
                                             [](qsizetype at, const auto& start) { return at < start.first; });
         auto piece = after == pieces.starts.begin() ? after : std::prev(after);
-        const qreal most = width * RichEdit::kMostWordLines;
+        const qreal most = width * RichEdit::kMostWordCost;
         qreal advance = 0;
         qsizetype i = from;
         Converted* format = &Format(*piece->second);
-        while (i < to && advance <= most) {
+        while (i < to && qreal(i - from) * advance <= most) {
             if (std::next(piece) != pieces.starts.end() && std::next(piece)->first <= i) {
                 while (std::next(piece) != pieces.starts.end() && std::next(piece)->first <= i)
                     ++piece;
@@ -348,7 +350,8 @@ private:
             advance += Advance(*format, pieces.text, i);
         }
         const qsizetype measured = i - from;
-        return {advance / width, advance > 0 ? qreal(measured) * width / advance : qreal(measured)};
+        return {advance / width, qreal(measured) * advance / width,
+                advance > 0 ? qreal(measured) * width / advance : qreal(measured)};
     }
     // One character's advance (a surrogate pair's together), moving past it.
     qreal Advance(Converted& format, const QString& text, qsizetype& i)
@@ -462,7 +465,7 @@ ParagraphHeights::Word WidestWord(const RtfContent& content, ParagraphHeights& h
 {
     ParagraphHeights::Word widest;
     std::vector<const RtfRun*> runs;
-    for (size_t i = 0; i < content.paragraphs.size() && widest.lines <= RichEdit::kMostWordLines; ++i) {
+    for (size_t i = 0; i < content.paragraphs.size() && widest.cost <= RichEdit::kMostWordCost; ++i) {
         const RtfParagraph& paragraph = content.paragraphs[i];
         runs.clear();
         if (i == 0) {
@@ -476,7 +479,7 @@ ParagraphHeights::Word WidestWord(const RtfContent& content, ParagraphHeights& h
                 runs.push_back(&run);
         }
         const ParagraphHeights::Word word = heights.WidestWord(runs, paragraph.format);
-        if (word.lines > widest.lines)
+        if (word.cost > widest.cost)
             widest = word;
     }
     return widest;
@@ -1086,6 +1089,12 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
     SetCursor(cursor);
 }
 
+int RichEdit::MostWordCharacters(qreal charactersPerLine)
+{
+    // c characters take c / charactersPerLine lines: c times that stays within the cost.
+    return std::max(1, int(std::sqrt(kMostWordCost * std::max(charactersPerLine, 1.0))));
+}
+
 RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudget) const
 {
     Room room;
@@ -1118,9 +1127,9 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudg
     };
     const ParagraphHeights::Word word = WidestWord(content, heights, joined(Cursor().selectionStart(), true),
                                                    joined(Cursor().selectionEnd(), false));
-    if (word.lines > kMostWordLines) {
+    if (word.cost > kMostWordCost) {
         room.fits = false;
-        room.mostInWord = std::max(1, int(word.charactersPerLine * kMostWordLines));
+        room.mostInWord = MostWordCharacters(word.charactersPerLine);
         return room;
     }
 

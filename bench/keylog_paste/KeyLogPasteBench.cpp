@@ -151,8 +151,9 @@ BENCHMARK(BM_PasteOneLine)
     ->ArgNames({"kB", "rich"})
     ->Unit(benchmark::kMillisecond);
 
-// As much text in words that just fit (kMostWordLines less two lines of "1"s, as the
-// view lays them out), one to a line: the most laying words out may cost.
+// As much text in words that just fit (a twentieth less than the most characters a word
+// of "1"s may hold, as the view lays them out), one to a line: the most laying words out
+// may cost.
 static void BM_PasteWidestWords(benchmark::State& state)
 {
     ViewBench& bench = TheViewBench();
@@ -162,7 +163,7 @@ static void BM_PasteWidestWords(benchmark::State& state)
     QTextDocument* document = bench.view->document();
     document->documentLayout()->blockBoundingRect(document->begin());
     const int perLine = document->begin().layout()->lineAt(0).textLength();
-    const QByteArray word = QByteArray(perLine * (RichEdit::kMostWordLines - 2), '1') + '\n';
+    const QByteArray word = QByteArray(RichEdit::MostWordCharacters(perLine) * 19 / 20, '1') + '\n';
     const QByteArray text =
         word.repeated(std::max<qsizetype>(1, (qsizetype(state.range(0)) << 10) / word.size()));
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);

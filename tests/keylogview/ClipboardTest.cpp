@@ -566,7 +566,7 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
     }
 }
 
-// A word that would take more lines than the key log lays a word out in is refused
+// A word that would cost more to lay out than the key log allows a word is refused
 // whole, as text, as rich text, and where it joins a word already there; between blanks,
 // the same paste goes in. The words are short enough that, unguarded, they would go in
 // within seconds: the test fails rather than hangs.
@@ -576,9 +576,9 @@ TEST_F(KeyLogClipboard, AWordTooWideToLayOutIsRefusedUntouched)
     Append("Arial", QString(5000, u'1'));
     view->document()->documentLayout()->blockBoundingRect(view->document()->begin());
     const int perLine = view->document()->begin().layout()->lineAt(0).textLength();
-    const int most = perLine * RichEdit::kMostWordLines;
-    const QByteArray wide(5 * most, '1');
-    const QByteArray half(most / 2 + perLine, '1');
+    const int most = RichEdit::MostWordCharacters(perLine);
+    const QByteArray wide(2 * most, '1');
+    const QByteArray half(most / 2 + most / 20, '1');
     // Rich text at the size of the text it joins.
     const QByteArray rich = "{\\rtf1\\fs" + QByteArray::number(Edit().GetCharFormat(0, 1).yHeight / 10) + " ";
 
@@ -620,6 +620,33 @@ TEST_F(KeyLogClipboard, AWordTooWideToLayOutIsRefusedUntouched)
         EXPECT_EQ(Edit().GetText(), c.before + " " + half + " " + c.after);
         EXPECT_EQ(boxes.Requests().size(), 1u);
     }
+}
+
+// A recording leaves its keys in one row, with no blank between them: a copy of
+// 8,000 keys at the key log's size pastes back whole, at the end of the same row (16,000
+// keys in a row) or in a key log of its own.
+TEST_F(KeyLogClipboard, ALongRowOfKeysPastesBackWhole)
+{
+    QString keys;
+    for (int i = 0; i < 8'000; ++i)
+        keys += QLatin1Char("O1+2l"[i % 5]);
+    AppendSized("DZW01", keys, 24);
+    Edit().SelectAll();
+    view->OnEditCopy();
+    const QByteArray rtf = clipboard.Bytes("text/rtf");
+    ASSERT_FALSE(rtf.isEmpty());
+
+    Edit().SetSel(Edit().GetTextLength(), Edit().GetTextLength());
+    Paste(QStringLiteral("text/rtf"), rtf);
+    EXPECT_EQ(boxes.Requests().size(), 0u);
+    EXPECT_EQ(Edit().GetText(), keys + keys);
+
+    Edit().SelectAll();
+    Edit().Clear();
+    Paste(QStringLiteral("text/rtf"), rtf);
+    EXPECT_EQ(Edit().GetText(), keys);
+    EXPECT_EQ(FaceAt(7'999), "DZW01");
+    EXPECT_EQ(boxes.Requests().size(), 0u);
 }
 
 // Keys and clicks the user made while a paste, an undo, a copy (its texts made, or only

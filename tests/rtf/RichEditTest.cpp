@@ -379,12 +379,12 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
 }
 
 // Qt lays a word wider than a line out by measuring the rest of it again for each line,
-// so a word may take kMostWordLines lines at most: measured by its characters' advances
+// so a word's characters times its lines stay within kMostWordCost: measured by its characters' advances
 // in whatever formats, with the text it joins on either side of the selection, and
 // ended by blanks and by the other breaks Qt's line-breaking rules allow. The measure
 // settles all of these without laying a line out (a layout budget of none), however
 // long the text.
-TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostLines)
+TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostCost)
 {
     QTextEdit view;
     view.resize(600, 300);
@@ -406,12 +406,12 @@ TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostLines)
         edit.Clear();
         return count;
     };
-    const int most = RichEdit::kMostWordLines;
     lines(5000);
-    const int fits = perLine * (most - 2);
-    const int wide = perLine * (most + 2);
-    ASSERT_LE(lines(fits), most);
-    ASSERT_GT(lines(wide), most);
+    const int most = RichEdit::MostWordCharacters(perLine);
+    const int fits = most * 19 / 20;
+    const int wide = most * 21 / 20;
+    ASSERT_LE(qreal(lines(fits)) * fits, RichEdit::kMostWordCost);
+    ASSERT_GT(qreal(lines(wide)) * wide, RichEdit::kMostWordCost);
 
     struct Case {
         const char* name;
@@ -443,7 +443,7 @@ TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostLines)
         if (c.fits)
             EXPECT_EQ(room.mostInWord, 0);
         else if (c.content.paragraphs[0].runs[0].text[0] == u'1')
-            EXPECT_NEAR(room.mostInWord, perLine * most, perLine * most / 20);
+            EXPECT_NEAR(room.mostInWord, most, most / 20);
     }
 
     // Text whose advances the bounds do not know is laid out, within the budget: each
