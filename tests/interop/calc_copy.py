@@ -48,7 +48,14 @@ def copy_range(context, document, cell_range, show_formula):
     hidden.Name, hidden.Value = "Hidden", True
     desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     url = uno.systemPathToFileUrl(os.path.abspath(document))
+    # An office on a new profile may answer before it can load: it then gives nothing.
+    deadline = time.monotonic() + START_SECONDS
     sheet_document = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
+    while sheet_document is None and time.monotonic() < deadline:
+        time.sleep(0.25)
+        sheet_document = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
+    if sheet_document is None:
+        raise RuntimeError("the office did not load " + document)
     try:
         controller = sheet_document.CurrentController
         if show_formula:
