@@ -212,22 +212,21 @@ public:
     }
     qreal LineHeight(const CharFormat& format) { return Format(format).least; }
 
-    // The costliest word of a paragraph of these runs: how many lines it takes at the
-    // least (its advances over the width of the paragraph's lines), its cost to lay out
-    // (its characters times those lines) and how many of its characters a line holds. Only
+    // The costliest word of a paragraph of these runs: its cost to lay out (its characters
+    // times the lines it takes at the least, its advances over the width of the
+    // paragraph's lines) and how many of its characters a line holds. Only
     // words of kShortWord characters or more can cost more than kMostWordCost, and only
     // such words are measured: the measure stops once one costs more. The cost of the
     // measure is linear in the runs' text.
     struct Word {
-        qreal lines = 0;
         qreal cost = 0;
         qreal charactersPerLine = 0;
     };
-    Word WidestWord(const std::vector<const RtfRun*>& runs, const ParaFormat& paragraph)
+    Word CostliestWord(const std::vector<const RtfRun*>& runs, const ParaFormat& paragraph)
     {
         // Most paragraphs have blanks closer together than that: they are passed over
         // without a copy.
-        Word widest;
+        Word costliest;
         qsizetype size = 0;
         qsizetype stretch = 0;
         qsizetype longest = 0;
@@ -239,7 +238,7 @@ public:
             }
         }
         if (longest < RichEdit::kShortWord)
-            return widest;
+            return costliest;
         Pieces pieces;
         pieces.text.reserve(size);
         for (const RtfRun* run : runs) {
@@ -253,14 +252,14 @@ public:
         const qreal width = std::max(1.0, std::max(block.width, block.width - block.indent));
         const QString& text = pieces.text;
         qsizetype start = 0; // of the text between two blanks
-        for (qsizetype i = 0; i <= text.size() && widest.cost <= RichEdit::kMostWordCost; ++i) {
+        for (qsizetype i = 0; i <= text.size() && costliest.cost <= RichEdit::kMostWordCost; ++i) {
             if (i < text.size() && !IsBreakingBlank(text[i]))
                 continue;
             if (i - start >= RichEdit::kShortWord)
-                WidenTo(pieces, start, i, width, widest);
+                WidenTo(pieces, start, i, width, costliest);
             start = i + 1;
         }
-        return widest;
+        return costliest;
     }
 
 private:
@@ -315,17 +314,17 @@ private:
     // The words of text between two blanks, [from, to), where Qt's line-breaking rules
     // (which its text boundaries follow) allow no break: each of kShortWord characters or
     // more is measured.
-    void WidenTo(const Pieces& pieces, qsizetype from, qsizetype to, qreal width, Word& widest)
+    void WidenTo(const Pieces& pieces, qsizetype from, qsizetype to, qreal width, Word& costliest)
     {
         QTextBoundaryFinder words(QTextBoundaryFinder::Line,
                                   QStringView(pieces.text).sliced(from, to - from));
         qsizetype begin = 0;
-        for (qsizetype end = words.toNextBoundary(); end > 0 && widest.cost <= RichEdit::kMostWordCost;
+        for (qsizetype end = words.toNextBoundary(); end > 0 && costliest.cost <= RichEdit::kMostWordCost;
              end = words.toNextBoundary()) {
             if (end - begin >= RichEdit::kShortWord) {
                 const Word word = Measure(pieces, from + begin, from + end, width);
-                if (word.cost > widest.cost)
-                    widest = word;
+                if (word.cost > costliest.cost)
+                    costliest = word;
             }
             begin = end;
         }
@@ -350,7 +349,7 @@ private:
             advance += Advance(*format, pieces.text, i);
         }
         const qsizetype measured = i - from;
-        return {advance / width, qreal(measured) * advance / width,
+        return {qreal(measured) * advance / width,
                 advance > 0 ? qreal(measured) * width / advance : qreal(measured)};
     }
     // One character's advance (a surrogate pair's together), moving past it.
@@ -458,14 +457,14 @@ private:
     bool m_blockValid = false;
 };
 
-// The widest word of the content's paragraphs as they will stand: its first joins the
+// The costliest word of the content's paragraphs as they will stand: its first joins the
 // text before the selection, and its last, unless it ends, the text after it.
-ParagraphHeights::Word WidestWord(const RtfContent& content, ParagraphHeights& heights,
-                                  const std::vector<RtfRun>& before, const std::vector<RtfRun>& after)
+ParagraphHeights::Word CostliestWord(const RtfContent& content, ParagraphHeights& heights,
+                                     const std::vector<RtfRun>& before, const std::vector<RtfRun>& after)
 {
-    ParagraphHeights::Word widest;
+    ParagraphHeights::Word costliest;
     std::vector<const RtfRun*> runs;
-    for (size_t i = 0; i < content.paragraphs.size() && widest.cost <= RichEdit::kMostWordCost; ++i) {
+    for (size_t i = 0; i < content.paragraphs.size() && costliest.cost <= RichEdit::kMostWordCost; ++i) {
         const RtfParagraph& paragraph = content.paragraphs[i];
         runs.clear();
         if (i == 0) {
@@ -478,11 +477,11 @@ ParagraphHeights::Word WidestWord(const RtfContent& content, ParagraphHeights& h
             for (const RtfRun& run : after)
                 runs.push_back(&run);
         }
-        const ParagraphHeights::Word word = heights.WidestWord(runs, paragraph.format);
-        if (word.cost > widest.cost)
-            widest = word;
+        const ParagraphHeights::Word word = heights.CostliestWord(runs, paragraph.format);
+        if (word.cost > costliest.cost)
+            costliest = word;
     }
-    return widest;
+    return costliest;
 }
 
 // The index of the line holding a position inside a laid-out block.
@@ -1125,8 +1124,8 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudg
         RtfContent part = ContentOf(std::min(position, other), std::max(position, other), false);
         return part.paragraphs.empty() ? std::vector<RtfRun>() : std::move(part.paragraphs.front().runs);
     };
-    const ParagraphHeights::Word word = WidestWord(content, heights, joined(Cursor().selectionStart(), true),
-                                                   joined(Cursor().selectionEnd(), false));
+    const ParagraphHeights::Word word = CostliestWord(
+        content, heights, joined(Cursor().selectionStart(), true), joined(Cursor().selectionEnd(), false));
     if (word.cost > kMostWordCost) {
         room.fits = false;
         room.mostInWord = MostWordCharacters(word.charactersPerLine);
