@@ -1,14 +1,13 @@
 #include "RichEdit.h"
 
+#include "LinearWrap.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -121,13 +120,6 @@ QString InsertedText(const RtfRun& run)
     return text;
 }
 
-// Qt's line breaking ends a word at every blank but a no-break one, whatever the
-// characters around it, besides where the line-breaking rules allow a break.
-bool IsBreakingBlank(QChar c)
-{
-    return c.isSpace() && c.decompositionTag() != QChar::NoBreak;
-}
-
 // The heights paragraphs take in an edit's layout: its own line breaking (QTextLayout)
 // on each paragraph's text and formats, at the width the text will have, each line as
 // tall as the layout counts it and the paragraph's margins added. Bounds that need no
@@ -197,7 +189,14 @@ public:
         QTextLayout layout(text, ranges.isEmpty() ? Format(paragraph.markFormat).font : m_base);
         layout.setFormats(ranges);
         const Block& block = BlockOf(paragraph.format);
-        layout.setTextOption(block.option);
+        // Laid out as the edit will: a long word makes it wrap anywhere, and else the text
+        // may wrap at word boundaries again, the taller of the two.
+        QTextOption option = block.option;
+        if (option.wrapMode() == QTextOption::WrapAnywhere ||
+            option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere)
+            option.setWrapMode(LinearWrap::HasLongWord(text) ? QTextOption::WrapAnywhere
+                                                             : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         qreal height = block.margins;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -210,56 +209,11 @@ public:
         layout.endLayout();
         return height;
     }
-    qreal LineHeight(const CharFormat& format) { return Format(format).least; }
-
-    // The costliest word of a paragraph of these runs: its cost to lay out (its characters
-    // times the lines it takes at the least, its advances over the width of the
-    // paragraph's lines) and how many of its characters a line holds. Only
-    // words of kShortWord characters or more can cost more than kMostWordCost, and only
-    // such words are measured: the measure stops once one costs more. The cost of the
-    // measure is linear in the runs' text.
-    struct Word {
-        qreal cost = 0;
-        qreal charactersPerLine = 0;
-    };
-    Word CostliestWord(const std::vector<const RtfRun*>& runs, const ParaFormat& paragraph)
+    // A line of this format alone, as the edit lays it out: with its leading.
+    qreal LineHeight(const CharFormat& format)
     {
-        // Most paragraphs have blanks closer together than that: they are passed over
-        // without a copy.
-        Word costliest;
-        qsizetype size = 0;
-        qsizetype stretch = 0;
-        qsizetype longest = 0;
-        for (const RtfRun* run : runs) {
-            size += run->text.size();
-            for (const QChar c : run->text) {
-                stretch = IsBreakingBlank(c) ? 0 : stretch + 1;
-                longest = std::max(longest, stretch);
-            }
-        }
-        if (longest < RichEdit::kShortWord)
-            return costliest;
-        Pieces pieces;
-        pieces.text.reserve(size);
-        for (const RtfRun* run : runs) {
-            const QString text = InsertedText(*run);
-            if (text.isEmpty())
-                continue;
-            pieces.starts.emplace_back(pieces.text.size(), &run->format);
-            pieces.text += text;
-        }
-        const Block& block = BlockOf(paragraph);
-        const qreal width = std::max(1.0, std::max(block.width, block.width - block.indent));
-        const QString& text = pieces.text;
-        qsizetype start = 0; // of the text between two blanks
-        for (qsizetype i = 0; i <= text.size() && costliest.cost <= RichEdit::kMostWordCost; ++i) {
-            if (i < text.size() && !IsBreakingBlank(text[i]))
-                continue;
-            if (i - start >= RichEdit::kShortWord)
-                WidenTo(pieces, start, i, width, costliest);
-            start = i + 1;
-        }
-        return costliest;
+        const Converted& converted = Format(format);
+        return std::ceil(converted.ascent + converted.descent + converted.leading);
     }
 
 private:
@@ -271,7 +225,6 @@ private:
         qreal least = 0; // a line's height at the least
         std::array<qreal, 0x7F> advances{};
         bool advancesKnown = false;
-        QHash<char32_t, qreal> otherAdvances;
     };
     // A key log repeats a few formats many times: each is converted and measured once.
     Converted& Format(const CharFormat& format)
@@ -305,74 +258,6 @@ private:
             format.advancesKnown = true;
         }
         return format.advances;
-    }
-    // A paragraph's text and where each run's format starts in it.
-    struct Pieces {
-        QString text;
-        std::vector<std::pair<qsizetype, const CharFormat*>> starts;
-    };
-    // The words of text between two blanks, [from, to), where Qt's line-breaking rules
-    // (which its text boundaries follow) allow no break: each of kShortWord characters or
-    // more is measured.
-    void WidenTo(const Pieces& pieces, qsizetype from, qsizetype to, qreal width, Word& costliest)
-    {
-        QTextBoundaryFinder words(QTextBoundaryFinder::Line,
-                                  QStringView(pieces.text).sliced(from, to - from));
-        qsizetype begin = 0;
-        for (qsizetype end = words.toNextBoundary(); end > 0 && costliest.cost <= RichEdit::kMostWordCost;
-             end = words.toNextBoundary()) {
-            if (end - begin >= RichEdit::kShortWord) {
-                const Word word = Measure(pieces, from + begin, from + end, width);
-                if (word.cost > costliest.cost)
-                    costliest = word;
-            }
-            begin = end;
-        }
-    }
-    // A word's advances, character by character in its formats, until it is known to
-    // cost more than kMostWordCost.
-    Word Measure(const Pieces& pieces, qsizetype from, qsizetype to, qreal width)
-    {
-        const auto after = std::upper_bound(pieces.starts.begin(), pieces.starts.end(), from,
-                                            [](qsizetype at, const auto& start) { return at < start.first; });
-        auto piece = after == pieces.starts.begin() ? after : std::prev(after);
-        const qreal most = width * RichEdit::kMostWordCost;
-        qreal advance = 0;
-        qsizetype i = from;
-        Converted* format = &Format(*piece->second);
-        while (i < to && qreal(i - from) * advance <= most) {
-            if (std::next(piece) != pieces.starts.end() && std::next(piece)->first <= i) {
-                while (std::next(piece) != pieces.starts.end() && std::next(piece)->first <= i)
-                    ++piece;
-                format = &Format(*piece->second);
-            }
-            advance += Advance(*format, pieces.text, i);
-        }
-        const qsizetype measured = i - from;
-        return {qreal(measured) * advance / width,
-                advance > 0 ? qreal(measured) * width / advance : qreal(measured)};
-    }
-    // One character's advance (a surrogate pair's together), moving past it.
-    qreal Advance(Converted& format, const QString& text, qsizetype& i)
-    {
-        const char16_t u = text[i].unicode();
-        if (u >= 0x20 && u < 0x7F) {
-            ++i;
-            return Table(format)[u];
-        }
-        const qsizetype length =
-            QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())
-                ? 2
-                : 1;
-        const char32_t key = length == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(u);
-        const QString character = text.mid(i, length);
-        i += length;
-        const auto known = format.otherAdvances.constFind(key);
-        if (known != format.otherAdvances.constEnd())
-            return *known;
-        const qreal advance = QFontMetricsF(format.font).horizontalAdvance(character);
-        format.otherAdvances.insert(key, advance);
-        return advance;
     }
     // A paragraph's advance, its widest word and character, while each is known. Qt's
     // line breaking may end a line at any blank, whatever the characters around it.
@@ -457,33 +342,6 @@ private:
     bool m_blockValid = false;
 };
 
-// The costliest word of the content's paragraphs as they will stand: its first joins the
-// text before the selection, and its last, unless it ends, the text after it.
-ParagraphHeights::Word CostliestWord(const RtfContent& content, ParagraphHeights& heights,
-                                     const std::vector<RtfRun>& before, const std::vector<RtfRun>& after)
-{
-    ParagraphHeights::Word costliest;
-    std::vector<const RtfRun*> runs;
-    for (size_t i = 0; i < content.paragraphs.size() && costliest.cost <= RichEdit::kMostWordCost; ++i) {
-        const RtfParagraph& paragraph = content.paragraphs[i];
-        runs.clear();
-        if (i == 0) {
-            for (const RtfRun& run : before)
-                runs.push_back(&run);
-        }
-        for (const RtfRun& run : paragraph.runs)
-            runs.push_back(&run);
-        if (i + 1 == content.paragraphs.size() && !paragraph.ended) {
-            for (const RtfRun& run : after)
-                runs.push_back(&run);
-        }
-        const ParagraphHeights::Word word = heights.CostliestWord(runs, paragraph.format);
-        if (word.cost > costliest.cost)
-            costliest = word;
-    }
-    return costliest;
-}
-
 // The index of the line holding a position inside a laid-out block.
 int LineInLayout(const QTextLayout& layout, int offset)
 {
@@ -525,6 +383,7 @@ RichEdit::RichEdit(QTextEdit* edit) : QObject(edit), m_document(edit->document()
     m_overwrite = edit->overwriteMode();
     m_caretWidth = std::max(1, edit->cursorWidth());
     Attach();
+    m_wrap = std::make_unique<LinearWrap>(m_document, kMostTextHeight);
 }
 
 RichEdit::RichEdit(QTextDocument* document) : m_document(document)
@@ -1088,12 +947,6 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
     SetCursor(cursor);
 }
 
-int RichEdit::MostWordCharacters(qreal charactersPerLine)
-{
-    // c characters take c / charactersPerLine lines: c times that stays within the cost.
-    return std::max(1, int(std::sqrt(kMostWordCost * std::max(charactersPerLine, 1.0))));
-}
-
 RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudget) const
 {
     Room room;
@@ -1105,32 +958,6 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudg
     const qreal lineHeight =
         heights.LineHeight(front.runs.empty() ? front.markFormat : front.runs.front().format);
     room.mostLines = int(kMostTextHeight / lineHeight);
-
-    // Words first: they bound what laying a paragraph out costs, here and in the edit.
-    // Of the paragraphs the content joins, only the words at the joins count: the text
-    // up to the nearest blank on each side of the selection.
-    const auto joined = [this](int position, bool before) {
-        const QTextBlock block = m_document->findBlock(position);
-        const QString text = block.text();
-        qsizetype at = position - block.position();
-        if (before) {
-            while (at > 0 && !IsBreakingBlank(text[at - 1]))
-                --at;
-        } else {
-            while (at < text.size() && !IsBreakingBlank(text[at]))
-                ++at;
-        }
-        const int other = block.position() + int(at);
-        RtfContent part = ContentOf(std::min(position, other), std::max(position, other), false);
-        return part.paragraphs.empty() ? std::vector<RtfRun>() : std::move(part.paragraphs.front().runs);
-    };
-    const ParagraphHeights::Word word = CostliestWord(
-        content, heights, joined(Cursor().selectionStart(), true), joined(Cursor().selectionEnd(), false));
-    if (word.cost > kMostWordCost) {
-        room.fits = false;
-        room.mostInWord = MostWordCharacters(word.charactersPerLine);
-        return room;
-    }
 
     // The paragraphs wholly inside the selection go; the two at its ends join the
     // content's first and last, a line more at each join at most.

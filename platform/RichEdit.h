@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+class LinearWrap;
 class QTextBlock;
 class QTextDocument;
 class QTextFragment;
@@ -117,39 +118,24 @@ public:
     // than about 8.39 million pixels (where an unpaged document's only page ends): the
     // edit would hang in its layout for good. So shown text stays within this height.
     static constexpr int kMostTextHeight = 8'000'000;
-    // How costly one word may be to lay out. Qt breaks a word wider than a line only after
-    // measuring the rest of the word once more for each line, so a word of c characters in
-    // n lines costs about c times n / 2 to lay out, and each change in its paragraph pays
-    // that again. A word here is what Qt's line breaking keeps together: characters between
-    // blanks and the other places where its rules allow a break (a row of recorded keys is
-    // one). Its characters times its lines stay within kMostWordCost, which the edit lays
-    // out in some 50 ms: a row of about 20,000 keys at 24 points in a window 600 pixels
-    // wide, 29,000 digits at 10 points. A word of fewer than kShortWord characters is
-    // always within it, a line holding one character at the least.
-    static constexpr qsizetype kShortWord = 5'000;
-    static constexpr qreal kMostWordCost = qreal(kShortWord) * qreal(kShortWord);
-    // The most characters a word may hold where a line holds charactersPerLine of them.
-    static int MostWordCharacters(qreal charactersPerLine);
     struct Room {
         bool fits = true;
         int mostLines = 0; // lines of the content's first format that kMostTextHeight holds
-        // When a word would cost more than kMostWordCost to lay out: how many characters
-        // of its kind a word may hold (0 otherwise).
-        int mostInWord = 0;
         // Characters the measure laid out line by line, where its bounds left the answer
         // open; overBudget when the layout budget ran out before the answer was known.
         qsizetype laidOut = 0;
         bool overBudget = false;
     };
     // Whether the content in place of the selection keeps the text within kMostTextHeight
-    // and each word within kMostWordCost as the edit lays them out, at the width the text
-    // will have (always, without a widget: nothing is laid out). Words are measured with
-    // the text they join on both sides of the selection. The cost is linear in the content
-    // and the paragraphs it joins, and stops as soon as the answer is known; the measure
-    // lays out at most layoutBudget characters line by line, and past them answers no
-    // room, over budget.
+    // as the edit lays it out, at the width the text will have (always, without a widget:
+    // nothing is laid out). The cost is linear in the content, and stops as soon as the
+    // answer is known; the measure lays out at most layoutBudget characters line by line,
+    // and past them answers no room, over budget.
     Room RoomFor(const RtfContent& content,
                  qsizetype layoutBudget = std::numeric_limits<qsizetype>::max()) const;
+
+    // What keeps the edit's layout linear in its paragraphs' lengths; none without a widget.
+    const LinearWrap* Wrapping() const { return m_wrap.get(); }
 
     // Faces whose characters are bytes (besides character set 2).
     void SetByteFacePredicate(ByteFacePredicate predicate) { m_isByteFace = std::move(predicate); }
@@ -216,4 +202,6 @@ private:
     // Blocks before this one carry their laid-out line counts (see SyncLineCounts).
     mutable int m_lineCountsValid = 0;
     qreal m_layoutWidth = -1;
+    // What the edit lays out stays linear in each paragraph's length.
+    std::unique_ptr<LinearWrap> m_wrap;
 };

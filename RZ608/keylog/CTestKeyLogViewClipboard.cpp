@@ -463,9 +463,8 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
     m_bRedoAllowed = false;
 }
 
-// Text the key log could not lay out (it would hang the view for good), or not without
-// laying a word out again for each of its lines, is refused whole, before anything
-// changes, with the limit named. Input queued meanwhile is dropped also before the
+// Text the key log could not lay out (it would hang the view for good) is refused whole,
+// before anything changes, with the limit named. Input queued meanwhile is dropped also before the
 // message, so that no key typed during the long paste answers it.
 void CTestKeyLogView::InsertPasted(const RtfContent& content)
 {
@@ -476,14 +475,12 @@ void CTestKeyLogView::InsertPasted(const RtfContent& content)
     FlushInput();
     m_bRedoAllowed = false;
     if (!room.fits) {
-        const bool word = room.mostInWord > 0;
-        const int most = word ? room.mostInWord : room.mostLines;
+        const int most = room.mostLines;
         const int shown = most >= 10000 ? most / 1000 * 1000 : most;
         const QByteArray number = QLocale().toString(shown).toUtf8();
-        const uint32_t text = word ? DocStringId::PasteWordTooLong : DocStringId::PasteTooLong;
-        AppMessageBox(
-            CpxMessageBox::FormatText(ResourceModule::LoadString(text), 1, number.constData(), nullptr),
-            MB_OK | MB_ICONEXCLAMATION);
+        AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(DocStringId::PasteTooLong), 1,
+                                                number.constData(), nullptr),
+                      MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

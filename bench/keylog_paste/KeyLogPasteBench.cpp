@@ -10,8 +10,8 @@
 #include "KeyLogViewBench.h"
 #include "ResidentMemory.h"
 
-#include <QTextBlock>
-#include <QTextLayout>
+#include "LinearWrap.h"
+
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <initializer_list>
@@ -151,19 +151,14 @@ BENCHMARK(BM_PasteOneLine)
     ->ArgNames({"kB", "rich"})
     ->Unit(benchmark::kMillisecond);
 
-// As much text in words that just fit (a twentieth less than the most characters a word
-// of "1"s may hold, as the view lays them out), one to a line: the most laying words out
-// may cost.
+// As much text in the longest words the view still wraps at word boundaries, one to a
+// line: the most laying words out may cost, since Qt measures such a word again for each
+// of its lines.
 static void BM_PasteWidestWords(benchmark::State& state)
 {
     ViewBench& bench = TheViewBench();
     FakeClipboard clipboard;
-    Empty(bench);
-    bench.view->GetRichEditCtrl().ReplaceSel(QString(1000, u'1'));
-    QTextDocument* document = bench.view->document();
-    document->documentLayout()->blockBoundingRect(document->begin());
-    const int perLine = document->begin().layout()->lineAt(0).textLength();
-    const QByteArray word = QByteArray(RichEdit::MostWordCharacters(perLine) * 19 / 20, '1') + '\n';
+    const QByteArray word = QByteArray(LinearWrap::kLongWord, '1') + '\n';
     const QByteArray text =
         word.repeated(std::max<qsizetype>(1, (qsizetype(state.range(0)) << 10) / word.size()));
     clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);

@@ -566,62 +566,6 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
     }
 }
 
-// A word that would cost more to lay out than the key log allows a word is refused
-// whole, as text, as rich text, and where it joins a word already there; between blanks,
-// the same paste goes in. The words are short enough that, unguarded, they would go in
-// within seconds: the test fails rather than hangs.
-TEST_F(KeyLogClipboard, AWordTooWideToLayOutIsRefusedUntouched)
-{
-    // How many "1"s a line of the view holds.
-    Append("Arial", QString(5000, u'1'));
-    view->document()->documentLayout()->blockBoundingRect(view->document()->begin());
-    const int perLine = view->document()->begin().layout()->lineAt(0).textLength();
-    const int most = RichEdit::MostWordCharacters(perLine);
-    const QByteArray wide(2 * most, '1');
-    const QByteArray half(most / 2 + most / 20, '1');
-    // Rich text at the size of the text it joins.
-    const QByteArray rich = "{\\rtf1\\fs" + QByteArray::number(Edit().GetCharFormat(0, 1).yHeight / 10) + " ";
-
-    struct Case {
-        const char* name;
-        QString mimeType;
-        QByteArray pasted;
-        QString before; // the caret at its end
-        QString after;
-    };
-    const Case cases[] = {
-        {"one line of text", kUtf8Text, wide, "kept", ""},
-        {"one line of rich text", QStringLiteral("text/rtf"), rich + wide + "}", "kept", ""},
-        {"in the middle of a word", kUtf8Text, half, "kept " + half, half},
-        {"at the end of a word", QStringLiteral("text/rtf"), rich + half + "}", "kept " + half, " kept"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Edit().SelectAll();
-        Edit().Clear();
-        Append("Arial", c.before + c.after);
-        Edit().SetSel(int(c.before.size()), int(c.before.size()));
-        Clean();
-        boxes.Clear();
-        Paste(c.mimeType, c.pasted);
-        EXPECT_EQ(Edit().GetText(), c.before + c.after);
-        EXPECT_FALSE(Edit().CanUndo());
-        EXPECT_FALSE(doc->IsModified());
-        ASSERT_EQ(boxes.Requests().size(), 1u);
-        EXPECT_TRUE(boxes.Last().text.startsWith("The text is too long to paste."));
-        const QRegularExpression number(" about ([0-9][^ ]*) characters in a row");
-        const QRegularExpressionMatch match = number.match(boxes.Last().text);
-        ASSERT_TRUE(match.hasMatch()) << boxes.Last().text.toStdString();
-        EXPECT_NEAR(QLocale().toInt(match.captured(1)), most, most / 10);
-
-        // Blanks end the words beside it.
-        Edit().SetSel(int(c.before.size()), int(c.before.size()));
-        Paste(kUtf8Text, " " + half + " ");
-        EXPECT_EQ(Edit().GetText(), c.before + " " + half + " " + c.after);
-        EXPECT_EQ(boxes.Requests().size(), 1u);
-    }
-}
-
 // A recording leaves its keys in one row, with no blank between them: a copy of
 // 8,000 keys at the key log's size pastes back whole, at the end of the same row (16,000
 // keys in a row) or in a key log of its own.

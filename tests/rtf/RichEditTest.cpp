@@ -378,13 +378,10 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
     EXPECT_TRUE(scratch.RoomFor(paragraphs(most * 2, "x")).fits);
 }
 
-// Qt lays a word wider than a line out by measuring the rest of it again for each line,
-// so a word's characters times its lines stay within kMostWordCost: measured by its characters' advances
-// in whatever formats, with the text it joins on either side of the selection, and
-// ended by blanks and by the other breaks Qt's line-breaking rules allow. The measure
-// settles all of these without laying a line out (a layout budget of none), however
-// long the text.
-TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostCost)
+// Most insertions are settled from bounds on their height that need no line laid out
+// (a layout budget of none), however long their lines; text whose advances the bounds
+// do not know is laid out, within the budget.
+TEST(RichEditWidget, RoomForSettlesMostInsertionsWithoutLayingThemOut)
 {
     QTextEdit view;
     view.resize(600, 300);
@@ -394,91 +391,30 @@ TEST(RichEditWidget, RoomForKeepsEachWordWithinItsMostCost)
     const auto paragraphs = [&plain](int count, const QString& text, bool ended) {
         return Repeated(count, text, plain, ended);
     };
-    // How many lines the edit lays a word of n "1"s out in, and how many a line holds.
-    int perLine = 0;
-    const auto lines = [&](int n) {
-        edit.InsertContent(paragraphs(1, QString(n, u'1'), false), RichEdit::StreamMode::Selection);
-        view.document()->documentLayout()->blockBoundingRect(view.document()->begin());
-        const QTextLayout* layout = view.document()->begin().layout();
-        const int count = layout->lineCount();
-        perLine = layout->lineAt(0).textLength();
-        edit.SelectAll();
-        edit.Clear();
-        return count;
-    };
-    lines(5000);
-    const int most = RichEdit::MostWordCharacters(perLine);
-    const int fits = most * 19 / 20;
-    const int wide = most * 21 / 20;
-    ASSERT_LE(qreal(lines(fits)) * fits, RichEdit::kMostWordCost);
-    ASSERT_GT(qreal(lines(wide)) * wide, RichEdit::kMostWordCost);
-
     struct Case {
         const char* name;
         RtfContent content;
-        bool fits;
     };
-    RtfContent twoFormats = paragraphs(1, QString(wide / 2, u'1'), false);
-    twoFormats.paragraphs[0].runs.push_back({Format("Arial", 200, kRed), QString(wide - wide / 2, u'1')});
     const Case cases[] = {
-        {"a word of 2 MB", paragraphs(1, QString(2 << 20, u'1'), false), false},
-        {"a word that fits", paragraphs(1, QString(fits, u'1'), false), true},
-        {"a word too wide", paragraphs(1, QString(wide, u'1'), false), false},
-        {"a word too wide in two formats", twoFormats, false},
-        {"a word of accented letters too wide", paragraphs(1, QString(wide, u'\u00E9'), false), false},
-        {"words that fit, one to a paragraph, 1 MB", paragraphs((1 << 20) / fits, QString(fits, u'1'), true),
-         true},
-        {"a line of words that end at hyphens", paragraphs(1, QString("ab-").repeated(100'000), false), true},
-        {"a line of 1 MB with blanks", paragraphs(1, QString("1 ").repeated(1 << 19), false), true},
-        {"lines of 66 characters, 1 MB", paragraphs(16'000, QString("Press 2, +, 3 ").repeated(5).left(66), true),
-         true},
-        {"330,000 paragraphs", paragraphs(330'000, "1", true), true},
+        {"a row of 2 MB", paragraphs(1, QString(2 << 20, u'1'), false)},
+        {"a line of words that end at hyphens", paragraphs(1, QString("ab-").repeated(100'000), false)},
+        {"a line of 1 MB with blanks", paragraphs(1, QString("1 ").repeated(1 << 19), false)},
+        {"lines of 66 characters, 1 MB", paragraphs(16'000, QString("Press 2, +, 3 ").repeated(5).left(66), true)},
+        {"330,000 paragraphs", paragraphs(330'000, "1", true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RichEdit::Room room = edit.RoomFor(c.content, 0);
-        EXPECT_EQ(room.fits, c.fits);
+        EXPECT_TRUE(room.fits);
         EXPECT_FALSE(room.overBudget);
         EXPECT_EQ(room.laidOut, 0);
-        if (c.fits)
-            EXPECT_EQ(room.mostInWord, 0);
-        else if (c.content.paragraphs[0].runs[0].text[0] == u'1')
-            EXPECT_NEAR(room.mostInWord, most, most / 20);
     }
 
-    // Text whose advances the bounds do not know is laid out, within the budget: each
-    // ideograph is a word, and at most one a line would be too tall.
+    // Each ideograph is a word, and at most one a line would be too tall.
     RtfContent ideographs = paragraphs(1, QString(120'000, QChar(0x4E00)), false);
     ideographs.paragraphs[0].runs[0].format.yHeight = 960;
     const RichEdit::Room measured = edit.RoomFor(ideographs);
     EXPECT_TRUE(measured.fits);
     EXPECT_EQ(measured.laidOut, 120'000);
     EXPECT_TRUE(edit.RoomFor(ideographs, 119'999).overBudget);
-
-    // The words at the selection's ends join the text beside it, up to a blank: two
-    // words of half the width, side by side, are too wide together.
-    const int half = wide / 2 + perLine;
-    const QString word(half, u'1');
-    struct Join {
-        const char* name;
-        int start, end;
-        QString text;
-        bool ended;
-        bool fits;
-    };
-    const Join joins[] = {
-        {"after the word before the blank", half, half, word, false, false},
-        {"before the word after the blank", half + 1, half + 1, word, false, false},
-        {"ended before the word after the blank", half + 1, half + 1, word, true, true},
-        {"with a blank of its own before the word after it", half + 1, half + 1, word + ' ', false, true},
-        {"in place of the word after the blank", half + 1, 2 * half + 1, word, false, true},
-    };
-    edit.InsertContent(paragraphs(1, word + ' ' + word, false), RichEdit::StreamMode::Selection);
-    for (const Join& join : joins) {
-        SCOPED_TRACE(join.name);
-        edit.SetSel(join.start, join.end);
-        const RichEdit::Room room = edit.RoomFor(paragraphs(1, join.text, join.ended), 0);
-        EXPECT_EQ(room.fits, join.fits);
-        EXPECT_EQ(room.laidOut, 0);
-    }
 }
