@@ -44,8 +44,12 @@ constexpr ResourceText kFrench[] = {
      "Le texte est trop long pour être collé.\nÀ cette taille et à cette largeur de fenêtre, un journal de "
      "touches contient au plus environ %1 lignes\u00A0; rien n'a été collé."},
     {kStringTable, 45119,
-     "Le texte est trop long pour être collé.\nÀ cette taille et à cette largeur de fenêtre, un journal de "
-     "touches met en page au plus environ %1 caractères à la suite sans espace\u00A0; rien n'a été collé."},
+     "Le texte ne peut pas être collé.\nIl contient une lettre portant tant d'accents ou d'autres signes qu'un "
+     "journal de touches ne pourrait pas la mettre en page\u00A0; une lettre et ses signes tiennent en %1 "
+     "caractères au plus. Rien n'a été collé."},
+    {kStringTable, 45132,
+     "Rien n'a été collé.\nLe presse-papiers ne contient que du texte mis en forme de page web (HTML)\u00A0; "
+     "un journal de touches colle du texte et du texte enrichi."},
     {kStringTable, 61440, "Ouvrir"},
     {kStringTable, 61441, "Enregistrer sous"},
     {kStringTable, 61442, "Enregistrer sous"},

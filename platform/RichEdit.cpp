@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -341,6 +342,90 @@ private:
     ParaFormat m_blockFor;
     bool m_blockValid = false;
 };
+
+// Finds a character (what the caret steps over at once: a letter with the accents and
+// marks on it) of more than RichEdit::kMostInCharacter code units in text fed piece by
+// piece. Only code units from U+0300 up extend a character, so only stretches of them
+// after one other are looked at with Qt's own rules, a few characters' worth at a time.
+class LongCharacterFinder {
+public:
+    void Add(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (m_found)
+                return;
+            if (c.unicode() < 0x300) {
+                Check();
+                m_stretch.clear();
+            } else if (m_stretch.size() >= kWindow) {
+                Check();
+                m_stretch.remove(0, m_stretch.size() - RichEdit::kMostInCharacter);
+            }
+            m_stretch += c;
+        }
+    }
+    // A paragraph end ends every character.
+    void EndParagraph()
+    {
+        Check();
+        m_stretch.clear();
+    }
+    bool Found()
+    {
+        Check();
+        return m_found;
+    }
+
+private:
+    static constexpr qsizetype kWindow = 4 * RichEdit::kMostInCharacter;
+    void Check()
+    {
+        if (m_found || m_stretch.size() <= RichEdit::kMostInCharacter)
+            return;
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, m_stretch);
+        qsizetype previous = 0;
+        for (qsizetype at = characters.toNextBoundary(); at > 0 && !m_found;
+             at = characters.toNextBoundary()) {
+            m_found = at - previous > RichEdit::kMostInCharacter;
+            previous = at;
+        }
+    }
+    QString m_stretch;
+    bool m_found = false;
+};
+
+// Whether the content in place of the selection [start, end) of the document makes a
+// character too long, with the marks it joins on either side.
+bool MakesLongCharacter(const RtfContent& content, const QTextDocument& document, int start, int end)
+{
+    LongCharacterFinder finder;
+    const QTextBlock before = document.findBlock(start);
+    const QString beforeText = before.text();
+    qsizetype from = start - before.position();
+    while (from > 0 && start - before.position() - from <= RichEdit::kMostInCharacter &&
+           beforeText[from - 1].unicode() >= 0x300)
+        --from;
+    finder.Add(QStringView(beforeText)
+                   .sliced(std::max<qsizetype>(0, from - 1),
+                           start - before.position() - std::max<qsizetype>(0, from - 1)));
+    for (const RtfParagraph& paragraph : content.paragraphs) {
+        for (const RtfRun& run : paragraph.runs)
+            finder.Add(run.text);
+        if (paragraph.ended)
+            finder.EndParagraph();
+    }
+    if (!content.paragraphs.back().ended) {
+        const QTextBlock after = document.findBlock(end);
+        const QString afterText = after.text();
+        const qsizetype at = end - after.position();
+        qsizetype to = at;
+        while (to < afterText.size() && to - at <= RichEdit::kMostInCharacter &&
+               afterText[to].unicode() >= 0x300)
+            ++to;
+        finder.Add(QStringView(afterText).sliced(at, to - at));
+    }
+    return finder.Found();
+}
 
 // The index of the line holding a position inside a laid-out block.
 int LineInLayout(const QTextLayout& layout, int offset)
@@ -953,6 +1038,11 @@ RichEdit::Room RichEdit::RoomFor(const RtfContent& content, qsizetype layoutBudg
     // A document no edit shows has no page width, and Qt lays none of it out.
     if (!m_edit || m_document->pageSize().width() <= 0 || content.paragraphs.empty())
         return room;
+    if (MakesLongCharacter(content, *m_document, Cursor().selectionStart(), Cursor().selectionEnd())) {
+        room.fits = false;
+        room.mostInCharacter = int(kMostInCharacter);
+        return room;
+    }
     const RtfParagraph& front = content.paragraphs.front();
     ParagraphHeights heights(*m_edit, Cursor().blockFormat());
     const qreal lineHeight =

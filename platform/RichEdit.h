@@ -118,16 +118,24 @@ public:
     // than about 8.39 million pixels (where an unpaged document's only page ends): the
     // edit would hang in its layout for good. So shown text stays within this height.
     static constexpr int kMostTextHeight = 8'000'000;
+    // How many code units one character (what the caret steps over at once: a letter with
+    // the accents and marks on it) may hold. Qt lays out and places the caret in such a
+    // character in time that grows with its length for each of its code units: a letter
+    // with 300,000 marks would take minutes to walk through. Real text stays far below.
+    static constexpr qsizetype kMostInCharacter = 64;
     struct Room {
         bool fits = true;
         int mostLines = 0; // lines of the content's first format that kMostTextHeight holds
+        // When a character would hold more than kMostInCharacter code units: that many.
+        int mostInCharacter = 0;
         // Characters the measure laid out line by line, where its bounds left the answer
         // open; overBudget when the layout budget ran out before the answer was known.
         qsizetype laidOut = 0;
         bool overBudget = false;
     };
     // Whether the content in place of the selection keeps the text within kMostTextHeight
-    // as the edit lays it out, at the width the text will have (always, without a widget:
+    // as the edit lays it out, at the width the text will have, and each character within
+    // kMostInCharacter with the marks it joins on either side (always, without a widget:
     // nothing is laid out). The cost is linear in the content, and stops as soon as the
     // answer is known; the measure lays out at most layoutBudget characters line by line,
     // and past them answers no room, over budget.

@@ -25,8 +25,10 @@ constexpr uint32_t JpegFilterPattern = 45024;
 constexpr uint32_t KeyLogDropsObjects = 45117;
 // A paste the key log cannot lay out: "%1" is how many lines it holds.
 constexpr uint32_t PasteTooLong = 45118;
-// A paste with a word too wide for the key log: "%1" is how many characters one holds.
-constexpr uint32_t PasteWordTooLong = 45119;
+// A paste from a clipboard holding HTML and no text or rich text.
+constexpr uint32_t PasteHtmlOnly = 45132;
+// A paste with a letter bearing too many marks: "%1" is how many characters one may hold.
+constexpr uint32_t PasteCharacterTooLong = 45119;
 // File-dialog titles.
 constexpr uint32_t OpenFileTitle = 61440;
 constexpr uint32_t SaveFileTitle = 61441;

@@ -554,11 +554,13 @@ bool CTestKeyLogView::OnUpdateCommand(uint32_t id, CommandUi& ui)
         ui.enabled = canEdit && start != end;
         return true;
     case Cmd::EditPaste: {
+        // HTML alone pastes nothing, but the paste says why.
         const QMimeData* data = CurrentClipboardBackend().Content();
         ui.enabled = canEdit && data &&
                      (HasClipboardFormat(*data, ClipboardFormat::RichText) ||
                       HasClipboardFormat(*data, ClipboardFormat::Text) ||
-                      HasClipboardFormat(*data, ClipboardFormat::UnicodeText));
+                      HasClipboardFormat(*data, ClipboardFormat::UnicodeText) ||
+                      HasClipboardFormat(*data, ClipboardFormat::Html));
         return true;
     }
     case Cmd::EditSelectAll:

@@ -417,8 +417,11 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
     // One look at the data: what is read now is what gets pasted.
     const std::optional<QByteArray> rtf = ClipboardTransaction::GetDataFrom(data, ClipboardFormat::RichText);
     const std::optional<QString> text = rtf ? std::nullopt : TextOf(data);
-    if (!rtf && !text)
+    if (!rtf && !text) {
+        if (HasClipboardFormat(data, ClipboardFormat::Html))
+            AppMessageBox(ResourceModule::LoadString(DocStringId::PasteHtmlOnly), MB_OK | MB_ICONINFORMATION);
         return;
+    }
 
     RichEdit& edit = GetRichEditCtrl();
     RichEdit& hidden = *clip->m_wndEdit;
@@ -463,8 +466,9 @@ void CTestKeyLogView::PasteFrom(const QMimeData& data)
     m_bRedoAllowed = false;
 }
 
-// Text the key log could not lay out (it would hang the view for good) is refused whole,
-// before anything changes, with the limit named. Input queued meanwhile is dropped also before the
+// Text the key log could not lay out (it would hang the view for good), or not without
+// laying a letter out in time that grows with its marks, is refused whole, before
+// anything changes, with the limit named. Input queued meanwhile is dropped also before the
 // message, so that no key typed during the long paste answers it.
 void CTestKeyLogView::InsertPasted(const RtfContent& content)
 {
@@ -475,12 +479,14 @@ void CTestKeyLogView::InsertPasted(const RtfContent& content)
     FlushInput();
     m_bRedoAllowed = false;
     if (!room.fits) {
-        const int most = room.mostLines;
+        const bool character = room.mostInCharacter > 0;
+        const int most = character ? room.mostInCharacter : room.mostLines;
         const int shown = most >= 10000 ? most / 1000 * 1000 : most;
         const QByteArray number = QLocale().toString(shown).toUtf8();
-        AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(DocStringId::PasteTooLong), 1,
-                                                number.constData(), nullptr),
-                      MB_OK | MB_ICONEXCLAMATION);
+        const uint32_t text = character ? DocStringId::PasteCharacterTooLong : DocStringId::PasteTooLong;
+        AppMessageBox(
+            CpxMessageBox::FormatText(ResourceModule::LoadString(text), 1, number.constData(), nullptr),
+            MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

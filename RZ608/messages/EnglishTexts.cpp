@@ -40,8 +40,11 @@ constexpr ResourceText kEnglish[] = {
      "The text is too long to paste.\nAt this size and window width a key log holds about %1 lines at most; "
      "nothing was pasted."},
     {kStringTable, 45119,
-     "The text is too long to paste.\nAt this size and window width a key log lays out about %1 characters "
-     "in a row without a space at most; nothing was pasted."},
+     "The text cannot be pasted.\nIt holds a letter with so many accents or other marks on it that a key log "
+     "could not lay it out; a letter with its marks takes at most %1 characters. Nothing was pasted."},
+    {kStringTable, 45132,
+     "Nothing was pasted.\nThe clipboard holds a web page's formatted text (HTML) only; a key log pastes "
+     "text and rich text."},
     {kStringTable, 61440, "Open"},
     {kStringTable, 61441, "Save As"},
     {kStringTable, 61442, "Save As"},

@@ -2,9 +2,10 @@
 // key faces, about 50 keys to a paragraph between comment text. Timed from the open
 // command until the view has laid out the current record; the resident memory the
 // whole run needed beyond what it had before is reported too. Also: saving that key
-// log, and opening a record of 10,000 keys in one paragraph.
-#include "FakeKeyLogHost.h"
-#include "AnsweringBoxes.h"
+// log, opening a record of 10,000 keys in one paragraph, and a record of 20,000 to
+// 200,000 keys in one row against the same keys in rows of 60 (goals: one row within
+// twice the rows of 60 at every size, each size within 2.2 times the one before it).
+#include "KeyLogViewBench.h"
 #include "ResidentMemory.h"
 #include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
@@ -34,14 +35,14 @@ QByteArray Comment(int line)
     return text;
 }
 
-QByteArray RecordRtf(int keys, int keysPerParagraph)
+QByteArray RecordRtf(int keys, int keysPerParagraph, bool comments = true)
 {
     static const char* const kKeys[] = {"\\f1 O", "\\f1\\'a4", "\\f2 A", "\\f2\\'8b", "\\f3 z", "\\f4\\'e1"};
     QByteArray body;
     for (int i = 0; i < keys; ++i) {
         body += kKeys[i % 6];
         if (i % keysPerParagraph == keysPerParagraph - 1)
-            body += "\\f0  " + Comment(i) + "\\par\r\n";
+            body += comments ? "\\f0  " + Comment(i) + "\\par\r\n" : QByteArray("\\par\r\n");
     }
     return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
            "{\\f1\\fnil\\fcharset0 DZW01;}{\\f2\\fnil\\fcharset0 DZW02;}{\\f3\\fnil\\fcharset0 DZW03;}"
@@ -50,7 +51,7 @@ QByteArray RecordRtf(int keys, int keysPerParagraph)
            body + "\\par\r\n}\r\n";
 }
 
-QByteArray KeyLogFile(int records, int keysPerRecord, int keysPerParagraph)
+QByteArray KeyLogFile(int records, int keysPerRecord, int keysPerParagraph, bool comments = true)
 {
     KeyLogHeader header;
     header.signature = KeyLogHeader::SignatureField();
@@ -62,7 +63,7 @@ QByteArray KeyLogFile(int records, int keysPerRecord, int keysPerParagraph)
     header.placement = WindowPlacement{44, 0, 1, 0, 0, 0, 0, 0, 0, 600, 400};
     const auto bytes = header.ToBytes();
     QByteArray file(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    const QByteArray text = RecordRtf(keysPerRecord, keysPerParagraph);
+    const QByteArray text = RecordRtf(keysPerRecord, keysPerParagraph, comments);
     for (int i = 0; i < records; ++i) {
         QByteArray name = "Data" + QByteArray::number(i + 1);
         name.resize(256, '\0');
@@ -78,7 +79,8 @@ struct Bench {
     Bench()
     {
         InstallEnglishTexts();
-        host = std::make_unique<FakeKeyLogHost>();
+        // With the device, its key-top faces are the fonts the keys are laid out in.
+        host = std::make_unique<LumbraBenchHost>();
         manager = std::make_unique<CRZDocManager>();
         RegisterDocTemplates(*manager, {});
         large = Write("large.v1k", KeyLogFile(100, 500, 50));
@@ -118,7 +120,7 @@ struct Bench {
 
     AnsweringBoxes boxes{AnsweringBoxes::Log::Count};
     QTemporaryDir dir;
-    std::unique_ptr<FakeKeyLogHost> host;
+    std::unique_ptr<LumbraBenchHost> host;
     std::unique_ptr<CRZDocManager> manager;
     QString large;
     QString longParagraph;
@@ -188,8 +190,34 @@ void BM_OpenLongParagraph(benchmark::State& state)
     }
 }
 
+// A record of keys only: one row (a second argument of 0) or rows of that many keys.
+void BM_OpenRow(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    const int keys = int(state.range(0));
+    const int perRow = state.range(1) ? int(state.range(1)) : keys;
+    const QString path = bench.Write(qPrintable(QStringLiteral("row%1_%2.v1k").arg(keys).arg(perRow)),
+                                     KeyLogFile(1, keys, perRow, false));
+    for (auto _ : state) {
+        CTestKeyLogDoc* document = bench.OpenAndLayOut(path);
+        state.PauseTiming();
+        if (!document) {
+            state.SkipWithError("the key log did not open");
+            return;
+        }
+        Bench::Close(document);
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = keys;
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenRow)
+    ->Apply(KeyRows)
+    ->ArgNames({"keys", "row"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_OpenLargeKeyLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveLargeKeyLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLongParagraph)->Unit(benchmark::kMillisecond)->UseRealTime();

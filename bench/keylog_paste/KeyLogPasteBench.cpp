@@ -12,6 +12,8 @@
 
 #include "LinearWrap.h"
 
+#include <QAbstractTextDocumentLayout>
+
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <initializer_list>
@@ -74,6 +76,35 @@ static void BM_PasteCopiedKeyLog(benchmark::State& state)
     state.counters["rss_growth_kB"] = double(StatusKb("VmHWM") - before);
 }
 BENCHMARK(BM_PasteCopiedKeyLog)->Apply(KeyLogSizes)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The rich text a copy of one row of keys made (a second argument of 0), against the same
+// keys in rows of 60, timed until the key log is laid out whole (goals: one row within
+// twice the rows of 60 at every size, each size within 2.2 times the one before it).
+static void BM_PasteRow(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    const int keys = int(state.range(0));
+    bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
+    bench.view->OnCommand(57642);
+    bench.view->OnEditCopy();
+    const int length = bench.view->GetRichEditCtrl().GetTextLength();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Empty(bench);
+        state.ResumeTiming();
+        bench.view->OnEditPaste();
+        bench.view->document()->documentLayout()->documentSize();
+    }
+    if (bench.view->GetRichEditCtrl().GetTextLength() != length)
+        state.SkipWithError("the paste lost text");
+    state.counters["keys"] = keys;
+}
+BENCHMARK(BM_PasteRow)
+    ->Apply(KeyRows)
+    ->ArgNames({"keys", "row"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The text sizes in MB at both sizes in points: 1 MB only in the test suite's brief run.
 static void TextSizes(benchmark::internal::Benchmark* benchmark)

@@ -3,9 +3,9 @@
 // What the key-log view benchmarks share: an offscreen main window whose device is the
 // Lumbra device, a key-log document with its view at a fixed size, and key logs of a
 // given size written straight into the view's text.
+#include "AnsweringBoxes.h"
 #include "CommandRouter.h"
 #include "FakeKeyLogHost.h"
-#include "AnsweringBoxes.h"
 #include "RZDevice1.h"
 #include "app/DocumentTemplates.h"
 #include "documents/CRZDocManager.h"
@@ -59,8 +59,9 @@ struct ViewBench {
     }
 
     // keys key characters in several key faces, keysPerParagraph to a paragraph, each
-    // paragraph followed by a line of comment text; laid out before returning.
-    void Fill(int keys, int keysPerParagraph)
+    // paragraph followed by a line of comment text unless told otherwise; laid out before
+    // returning.
+    void Fill(int keys, int keysPerParagraph, bool comments = true)
     {
         QTextDocument* text = view->document();
         text->clear();
@@ -78,8 +79,9 @@ struct ViewBench {
         cursor.beginEditBlock();
         for (int i = 0; i < keys; ++i) {
             cursor.insertText(QString(QChar(char16_t(uint8_t(glyphs[i % 3])))), key[i % 3]);
-            if ((i + 1) % keysPerParagraph == 0) {
-                cursor.insertText(QStringLiteral(" next: enter the value"), comment);
+            if ((i + 1) % keysPerParagraph == 0 && (comments || i + 1 < keys)) {
+                if (comments)
+                    cursor.insertText(QStringLiteral(" next: enter the value"), comment);
                 cursor.insertBlock();
             }
         }
@@ -104,6 +106,20 @@ inline void AddKeyLogSizes(benchmark::internal::Benchmark* benchmark, std::initi
     for (int keys : sizes) {
         if (keys <= most)
             benchmark->Arg(keys);
+    }
+}
+
+// One row of keys (a second argument of 0) against the same keys in rows of 60: 1,000
+// keys, and 20,000 to 200,000 but for the test suite's brief run.
+inline void KeyRows(benchmark::internal::Benchmark* benchmark)
+{
+    const QByteArray limit = qgetenv("TAVRIN_BENCH_MAX_KEYS");
+    const int most = limit.isEmpty() ? std::numeric_limits<int>::max() : limit.toInt();
+    for (int keys : {1000, 20000, 50000, 100000, 200000}) {
+        for (int row : {0, 60}) {
+            if (keys <= most)
+                benchmark->Args({keys, row});
+        }
     }
 }
 

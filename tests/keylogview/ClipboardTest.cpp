@@ -211,7 +211,8 @@ TEST_F(KeyLogClipboard, CopyTextsAreByteForByteTheFixtures)
     Edit().SelectAll();
     QByteArray html, text;
     view->MakeClipboardTexts(&html, &text);
-    for (const auto& [name, bytes] : {std::pair{"copy-mixed.html", html}, std::pair{"copy-mixed.txt", text}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"copy-mixed.html", html}, std::pair{"copy-mixed.txt", text}}) {
         QFile fixture(QStringLiteral(KEYLOG_FIXTURES "/") + QLatin1String(name));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(bytes, fixture.readAll()) << name;
@@ -564,6 +565,76 @@ TEST_F(KeyLogClipboard, TextTooTallToLayOutIsRefusedUntouched)
         EXPECT_EQ(Edit().GetText(), "keptx x\r");
         EXPECT_EQ(boxes.Requests().size(), 1u);
     }
+}
+
+// A letter with more marks on it than a character may hold would take the key log time
+// that grows with its marks for each of them (300,000 took minutes): it is refused
+// whole, as text, as rich text, and where its marks join a letter or marks already there.
+// Letters with a few marks, and long emoji sequences, go in.
+TEST_F(KeyLogClipboard, ALetterWithTooManyMarksIsRefusedUntouched)
+{
+    const auto marks = [](qsizetype count) { return QString(count, QChar(0x301)); };
+    const qsizetype most = RichEdit::kMostInCharacter;
+    struct Case {
+        const char* name;
+        QString mimeType;
+        QByteArray pasted;
+        QString before; // the caret at its end
+        QString after;
+    };
+    const Case cases[] = {
+        {"a letter with 300,000 marks", kUtf8Text, ("a" + marks(300'000)).toUtf8(), "kept", ""},
+        {"the same as rich text", QStringLiteral("text/rtf"),
+         "{\\rtf1\\uc0 a" + QByteArray("\\u769 ").repeated(most) + "}", "kept", ""},
+        {"marks joining the letter before the caret", kUtf8Text, marks(most).toUtf8(), "kept", ""},
+        {"marks joining the marks after the caret", kUtf8Text, marks(most / 2).toUtf8(), "ka",
+         marks(most / 2) + "pt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit().SelectAll();
+        Edit().Clear();
+        Append("Arial", c.before + c.after);
+        Edit().SetSel(int(c.before.size()), int(c.before.size()));
+        Clean();
+        boxes.Clear();
+        Paste(c.mimeType, c.pasted);
+        // (Compared whole: a pasted letter would print as 300,000 marks.)
+        EXPECT_TRUE(Edit().GetText() == c.before + c.after);
+        EXPECT_FALSE(Edit().CanUndo());
+        EXPECT_FALSE(doc->IsModified());
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_TRUE(boxes.Last().text.startsWith("The text cannot be pasted."));
+        EXPECT_TRUE(boxes.Last().text.contains(QString(" at most %1 characters").arg(most)));
+    }
+
+    Edit().SelectAll();
+    Edit().Clear();
+    boxes.Clear();
+    const QString fits = "e" + marks(8) + " " +
+                         QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"
+                                           "\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6");
+    Paste(kUtf8Text, fits.toUtf8());
+    EXPECT_EQ(Edit().GetText(), fits);
+    EXPECT_EQ(boxes.Requests().size(), 0u);
+}
+
+// A clipboard that holds a web page's formatted text and nothing a key log pastes lets
+// Paste run, pastes nothing and says why; other formats alone leave Paste off.
+TEST_F(KeyLogClipboard, HtmlAloneIsNotPastedAndTheUserIsToldWhy)
+{
+    Append("Arial", "abc");
+    Clean();
+    boxes.Clear();
+    clipboard.Clear();
+    clipboard.Offer(QStringLiteral("text/html"), "<b>x</b>");
+    ASSERT_TRUE(Enabled(kPaste));
+    view->OnEditPaste();
+    EXPECT_EQ(Edit().GetText(), "abc");
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.Last().text.startsWith("Nothing was pasted.")) << boxes.Last().text.toStdString();
+    EXPECT_TRUE(boxes.Last().text.contains("(HTML)"));
 }
 
 // A recording leaves its keys in one row, with no blank between them: a copy of

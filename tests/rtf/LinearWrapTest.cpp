@@ -33,13 +33,13 @@ TEST(LinearWrap, LongWordsAreFoundBetweenTheBreaksOfQtsLineBreaking)
         {"a row of 100,000 keys", QString(100'000, u'O'), true},
         {"two halves with a blank between", QString(kLong, u'x') + ' ' + QString(kLong, u'x'), false},
         {"two halves with a tab between", QString(kLong, u'x') + '\t' + QString(kLong, u'x'), false},
-        {"two halves with a no-break space between", QString(kLong, u'x') + QChar(0xA0) + QString(kLong, u'x'),
-         true},
+        {"two halves with a no-break space between",
+         QString(kLong, u'x') + QChar(0xA0) + QString(kLong, u'x'), true},
         {"a line that may break after each hyphen", QString("abcde-").repeated(100'000), false},
         {"ideographs", QString(10'000, QChar(0x4E00)), false},
         {"a long word after many short ones", QString("short ").repeated(20'000) + row, true},
-        {"a long word between hyphenated text", QString("ab-").repeated(1000) + row + QString("-ab").repeated(1000),
-         true},
+        {"a long word between hyphenated text",
+         QString("ab-").repeated(1000) + row + QString("-ab").repeated(1000), true},
         {"accented letters", QString(kLong * 3, QChar(0xE9)), true},
     };
     for (const Case& c : cases) {
@@ -57,7 +57,10 @@ protected:
     }
 
     QTextDocument& Document() { return *view.document(); }
-    bool WrapsAnywhere() const { return view.document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere; }
+    bool WrapsAnywhere() const
+    {
+        return view.document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;
+    }
     // Lets a change that took the last long word be laid out, as the event loop would.
     void Settle()
     {
@@ -104,7 +107,8 @@ TEST_F(LinearWrapView, ALongRowWrapsTheTextAnywhereWhileItIsThere)
     QTextOption words = reference.document()->defaultTextOption();
     words.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     reference.document()->setDefaultTextOption(words);
-    ASSERT_EQ(reference.document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ASSERT_EQ(reference.document()->defaultTextOption().wrapMode(),
+              QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     // Laid out anywhere from the start: the layout never sees it otherwise.
     std::vector<QTextOption::WrapMode> seen;

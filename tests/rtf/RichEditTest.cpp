@@ -343,7 +343,8 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
     // How many paragraphs of a text the most height holds, as the edit lays them out.
     const auto laidOut = [&](const QString& text) {
         edit.InsertContent(paragraphs(1, text), RichEdit::StreamMode::Selection);
-        const qreal one = view.document()->documentLayout()->blockBoundingRect(view.document()->begin()).height();
+        const qreal one =
+            view.document()->documentLayout()->blockBoundingRect(view.document()->begin()).height();
         edit.SelectAll();
         edit.Clear();
         return int(RichEdit::kMostTextHeight / one);
@@ -356,8 +357,8 @@ TEST(RichEditWidget, RoomForAnInsertionIsItsLaidOutHeight)
     // tabs, a word wider than the line.
     const QString ten = QString("x ").repeated(10).trimmed();
     for (const QString& text :
-         {QString("x"), QString("x x"), ten, QString("x ! ! ").repeated(12),
-          QString("( x ").repeated(12), QString("x\t").repeated(12), QString("x").repeated(30)}) {
+         {QString("x"), QString("x x"), ten, QString("x ! ! ").repeated(12), QString("( x ").repeated(12),
+          QString("x\t").repeated(12), QString("x").repeated(30)}) {
         const int count = laidOut(text);
         SCOPED_TRACE(testing::Message() << count << " of " << text.toStdString());
         EXPECT_TRUE(edit.RoomFor(paragraphs(count * 24 / 25, text)).fits);
@@ -399,7 +400,8 @@ TEST(RichEditWidget, RoomForSettlesMostInsertionsWithoutLayingThemOut)
         {"a row of 2 MB", paragraphs(1, QString(2 << 20, u'1'), false)},
         {"a line of words that end at hyphens", paragraphs(1, QString("ab-").repeated(100'000), false)},
         {"a line of 1 MB with blanks", paragraphs(1, QString("1 ").repeated(1 << 19), false)},
-        {"lines of 66 characters, 1 MB", paragraphs(16'000, QString("Press 2, +, 3 ").repeated(5).left(66), true)},
+        {"lines of 66 characters, 1 MB",
+         paragraphs(16'000, QString("Press 2, +, 3 ").repeated(5).left(66), true)},
         {"330,000 paragraphs", paragraphs(330'000, "1", true)},
     };
     for (const Case& c : cases) {

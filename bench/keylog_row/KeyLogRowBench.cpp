@@ -1,0 +1,108 @@
+// Long rows of keys in the key log: a key recorded at the end of one row of 1,000 to
+// 200,000 keys against the end of the same keys in rows of 60 (goal: within 50 ms on a
+// row of 100,000 keys), and what the caret costs once a long line is pasted: placing it
+// and repainting it, as each blink does, in a line of 1 and 2 MB that may break after
+// each hyphen and in one without a break (goal: under 100 ms).
+#include "FakeClipboard.h"
+#include "KeyLogViewBench.h"
+#include "keylog/CKeyTop.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void LayOut(ViewBench& bench)
+{
+    bench.view->document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Each iteration records ten keys at the end of the key log, as recording inserts them,
+// each laid out and painted before the next.
+static void BM_RecordOntoRow(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    const int keys = int(state.range(0));
+    bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    const int length = edit.GetTextLength();
+    constexpr int kKeysRecorded = 10;
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    int64_t recorded = 0;
+    for (auto _ : state) {
+        edit.SetSel(length, length);
+        clock.start();
+        for (int i = 0; i < kKeysRecorded; ++i) {
+            uint8_t code = 0x31; // a digit key
+            CKeyTop key(&bench.host->lumbra, 0);
+            if (!key.SetCode(&code)) {
+                state.SkipWithError("the device has no key top for the key");
+                return;
+            }
+            bench.view->OnKeyLogRecord(&key);
+            LayOut(bench);
+            bench.view->viewport()->repaint();
+        }
+        nanoseconds += clock.nsecsElapsed();
+        recorded += kKeysRecorded;
+        state.PauseTiming();
+        if (edit.GetTextLength() != length + kKeysRecorded)
+            state.SkipWithError("a key did not land");
+        edit.SetSel(length, edit.GetTextLength());
+        edit.Clear();
+        LayOut(bench);
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_key"] = double(nanoseconds) / 1e6 / double(recorded);
+}
+BENCHMARK(BM_RecordOntoRow)
+    ->Apply(KeyRows)
+    ->ArgNames({"keys", "row"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A line of 1 or 2 MB pasted as text (hyphenated: 0, without a break: 1), the caret at
+// its end; each iteration is one blink: the caret placed and its place repainted.
+static void BM_CaretAfterLongPaste(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    const qsizetype bytes = qsizetype(state.range(0)) << 10;
+    const QByteArray text =
+        state.range(1) ? QByteArray(bytes, '1') : QByteArray("abcde-").repeated(bytes / 6);
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    edit.SelectAll();
+    edit.Clear();
+    clipboard.Offer(QStringLiteral("text/plain;charset=utf-8"), text);
+    bench.view->OnEditPaste();
+    LayOut(bench);
+    if (edit.GetTextLength() != text.size()) {
+        state.SkipWithError("the paste was refused");
+        return;
+    }
+    bench.view->ensureCursorVisible();
+    LayOut(bench);
+    for (auto _ : state) {
+        const QRect caret = bench.view->cursorRect();
+        bench.view->viewport()->repaint(caret.adjusted(-2, -2, 2, 2));
+    }
+}
+BENCHMARK(BM_CaretAfterLongPaste)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+        const int most = qEnvironmentVariableIsSet("TAVRIN_BENCH_MAX_KEYS") ? 1024 : 2048;
+        for (int kilobytes : {1024, 2048}) {
+            for (int row : {0, 1}) {
+                if (kilobytes <= most)
+                    benchmark->Args({kilobytes, row});
+            }
+        }
+    })
+    ->ArgNames({"kB", "row"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+RZ_VIEW_BENCH_MAIN()
