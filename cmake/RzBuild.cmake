@@ -99,6 +99,47 @@ function(rz_add_test_suite name)
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# rz_add_font_set_runs(name FILTER pattern): the suite's tests that lay text out or
+# measure it, once more under each of two font sets of their own, whatever the machine
+# has: DejaVu alone (what "Arial" falls back to without a metric-compatible face) and
+# DejaVu with Liberation (what an office suite installs; "Arial" is then Liberation Sans,
+# whose kerning, leading and rounding differ). A set whose fonts are missing is skipped
+# with the reason. The fontconfig files are written here, with caches of their own.
+set(RZ_FONT_SETS dejavu liberation)
+set(RZ_FONT_SET_DIRS_dejavu "/usr/share/fonts/truetype/dejavu")
+set(RZ_FONT_SET_DIRS_liberation "/usr/share/fonts/truetype/dejavu" "/usr/share/fonts/truetype/liberation2")
+function(rz_add_font_set_runs name)
+  cmake_parse_arguments(ARG "" "FILTER;TIMEOUT" "" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  foreach(set IN LISTS RZ_FONT_SETS)
+    set(missing "")
+    set(dirs "")
+    foreach(dir IN LISTS RZ_FONT_SET_DIRS_${set})
+      if(NOT IS_DIRECTORY "${dir}")
+        set(missing "${dir}")
+      endif()
+      string(APPEND dirs "  <dir>${dir}</dir>\n")
+    endforeach()
+    set(test "${name}_under_${set}_fonts")
+    if(missing)
+      add_test(NAME ${test} COMMAND "${CMAKE_COMMAND}" -E echo "Skipped: no fonts in ${missing}")
+      set_tests_properties(${test} PROPERTIES LABELS unit SKIP_REGULAR_EXPRESSION "Skipped: ")
+      continue()
+    endif()
+    set(conf "${CMAKE_BINARY_DIR}/font-sets/${set}/fonts.conf")
+    file(WRITE "${conf}"
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+      "${dirs}"
+      "  <cachedir>${CMAKE_BINARY_DIR}/font-sets/${set}/cache</cachedir>\n"
+      "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n")
+    add_test(NAME ${test} COMMAND ${name} "--gtest_filter=${ARG_FILTER}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS unit
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${conf}")
+  endforeach()
+endfunction()
+
 # rz_add_fuzz_target(name SOURCES ... LIBS ... [MAX_SECONDS n])
 # With clang a libFuzzer binary run for a bounded number of inputs and at most
 # MAX_SECONDS (10 unless given; longer runs are made by hand); with g++ a driver that
