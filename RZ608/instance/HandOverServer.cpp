@@ -152,6 +152,14 @@ QString HandOverServer::ErrorText() const
     return m_error;
 }
 
+qsizetype HandOverServer::BufferedBytes() const
+{
+    qsizetype bytes = 0;
+    for (const auto& [id, connection] : m_connections)
+        bytes += connection->reader.Pending();
+    return bytes;
+}
+
 void HandOverServer::OnNewConnection()
 {
     ++m_listenWakeUps;

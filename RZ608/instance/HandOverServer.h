@@ -24,7 +24,7 @@
 // A client streaming records never holds the thread: each wake-up reads one piece of a
 // connection, and the records are answered in turns, at most kRecordsPerTurn of each
 // connection a turn, the connections one after the other, with the event loop run between
-// turns. A connection stops being read while kMaxBuffered bytes of it wait, and its records
+// turns. A connection is not read further while kMaxBuffered bytes of it wait, and its records
 // stop being answered while kMaxUnsent bytes of answers wait for a client that does not
 // read them.
 //
@@ -89,6 +89,8 @@ public:
     size_t ConnectionCount() const { return m_connections.size(); }
     // How often the listening socket woke the server, for the tests.
     uint64_t ListenWakeUps() const { return m_listenWakeUps; }
+    // The bytes received and not yet handed to the handler, of all connections together.
+    qsizetype BufferedBytes() const;
 
 signals:
     // A stream was refused and its connection closed.

@@ -362,53 +362,64 @@ TEST(shell_HandOverTransport, AClientStreamingRecordsLeavesTheOthersTheirTurn)
     constexpr int kFlood = 8000;
     int flood = 0;
     int floodBeforeTheOther = -1;
+    int other = -1;
+    qsizetype mostBuffered = 0;
+    QByteArray file;
+    ASSERT_TRUE(HandOver::OpenFileRecord(QStringLiteral("/tmp/other.v1k"), file));
+    HandOverServer* serving = nullptr;
     HandOverServer server([&](const HandOverRecord& record) {
-        if (record.tag == HandOver::kTagActivate)
-            ++flood;
-        else
+        mostBuffered = std::max(mostBuffered, serving->BufferedBytes());
+        if (record.tag != HandOver::kTagActivate) {
             floodBeforeTheOther = flood;
+            return int32_t(1);
+        }
+        // Once the stream is being answered, another client sends its record.
+        if (++flood == 1) {
+            other = RawConnect();
+            EXPECT_TRUE(SendAll(other, file));
+        }
         return int32_t(1);
     });
+    serving = &server;
     ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
-    // The whole stream lies ready before the server is woken for it.
+    // The whole stream lies ready before the server is woken for it; its answers are read
+    // as they come.
     const int streaming = RawConnect();
     ASSERT_GE(streaming, 0);
     QByteArray stream;
     for (int i = 0; i < kFlood; ++i)
         stream += HandOver::ActivateRecord();
     ASSERT_EQ(::send(streaming, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
-    ASSERT_TRUE(PumpUntil([&] { return flood > 0; }));
-
-    // Another client is answered within a few turns, not after the stream.
-    const int other = RawConnect();
-    ASSERT_GE(other, 0);
-    QByteArray file;
-    ASSERT_TRUE(HandOver::OpenFileRecord(QStringLiteral("/tmp/other.v1k"), file));
-    ASSERT_TRUE(SendAll(other, file));
-    QByteArray answer;
-    ASSERT_TRUE(PumpUntil([&] {
-        char buffer[4];
-        const ssize_t n = ::recv(other, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (n > 0)
-            answer.append(buffer, n);
-        return answer.size() >= 4;
-    }));
-    EXPECT_GE(floodBeforeTheOther, 0);
-    EXPECT_LT(floodBeforeTheOther, kFlood / 4);
-
-    // The stream is answered all the same, every record once.
-    QByteArray answers;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
+    auto answers = std::async(std::launch::async, [streaming] {
+        qsizetype received = 0;
+        while (received < kFlood * 4) {
+            pollfd watched{streaming, POLLIN, 0};
             char buffer[4096];
-            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), MSG_DONTWAIT);
-            if (n > 0)
-                answers.append(buffer, n);
-            return answers.size() >= kFlood * 4;
-        },
-        15000));
+            if (::poll(&watched, 1, 15000) <= 0)
+                break;
+            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            received += n;
+        }
+        return received;
+    });
+
+    // The other client is answered within a few turns, not after the whole stream.
+    ASSERT_TRUE(PumpUntil([&] { return floodBeforeTheOther >= 0; }, 15000));
+    // Its record waits for the turns of the stream that come before it, its own among
+    // the next: some four turns of the stream.
+    EXPECT_LE(floodBeforeTheOther, 8 * HandOverServer::kRecordsPerTurn);
+    ASSERT_GE(other, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        char buffer[4];
+        return ::recv(other, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT) == 4;
+    }));
+    // The stream is answered all the same, every record once, and only a few pieces of it
+    // are taken in ahead of their turn.
+    EXPECT_EQ(WhenReady(answers), kFlood * 4);
     EXPECT_EQ(flood, kFlood);
-    EXPECT_EQ(answers.size(), kFlood * 4);
+    EXPECT_LE(mostBuffered, HandOverServer::kMaxBuffered + 4096);
     ::close(streaming);
     ::close(other);
 }
@@ -768,9 +779,12 @@ TEST_F(shell_HandOver, EightIdleConnectionsDoNotKeepASecondStartsFileFromOpening
     }
     ASSERT_TRUE(PumpUntil([&] { return server.ConnectionCount() == HandOverServer::kMaxConnections; }));
 
-    // The second start finds the running instance and waits behind them.
+    // The second start finds the running instance and waits behind them, not closed.
     HandOverClient client;
     ASSERT_TRUE(CRZ608App::FindRunningMainWindow(client));
+    for (int turn = 0; turn < 100; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
     const QString file = KeyLogFile("second start.v1k");
     auto outcome =
         std::async(std::launch::async, [&] { return CRZ608App::SendFilesToRunningInstance(client, {file}); });
