@@ -160,6 +160,14 @@ qsizetype HandOverServer::BufferedBytes() const
     return bytes;
 }
 
+qsizetype HandOverServer::UnsentBytes() const
+{
+    qsizetype bytes = 0;
+    for (const auto& [id, connection] : m_connections)
+        bytes += connection->unsent.size();
+    return bytes;
+}
+
 void HandOverServer::OnNewConnection()
 {
     ++m_listenWakeUps;

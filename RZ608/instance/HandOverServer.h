@@ -89,8 +89,10 @@ public:
     size_t ConnectionCount() const { return m_connections.size(); }
     // How often the listening socket woke the server, for the tests.
     uint64_t ListenWakeUps() const { return m_listenWakeUps; }
-    // The bytes received and not yet handed to the handler, of all connections together.
+    // The bytes received and not yet handed to the handler, and those of answers not yet
+    // sent, of all connections together.
     qsizetype BufferedBytes() const;
+    qsizetype UnsentBytes() const;
 
 signals:
     // A stream was refused and its connection closed.

@@ -424,6 +424,48 @@ TEST(shell_HandOverTransport, AClientStreamingRecordsLeavesTheOthersTheirTurn)
     ::close(other);
 }
 
+TEST(shell_HandOverTransport, AClientThatReadsNoAnswersIsAnsweredOnlyAsFarAsItReads)
+{
+    constexpr int kFlood = 8000;
+    int handled = 0;
+    qsizetype mostUnsent = 0;
+    HandOverServer* serving = nullptr;
+    // However long the test takes, the connection is not closed as idle.
+    ServerOnAFakeClock fixture([&](const HandOverRecord&) {
+        ++handled;
+        mostUnsent = std::max(mostUnsent, serving->UnsentBytes());
+        return int32_t(1);
+    });
+    HandOverServer& server = fixture.server;
+    serving = &server;
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    const int streaming = RawConnect();
+    ASSERT_GE(streaming, 0);
+    QByteArray stream;
+    for (int i = 0; i < kFlood; ++i)
+        stream += HandOver::ActivateRecord();
+    ASSERT_EQ(::send(streaming, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
+    // Its answers fill its socket, then wait in the server up to the bound, no further.
+    for (int turn = 0; turn < 1000; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_LT(handled, kFlood);
+    EXPECT_LE(mostUnsent, HandOverServer::kMaxUnsent);
+
+    // Once it reads, the rest is answered.
+    QByteArray answers;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            char buffer[4096];
+            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0)
+                answers.append(buffer, n);
+            return answers.size() >= kFlood * 4;
+        },
+        15000));
+    EXPECT_EQ(handled, kFlood);
+    ::close(streaming);
+}
+
 TEST(shell_HandOverTransport, AtTheDescriptorLimitTheServerPausesInsteadOfBeingWokenWithoutEnd)
 {
     HandOverServer server([](const HandOverRecord&) { return int32_t(1); });
