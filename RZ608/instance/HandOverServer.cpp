@@ -20,6 +20,10 @@ namespace {
 
 // As Qt's local server: the queue of connections not yet taken.
 constexpr int kListenBacklog = 50;
+constexpr uint32_t kIdleSweepTimer = 1;
+constexpr int kIdleSweeps = int(HandOverServer::kIdleTimeoutMs / HandOverServer::kIdleSweepMs);
+// What one wake-up reads of a connection.
+constexpr size_t kReadPiece = 4096;
 
 } // namespace
 
@@ -29,6 +33,14 @@ struct HandOverServer::Connection {
     QByteArray unsent;
     QSocketNotifier* readable = nullptr;
     QSocketNotifier* writable = nullptr;
+    // The other end has closed: its records are answered as far as they go, then the
+    // connection goes.
+    bool ended = false;
+    bool ready = false;
+    // Its answers wait for a client that does not read them.
+    bool heldBack = false;
+    // Idle sweeps since the connection came or brought its last whole record.
+    int idleSweeps = 0;
 };
 
 QString HandOverServer::SocketPath(QString* reason)
@@ -42,6 +54,17 @@ HandOverServer::HandOverServer(Handler handler, QObject* parent)
           return ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       })
 {
+    SetTimerHost(std::make_unique<QtTimerHost>());
+}
+
+void HandOverServer::SetTimerHost(std::unique_ptr<TimerHost> timers)
+{
+    if (m_timers)
+        m_timers->KillTimer(kIdleSweepTimer);
+    m_timers = std::move(timers);
+    m_timers->SetTickHandler([this](uint32_t) { OnIdleSweep(); });
+    if (!m_connections.empty())
+        m_timers->SetTimer(kIdleSweepTimer, kIdleSweepMs);
 }
 
 HandOverServer::~HandOverServer()
@@ -129,10 +152,34 @@ QString HandOverServer::ErrorText() const
     return m_error;
 }
 
+qsizetype HandOverServer::BufferedBytes() const
+{
+    qsizetype bytes = 0;
+    for (const auto& [id, connection] : m_connections)
+        bytes += connection->reader.Pending();
+    return bytes;
+}
+
+qsizetype HandOverServer::UnsentBytes() const
+{
+    qsizetype bytes = 0;
+    for (const auto& [id, connection] : m_connections)
+        bytes += connection->unsent.size();
+    return bytes;
+}
+
 void HandOverServer::OnNewConnection()
 {
     ++m_listenWakeUps;
     for (;;) {
+        if (m_connections.size() >= kMaxConnections) {
+            // The rest wait in the socket's queue, which wakes the server no more until a
+            // connection has gone; an idle one goes within kIdleTimeoutMs.
+            AppLog(LOGFLAG_FRAME, "HandOverServer: %zu connections open, the next waits\n",
+                   m_connections.size());
+            m_listenNotifier->setEnabled(false);
+            return;
+        }
         const int fd = m_accept(m_listenFd);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -150,12 +197,6 @@ void HandOverServer::OnNewConnection()
             ::close(fd);
             continue;
         }
-        if (m_connections.size() >= kMaxConnections) {
-            AppLog(LOGFLAG_FRAME, "HandOverServer: %zu connections open, one more closed\n",
-                   m_connections.size());
-            ::close(fd);
-            continue;
-        }
         const uint64_t id = m_nextId++;
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
@@ -165,6 +206,8 @@ void HandOverServer::OnNewConnection()
         connection->writable->setEnabled(false);
         connect(connection->writable, &QSocketNotifier::activated, this, [this, id] { OnWritable(id); });
         m_connections[id] = std::move(connection);
+        if (!m_timers->IsTimerActive(kIdleSweepTimer))
+            m_timers->SetTimer(kIdleSweepTimer, kIdleSweepMs);
     }
 }
 
@@ -190,50 +233,113 @@ void HandOverServer::OnReadable(uint64_t id)
     if (found == m_connections.end())
         return;
     Connection& connection = *found->second;
-    bool ended = false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(connection.fd, buffer, sizeof(buffer), 0);
-        if (n > 0) {
-            connection.reader.Append(QByteArrayView(buffer, n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
-    }
-    // The records that came before the other end closed are still answered as far as
-    // it goes; then the connection goes.
-    if (HandleRecords(id) && ended)
-        Drop(id);
+    // One piece a wake-up: a client that writes as fast as it is read would otherwise keep
+    // the thread here for as long as it likes.
+    char buffer[kReadPiece];
+    ssize_t n;
+    do
+        n = ::recv(connection.fd, buffer, sizeof(buffer), 0);
+    while (n < 0 && errno == EINTR);
+    if (n > 0)
+        connection.reader.Append(QByteArrayView(buffer, n));
+    else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        connection.ended = true;
+    if (connection.ended || connection.reader.Pending() >= kMaxBuffered)
+        connection.readable->setEnabled(false);
+    MarkReady(id);
 }
 
-bool HandOverServer::HandleRecords(uint64_t id)
+void HandOverServer::MarkReady(uint64_t id)
+{
+    const auto found = m_connections.find(id);
+    if (found == m_connections.end() || found->second->ready)
+        return;
+    found->second->ready = true;
+    m_ready.push_back(id);
+    if (m_turnPosted)
+        return;
+    // Posted, so that the event loop runs (the other clients' wake-ups among the rest)
+    // between turns.
+    m_turnPosted = true;
+    QMetaObject::invokeMethod(this, &HandOverServer::ServeTurn, Qt::QueuedConnection);
+}
+
+void HandOverServer::ServeTurn()
+{
+    m_turnPosted = false;
+    const QPointer<HandOverServer> alive(this);
+    // Those that still have records after their share join the end of the next turn.
+    std::deque<uint64_t> turn;
+    turn.swap(m_ready);
+    for (const uint64_t id : turn) {
+        const auto found = m_connections.find(id);
+        if (found == m_connections.end())
+            continue;
+        found->second->ready = false;
+        HandleRecords(id);
+        // The handler may have closed the server or the window.
+        if (!alive)
+            return;
+    }
+}
+
+void HandOverServer::HandleRecords(uint64_t id)
 {
     const QPointer<HandOverServer> alive(this);
     HandOverRecord record;
-    for (;;) {
+    for (int handled = 0;; ++handled) {
         const auto found = m_connections.find(id);
         if (found == m_connections.end())
-            return false;
-        HandOverReader& reader = found->second->reader;
+            return;
+        Connection& connection = *found->second;
+        // Its client reads no answers: it is read and answered again once it does.
+        if (connection.unsent.size() >= kMaxUnsent) {
+            connection.heldBack = true;
+            return;
+        }
+        if (handled == kRecordsPerTurn) {
+            MarkReady(id);
+            return;
+        }
+        HandOverReader& reader = connection.reader;
         const HandOverReader::Status status = reader.Next(record);
-        if (status == HandOverReader::Status::NeedMore)
-            return true;
+        if (status == HandOverReader::Status::NeedMore) {
+            if (connection.ended)
+                Drop(id);
+            else
+                connection.readable->setEnabled(true);
+            return;
+        }
         if (status == HandOverReader::Status::Bad) {
             const QString reason = reader.Error();
             AppLog(LOGFLAG_FRAME, "HandOverServer: stream dropped (%s)\n", reason.toUtf8().constData());
             Drop(id);
             emit streamDropped(reason);
-            return false;
+            return;
         }
+        connection.idleSweeps = 0;
+        if (!connection.ended && reader.Pending() < kMaxBuffered)
+            connection.readable->setEnabled(true);
         const int32_t result = m_handler ? m_handler(record) : 0;
         // The handler may have closed the server or the window.
         if (!alive || !m_connections.count(id))
-            return false;
+            return;
         m_connections[id]->unsent += HandOver::Answer(result);
         OnWritable(id);
+    }
+}
+
+void HandOverServer::OnIdleSweep()
+{
+    std::vector<uint64_t> idle;
+    for (auto& [id, connection] : m_connections) {
+        if (++connection->idleSweeps >= kIdleSweeps)
+            idle.push_back(id);
+    }
+    for (const uint64_t id : idle) {
+        AppLog(LOGFLAG_FRAME, "HandOverServer: connection closed, no whole record for %u ms\n",
+               unsigned(kIdleTimeoutMs));
+        Drop(id);
     }
 }
 
@@ -258,6 +364,11 @@ void HandOverServer::OnWritable(uint64_t id)
         return;
     }
     connection.writable->setEnabled(!connection.unsent.isEmpty());
+    // Its client reads again: its turn comes again.
+    if (connection.heldBack && connection.unsent.size() < kMaxUnsent) {
+        connection.heldBack = false;
+        MarkReady(id);
+    }
 }
 
 void HandOverServer::Drop(uint64_t id)
@@ -273,7 +384,9 @@ void HandOverServer::Drop(uint64_t id)
         notifier->deleteLater();
     }
     ::close(connection->fd);
-    // A descriptor came free: a connection that could not be taken may be now.
-    if (m_resumeTimer && m_resumeTimer->isActive())
+    if (m_connections.empty())
+        m_timers->KillTimer(kIdleSweepTimer);
+    // A descriptor and a place came free: a connection that could not be taken may be now.
+    if (m_listenNotifier && !m_listenNotifier->isEnabled())
         ResumeListening();
 }

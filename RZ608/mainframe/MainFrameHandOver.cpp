@@ -14,7 +14,52 @@
 #include "messages/EnglishTexts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 #include <QtEndian>
+#include <functional>
+
+namespace {
+
+// Calls back, once, when the widget it watches is hidden or destroyed.
+class CloseWatch final : public QObject {
+public:
+    CloseWatch(QWidget* widget, std::function<void()> closed) : m_widget(widget), m_closed(std::move(closed))
+    {
+        widget->installEventFilter(this);
+        connect(widget, &QObject::destroyed, this, &CloseWatch::Closed);
+    }
+    ~CloseWatch() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Hide)
+            Closed();
+        return false;
+    }
+
+private:
+    void Closed()
+    {
+        if (!m_closed)
+            return;
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+        std::exchange(m_closed, nullptr)();
+    }
+
+    QPointer<QWidget> m_widget;
+    std::function<void()> m_closed;
+};
+
+} // namespace
 
 MainFrameHandOver::MainFrameHandOver(CMainFrame& frame) : m_frame(frame)
 {
@@ -60,18 +105,34 @@ int32_t MainFrameHandOver::OnHandOverRecord(const HandOverRecord& record)
 
 void MainFrameHandOver::OnCheckTool(uint32_t value)
 {
-    MainFrameApp* app = MainFrameApp::Instance();
     if (value == 1) {
         // The dialog, whether an update exists or not.
         PostAppMessage(QCoreApplication::instance(), WM_USER_UPDATE_SHOW, 0, 0);
     } else if (value == 2) {
+        if (m_bAddressBoxDue) {
+            AppLog(LOGFLAG_FRAME, "CMainFrame: update request address not shown again, its box is up\n");
+            return;
+        }
+        m_bAddressBoxDue = true;
+        QMetaObject::invokeMethod(
+            &m_frame, [this] { ShowUpdateRequestAddress(); }, Qt::QueuedConnection);
+    }
+}
+
+void MainFrameHandOver::ShowUpdateRequestAddress()
+{
+    const QPointer<CMainFrame> alive(&m_frame);
+    if (!m_frame.IsDestroyed()) {
         // The last request's address, in a plain box without an owner.
+        MainFrameApp* app = MainFrameApp::Instance();
         MessageBoxRequest request;
         request.text = app ? app->GetUpdateRequestURL() : QString();
         request.caption = ResourceModule::LoadString(StringId::UpdateCheckUrl);
         request.style = MB_OK;
         ShowMessageBox(request);
     }
+    if (alive)
+        m_bAddressBoxDue = false;
 }
 
 void MainFrameHandOver::ActivateForHandOver()
@@ -93,6 +154,13 @@ void MainFrameHandOver::ActivateForHandOver()
 
 bool MainFrameHandOver::OnCopyData(const QString& path)
 {
+    // Against this instance's current folder a relative path would name another file than
+    // the sender's.
+    if (QDir::isRelativePath(path)) {
+        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCopyData() refused, a relative path: %s\n",
+               path.toUtf8().constData());
+        return false;
+    }
     MainFrameApp* app = MainFrameApp::Instance();
     // An update run's window stays hidden and goes by itself: a file opened there would
     // be lost with it, or replace the key log the update plays.
@@ -120,8 +188,43 @@ void MainFrameHandOver::OnOpenFile()
 {
     if (m_openPaths.empty())
         return;
+    // A box runs the event loop, which takes this message inside it: an opening there
+    // would run inside another (which the key log refuses, and the file would be lost) or
+    // under a question about the very document it replaces.
+    if (m_bOpening || QApplication::activeModalWidget()) {
+        OpenLater();
+        return;
+    }
     const QString path = m_openPaths.front();
     m_openPaths.pop_front();
-    if (MainFrameApp* app = MainFrameApp::Instance())
-        app->OpenDocumentFile(path);
+    MainFrameApp* app = MainFrameApp::Instance();
+    if (!app)
+        return;
+    const QPointer<CMainFrame> alive(&m_frame);
+    m_bOpening = true;
+    app->OpenDocumentFile(path);
+    if (!alive)
+        return;
+    m_bOpening = false;
+    PostWaitingOpens();
+}
+
+void MainFrameHandOver::OpenLater()
+{
+    ++m_nWaitingOpens;
+    // The end of the opening posts them again; a box or dialog is watched until it goes.
+    QWidget* modal = m_bOpening ? nullptr : QApplication::activeModalWidget();
+    if (!modal || m_pModalWatch)
+        return;
+    m_pModalWatch = std::make_unique<CloseWatch>(modal, [this] {
+        QMetaObject::invokeMethod(
+            &m_frame, [this] { PostWaitingOpens(); }, Qt::QueuedConnection);
+    });
+}
+
+void MainFrameHandOver::PostWaitingOpens()
+{
+    m_pModalWatch.reset();
+    for (; m_nWaitingOpens > 0; --m_nWaitingOpens)
+        PostAppMessage(&m_frame, WM_APP_OPEN_FILE, 0, 0);
 }

@@ -11,9 +11,13 @@
 #include "instance/LocalSocketAddress.h"
 #include "keylog/CTestKeyLogDoc.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <atomic>
 #include <future>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -272,32 +276,194 @@ TEST(shell_HandOverTransport, NeitherEndTalksToAProcessOfAnotherUser)
     EXPECT_EQ(handled, 1);
 }
 
-TEST(shell_HandOverTransport, ConnectionsBeyondTheCapAreClosedAndTheServerKeepsServing)
+// Sends all of the bytes on a raw client.
+bool SendAll(int fd, const QByteArray& bytes)
 {
-    HandOverServer server([](const HandOverRecord&) { return int32_t(1); });
-    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
-    constexpr size_t kExtra = 3;
-    std::vector<int> clients;
-    for (size_t i = 0; i < HandOverServer::kMaxConnections + kExtra; ++i) {
-        clients.push_back(RawConnect());
-        ASSERT_GE(clients.back(), 0);
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno == EAGAIN)
+            ::poll(nullptr, 0, 1);
+        else
+            return false;
     }
-    // Taken in the order they came: the last ones find the cap reached.
-    const auto closedCount = [&] { return std::count_if(clients.begin(), clients.end(), IsClosed); };
-    ASSERT_TRUE(PumpUntil([&] { return closedCount() == qsizetype(kExtra); }))
-        << closedCount() << " closed of " << clients.size();
-    for (size_t i = 0; i < clients.size(); ++i)
-        EXPECT_EQ(IsClosed(clients[i]), i >= HandOverServer::kMaxConnections) << i;
-    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
+    return true;
+}
 
-    // Those inside the cap are served; once they have gone, a new client is.
-    EXPECT_TRUE(AnsweredOn(clients.front(), 1));
-    for (int fd : clients)
+// A server whose idle time-out runs on a clock of the test's.
+struct ServerOnAFakeClock {
+    explicit ServerOnAFakeClock(HandOverServer::Handler handler) : server(std::move(handler))
+    {
+        auto timers = std::make_unique<FakeTimerHost>();
+        clock = timers.get();
+        server.SetTimerHost(std::move(timers));
+    }
+    HandOverServer server;
+    FakeTimerHost* clock;
+};
+
+TEST(shell_HandOverTransport, ConnectionsBeyondTheCapWaitForIdleOnesToBeClosed)
+{
+    ServerOnAFakeClock fixture([](const HandOverRecord&) { return int32_t(1); });
+    HandOverServer& server = fixture.server;
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    // Eight connections that each sent half a record, then nothing: as many as are taken.
+    std::vector<int> idle;
+    for (size_t i = 0; i < HandOverServer::kMaxConnections; ++i) {
+        idle.push_back(RawConnect());
+        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(SendAll(idle.back(), HandOver::ActivateRecord().left(5)));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return server.ConnectionCount() == HandOverServer::kMaxConnections; }));
+    const uint64_t wakeUps = server.ListenWakeUps();
+    // Those that come now wait their turn: neither closed nor waking the server again and
+    // again.
+    std::vector<int> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(RawConnect());
+        ASSERT_GE(waiting.back(), 0);
+    }
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_LE(server.ListenWakeUps(), wakeUps + 2);
+    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
+    for (int fd : waiting)
+        EXPECT_FALSE(IsClosed(fd));
+
+    // Halfway through the time-out one of them finishes its record: it stays.
+    fixture.clock->AdvanceBy(HandOverServer::kIdleTimeoutMs / 2);
+    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
+    ASSERT_TRUE(SendAll(idle.front(), HandOver::ActivateRecord().mid(5)));
+    QByteArray answer;
+    ASSERT_TRUE(PumpUntil([&] {
+        char buffer[4];
+        const ssize_t n = ::recv(idle.front(), buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, n);
+        return answer.size() >= 4;
+    }));
+    fixture.clock->AdvanceBy(HandOverServer::kIdleTimeoutMs / 2);
+    // The others are closed; the waiting ones are taken in their place and answered.
+    for (size_t i = 0; i < idle.size(); ++i)
+        EXPECT_EQ(IsClosed(idle[i]), i > 0) << i;
+    for (int fd : waiting)
+        EXPECT_TRUE(AnsweredOn(fd, 1));
+    EXPECT_EQ(server.ConnectionCount(), 1 + waiting.size());
+    for (int fd : idle)
+        ::close(fd);
+    for (int fd : waiting)
         ::close(fd);
     ASSERT_TRUE(PumpUntil([&] { return server.ConnectionCount() == 0; }));
-    const int late = RawConnect();
-    EXPECT_TRUE(AnsweredOn(late, 1));
-    ::close(late);
+}
+
+TEST(shell_HandOverTransport, AClientStreamingRecordsLeavesTheOthersTheirTurn)
+{
+    constexpr int kFlood = 8000;
+    int flood = 0;
+    int floodBeforeTheOther = -1;
+    int other = -1;
+    qsizetype mostBuffered = 0;
+    QByteArray file;
+    ASSERT_TRUE(HandOver::OpenFileRecord(QStringLiteral("/tmp/other.v1k"), file));
+    HandOverServer* serving = nullptr;
+    HandOverServer server([&](const HandOverRecord& record) {
+        mostBuffered = std::max(mostBuffered, serving->BufferedBytes());
+        if (record.tag != HandOver::kTagActivate) {
+            floodBeforeTheOther = flood;
+            return int32_t(1);
+        }
+        // Once the stream is being answered, another client sends its record.
+        if (++flood == 1) {
+            other = RawConnect();
+            EXPECT_TRUE(SendAll(other, file));
+        }
+        return int32_t(1);
+    });
+    serving = &server;
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    // The whole stream lies ready before the server is woken for it; its answers are read
+    // as they come.
+    const int streaming = RawConnect();
+    ASSERT_GE(streaming, 0);
+    QByteArray stream;
+    for (int i = 0; i < kFlood; ++i)
+        stream += HandOver::ActivateRecord();
+    ASSERT_EQ(::send(streaming, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
+    auto answers = std::async(std::launch::async, [streaming] {
+        qsizetype received = 0;
+        while (received < kFlood * 4) {
+            pollfd watched{streaming, POLLIN, 0};
+            char buffer[4096];
+            if (::poll(&watched, 1, 15000) <= 0)
+                break;
+            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            received += n;
+        }
+        return received;
+    });
+
+    // The other client is answered within a few turns, not after the whole stream.
+    ASSERT_TRUE(PumpUntil([&] { return floodBeforeTheOther >= 0; }, 15000));
+    // Its record waits for the turns of the stream that come before it, its own among
+    // the next: some four turns of the stream.
+    EXPECT_LE(floodBeforeTheOther, 8 * HandOverServer::kRecordsPerTurn);
+    ASSERT_GE(other, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        char buffer[4];
+        return ::recv(other, buffer, sizeof(buffer), MSG_PEEK | MSG_DONTWAIT) == 4;
+    }));
+    // The stream is answered all the same, every record once, and only a few pieces of it
+    // are taken in ahead of their turn.
+    EXPECT_EQ(WhenReady(answers), kFlood * 4);
+    EXPECT_EQ(flood, kFlood);
+    EXPECT_LE(mostBuffered, HandOverServer::kMaxBuffered + 4096);
+    ::close(streaming);
+    ::close(other);
+}
+
+TEST(shell_HandOverTransport, AClientThatReadsNoAnswersIsAnsweredOnlyAsFarAsItReads)
+{
+    constexpr int kFlood = 8000;
+    int handled = 0;
+    qsizetype mostUnsent = 0;
+    HandOverServer* serving = nullptr;
+    // However long the test takes, the connection is not closed as idle.
+    ServerOnAFakeClock fixture([&](const HandOverRecord&) {
+        ++handled;
+        mostUnsent = std::max(mostUnsent, serving->UnsentBytes());
+        return int32_t(1);
+    });
+    HandOverServer& server = fixture.server;
+    serving = &server;
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    const int streaming = RawConnect();
+    ASSERT_GE(streaming, 0);
+    QByteArray stream;
+    for (int i = 0; i < kFlood; ++i)
+        stream += HandOver::ActivateRecord();
+    ASSERT_EQ(::send(streaming, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
+    // Its answers fill its socket, then wait in the server up to the bound, no further.
+    for (int turn = 0; turn < 1000; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_LT(handled, kFlood);
+    EXPECT_LE(mostUnsent, HandOverServer::kMaxUnsent);
+
+    // Once it reads, the rest is answered.
+    QByteArray answers;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            char buffer[4096];
+            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0)
+                answers.append(buffer, n);
+            return answers.size() >= kFlood * 4;
+        },
+        15000));
+    EXPECT_EQ(handled, kFlood);
+    ::close(streaming);
 }
 
 TEST(shell_HandOverTransport, AtTheDescriptorLimitTheServerPausesInsteadOfBeingWokenWithoutEnd)
@@ -468,6 +634,212 @@ TEST_F(shell_HandOver, AMalformedStreamIsDroppedAndTheServerCarriesOn)
     ASSERT_TRUE(HandOverFiles({after}).answered);
     EXPECT_TRUE(
         PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == after; }));
+}
+
+// Counts the address boxes and how deep they nest. The first runs the event loop, as a
+// real box does while the user reads it, until done() holds.
+class AddressBoxes final : public MessageBoxPresenter {
+public:
+    explicit AddressBoxes(std::function<bool()> done)
+        : m_done(std::move(done)), m_previous(SetMessageBoxPresenter(this))
+    {
+    }
+    ~AddressBoxes() override { SetMessageBoxPresenter(m_previous); }
+    int Show(const MessageBoxRequest& request) override
+    {
+        EXPECT_EQ(request.caption, "UpDateCheck URL");
+        ++shown;
+        ++m_depth;
+        deepest = std::max(deepest, m_depth);
+        // A box inside a box returns at once: the nesting is what is counted.
+        if (m_depth == 1)
+            EXPECT_TRUE(PumpUntil(m_done, 15000));
+        --m_depth;
+        return IDOK;
+    }
+    int shown = 0;
+    int deepest = 0;
+
+private:
+    std::function<bool()> m_done;
+    MessageBoxPresenter* m_previous;
+    int m_depth = 0;
+};
+
+QByteArray CheckToolRecord(uint32_t value)
+{
+    QByteArray payload;
+    for (int shift = 0; shift < 32; shift += 8)
+        payload.append(char((value >> shift) & 0xFF));
+    return Header(HandOver::kTagCheckTool, 4) + payload;
+}
+
+// The records sent at once on a client of their own; the answers received, as they come,
+// in *answered.
+std::future<QByteArray> SendRecords(const QByteArray& records, std::atomic<qsizetype>* answered)
+{
+    return std::async(std::launch::async, [records, answered] {
+        const int fd = RawConnect();
+        if (fd < 0 || !SendAll(fd, records))
+            return QByteArray("not sent");
+        QByteArray answers;
+        const qsizetype expected = records.size() / 12 * 4;
+        while (answers.size() < expected) {
+            pollfd watched{fd, POLLIN, 0};
+            if (::poll(&watched, 1, 15000) <= 0)
+                break;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            answers.append(buffer, n);
+            *answered = answers.size() / 4;
+        }
+        ::close(fd);
+        return answers;
+    });
+}
+
+TEST_F(shell_HandOver, TheToolsAddressBoxIsShownAfterTheAnswerAndOnlyOneAtATime)
+{
+    MakeFrame();
+    // An outside tool asks for the address again and again, all while the box is up.
+    constexpr int kRecords = 1500;
+    QByteArray records;
+    for (int i = 0; i < kRecords; ++i)
+        records += CheckToolRecord(2);
+    std::atomic<qsizetype> answered{0};
+    qsizetype sent = kRecords;
+    AddressBoxes boxes([&] { return answered >= sent - 1; });
+    auto answers = SendRecords(records, &answered);
+    EXPECT_EQ(WhenReady(answers), QByteArray(kRecords * 4, '\0'));
+    ASSERT_TRUE(PumpUntil([&] { return boxes.shown > 0; }));
+    EXPECT_EQ(boxes.deepest, 1);
+    EXPECT_EQ(boxes.shown, 1);
+
+    // Once it is closed the next record shows it again.
+    answered = 0;
+    sent = 1;
+    auto again = SendRecords(CheckToolRecord(2), &answered);
+    EXPECT_EQ(WhenReady(again), HandOver::Answer(0));
+    EXPECT_TRUE(PumpUntil([&] { return boxes.shown == 2; }));
+}
+
+TEST_F(shell_HandOver, AFileHandedOverUnderADialogOpensOnceTheDialogHasClosed)
+{
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    QDialog dialog(&frame);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    const QString file = KeyLogFile("under a dialog.v1k");
+    ASSERT_TRUE(HandOverFiles({file}).answered);
+    Settle();
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 0) << "opened under the dialog";
+    EXPECT_EQ(frame.HandOver().PendingOpenCount(), 1u);
+
+    dialog.accept();
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == file; }));
+}
+
+TEST_F(shell_HandOver, AFileHandedOverWhileAnOpeningAsksOpensAfterIt)
+{
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    // A file that is no key log: its opening says so in a box, which runs the event loop.
+    const QString broken = m_settings.Root() + "/broken.v1k";
+    {
+        QFile out(broken);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(1024, 'x'));
+    }
+    const QString good = KeyLogFile("good.v1k");
+    std::future<CRZ608App::HandOverOutcome> second;
+    int boxCode = 0;
+    {
+        // The second file's message comes while the first opening's box is up.
+        WhileBoxIsUp box(2, [&] {
+            boxCode = 2;
+            EXPECT_TRUE(WhenReady(second).answered);
+            for (int turn = 0; turn < 20; ++turn)
+                QCoreApplication::processEvents();
+        });
+        second = std::async(std::launch::async, [&] {
+            HandOverClient client;
+            if (!CRZ608App::FindRunningMainWindow(client))
+                return CRZ608App::HandOverOutcome{};
+            return CRZ608App::SendFilesToRunningInstance(client, {broken, good});
+        });
+        ASSERT_TRUE(PumpUntil([&] { return boxCode == 2; }, 15000));
+    }
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == good; }));
+    EXPECT_EQ(frame.HandOver().PendingOpenCount(), 0u);
+}
+
+TEST_F(shell_HandOver, ARelativePathIsRefused)
+{
+    MakeFrame();
+    const QString absolute = KeyLogFile("absolute.v1k");
+    auto answers = std::async(std::launch::async, [absolute] {
+        std::vector<int32_t> results;
+        HandOverClient client;
+        if (!client.Connect(HandOverServer::SocketPath()))
+            return results;
+        for (const QString& path :
+             {QStringLiteral("relative.v1k"), QStringLiteral("./relative.v1k"),
+              QStringLiteral("../keylogs/relative.v1k"), QStringLiteral("~/relative.v1k"), absolute}) {
+            QByteArray record;
+            int32_t answer = -1;
+            if (!HandOver::OpenFileRecord(path, record) || !client.Send(record, &answer))
+                break;
+            results.push_back(answer);
+        }
+        return results;
+    });
+    EXPECT_EQ(WhenReady(answers), std::vector<int32_t>({0, 0, 0, 0, 1}));
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == absolute; }));
+    EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 1);
+}
+
+TEST_F(shell_HandOver, EightIdleConnectionsDoNotKeepASecondStartsFileFromOpening)
+{
+    CMainFrame& frame = MakeFrame();
+    frame.show();
+    HandOverServer& server = *frame.HandOver().GetHandOverServer();
+    auto timers = std::make_unique<FakeTimerHost>();
+    FakeTimerHost& clock = *timers;
+    server.SetTimerHost(std::move(timers));
+    std::vector<int> idle;
+    for (size_t i = 0; i < HandOverServer::kMaxConnections; ++i) {
+        idle.push_back(RawConnect());
+        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(SendAll(idle.back(), Header(0x8130, 261) + "/tmp/half"));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return server.ConnectionCount() == HandOverServer::kMaxConnections; }));
+
+    // The second start finds the running instance and waits behind them, not closed.
+    HandOverClient client;
+    ASSERT_TRUE(CRZ608App::FindRunningMainWindow(client));
+    for (int turn = 0; turn < 100; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
+    const QString file = KeyLogFile("second start.v1k");
+    auto outcome =
+        std::async(std::launch::async, [&] { return CRZ608App::SendFilesToRunningInstance(client, {file}); });
+    clock.AdvanceBy(HandOverServer::kIdleTimeoutMs);
+    const CRZ608App::HandOverOutcome result = WhenReady(outcome);
+    EXPECT_TRUE(result.answered);
+    EXPECT_TRUE(result.refused.isEmpty());
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == file; }));
+    for (int fd : idle) {
+        EXPECT_TRUE(IsClosed(fd));
+        ::close(fd);
+    }
 }
 
 TEST_F(shell_HandOver, ARunningInstanceThatNeverAnswersIsGivenUp)
