@@ -6,6 +6,7 @@
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "HandleTable.h"
+#include "KeyControlId.h"
 #include "KeyLogPlayer.h"
 #include "KeyLogStatusBar.h"
 #include "RZDevice.h"
@@ -160,7 +161,7 @@ int CMainFrame::OnCreate()
     const CRZ608_SaveParams* saved = m_pParams ? &m_pParams->m_SaveParams : nullptr;
     m_wndKeyBar = new CRZKeyDialogBar(this);
     m_wndKeyBar->SetCommandRouter(&m_router);
-    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, kKeyIdBase,
+    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, KeyControlId::kKeyIdBase,
                                  saved ? saved->m_nKeySkinSize : 1)) {
         AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() CreateKeyBar failed\n");
         delete m_wndKeyBar;

@@ -86,7 +86,6 @@ public:
     // How often the add-in wait looks at the engine's result.
     static constexpr int kAddinPollMs = 50;
 
-    static constexpr uint32_t kKeyIdBase = 10000;
     static constexpr int kMaxWindowWidth = 1024;
     static constexpr int kSmallScreenHeight = 800;
 

@@ -1,6 +1,7 @@
 // Key routing: key events of the main window reach the calculator, the document window
 // or nobody, by mode, document window and state; the key event and character handlers.
 #include "JornControl.h"
+#include "KeyControlId.h"
 #include "ModifierState.h"
 #include "RZKey.h"
 #include "RZMessages.h"
@@ -282,6 +283,16 @@ TEST_F(shell_KeyRouting, KeyEventsHighlightWhatTheStateMachineTook)
     EXPECT_EQ(m_timers->Interval(KeyLogPlayer::kTimerPauseRelease), 1500u);
     m_frame->OnKeyEvent(CRZKey::kEventRelease, 0);
     m_frame->Player().SetPauseReleaseTime(0);
+
+    // Only a key pad's id names a key: a press from a control without an id (0), or with
+    // an id beside the pad's range, presses nothing.
+    for (const uint32_t id : {0u, KeyControlId::kKeyIdBase - 1, KeyControlId::kKeyIdBase + 256}) {
+        const size_t mark = Mark();
+        EXPECT_EQ(m_frame->OnKeyEvent(CRZKey::kEventPress, LPARAM(id)), 0) << id;
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(InputSince(mark).presses.empty()) << id;
+        m_frame->OnKeyEvent(CRZKey::kEventRelease, 0);
+    }
 
     // Play takes only AC/ON: a refused press shows nothing pressed.
     EnterState(STATE_PLAY);
