@@ -475,11 +475,6 @@ void CMainFrame::OnFunction50()
     m_pKeyLogPlayer->OnFunction50();
 }
 
-void CMainFrame::RecordKey(uint8_t code)
-{
-    m_pKeyLogPlayer->RecordKey(code);
-}
-
 void CMainFrame::UpdateStateDisplay(int stateId)
 {
     m_pKeyLogPlayer->UpdateStateDisplay(stateId);

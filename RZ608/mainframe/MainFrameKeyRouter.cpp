@@ -66,7 +66,7 @@ bool MainFrameKeyRouter::IsRoutedWindow(const QWidget* widget) const
 
 bool MainFrameKeyRouter::HasActiveDocumentWindow() const
 {
-    return m_frame.MdiArea() && m_frame.MdiArea()->currentSubWindow();
+    return m_frame.GetMdiArea() && m_frame.GetMdiArea()->currentSubWindow();
 }
 
 bool MainFrameKeyRouter::FilterKeyEvent(QKeyEvent* event)

@@ -62,9 +62,9 @@ protected:
         m_document->setParent(holder);
         m_other->setParent(holder);
         m_other->move(0, 40);
-        QMdiSubWindow* child = m_frame->MdiArea()->addSubWindow(holder);
+        QMdiSubWindow* child = m_frame->GetMdiArea()->addSubWindow(holder);
         child->show();
-        m_frame->MdiArea()->setActiveSubWindow(child);
+        m_frame->GetMdiArea()->setActiveSubWindow(child);
     }
 
     void EnterState(int state)
