@@ -260,7 +260,7 @@ constexpr ResourceText kFrench[] = {
      "l'application.\nSi le lancement échoue encore, l'émulateur est peut-être endommagé. Mettez à jour "
      "ou réinstallez l'émulateur."},
     {kStringTable, 40031,
-     "Un problème est survenu pendant le lancement de la visionneuse du manuel (%1).\n Téléchargez la "
+     "Un problème est survenu pendant le lancement de la visionneuse du manuel (%1).\nTéléchargez la "
      "visionneuse sur le site ci-dessous et réinstallez-la.\nhttps://pdfreaders.org/"},
     {kStringTable, 40032,
      "Les caractères suivants ne peuvent pas être utilisés dans le nom d'un sous-journal.\n:\\/?*[]"},

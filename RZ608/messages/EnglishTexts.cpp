@@ -143,7 +143,7 @@ constexpr ResourceText kEnglish[] = {
      "A problem occurred while launching the emulator.\nTry re-starting the application.\nIf you still "
      "cannot launch, it could mean that the emulator is damaged. Update the emulator or reinstall it."},
     {kStringTable, 40031,
-     "A problem occurred while launching the manual (%1) viewer.\n Download the viewer from the site "
+     "A problem occurred while launching the manual (%1) viewer.\nDownload the viewer from the site "
      "below and reinstall it.\nhttps://pdfreaders.org/"},
     {kStringTable, 40032, "The following characters cannot be used in a Key-Log record name.\n:\\/?*[]"},
     {kStringTable, 40034,
