@@ -76,10 +76,13 @@ constexpr ResourceText kEnglish[] = {
 
     // Tool tips of the key-log commands: the status prompt, then the tip.
     {kStringTable, 35047, "Plays the key log automatically.\nAuto Play"},
-    {kStringTable, 35048, "Plays the key log one key at a time.\nStep Play"},
+    {kStringTable, 35048,
+     "Plays the key log one key at a time; choose Step Play again for the next key.\nStep Play"},
     {kStringTable, 35049, "Stops playing or recording.\nStop"},
     {kStringTable, 35050, "Pauses the playback.\nPause"},
-    {kStringTable, 35052, "Records the keys you press into the key log.\nRecord"},
+    {kStringTable, 35052,
+     "Records the keys you click on the calculator into the key log; the PC keyboard does not "
+     "reach the calculator while recording.\nRecord"},
     // The edit bar's buttons and its menu item.
     {kStringTable, 35024, "Adds a new Key-Log record.\nAdd"},
     {kStringTable, 35025, "Deletes an existing Key-Log record.\nDelete"},
@@ -293,7 +296,8 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, Cmd::EditPaste, "Insert Clipboard contents\nPaste"},
     {kStringTable, Cmd::EditUndo, "Undo the last action\nUndo"},
     {kStringTable, Cmd::EditRedo, "Redo the previously undone action\nRedo"},
-    {kStringTable, Cmd::Emulator, "Send the PC keyboard to the calculator\nEmulator"},
+    {kStringTable, Cmd::Emulator,
+     "Send the PC keyboard to the calculator, except while a key log records or plays\nEmulator"},
     {kStringTable, Cmd::Editor, "Send the PC keyboard to the key log\nEditor"},
 
     // Bar titles and the screen window.
