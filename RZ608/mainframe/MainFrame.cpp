@@ -161,8 +161,8 @@ int CMainFrame::OnCreate()
     const CRZ608_SaveParams* saved = m_pParams ? &m_pParams->m_SaveParams : nullptr;
     m_wndKeyBar = new CRZKeyDialogBar(this);
     m_wndKeyBar->SetCommandRouter(&m_router);
-    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, KeyControlId::kKeyIdBase,
-                                 saved ? saved->m_nKeySkinSize : 1)) {
+    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT,
+                                 KeyControlId::kKeyIdBase, saved ? saved->m_nKeySkinSize : 1)) {
         AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() CreateKeyBar failed\n");
         delete m_wndKeyBar;
         m_wndKeyBar = nullptr;

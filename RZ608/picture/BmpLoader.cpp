@@ -83,7 +83,8 @@ QByteArray PeekHeaders(QIODevice& device, uint32_t* headerSize)
 {
     *headerSize = 0;
     const QByteArray head = device.peek(qint64(kBitmapFileHeaderSize + kLongestHeaderSize));
-    if (head.size() < qsizetype(kHeaderSizeOffset + 4) || DibField<uint16_t>(head.constData(), 0) != kBitmapFileType)
+    if (head.size() < qsizetype(kHeaderSizeOffset + 4) ||
+        DibField<uint16_t>(head.constData(), 0) != kBitmapFileType)
         return {};
     *headerSize = DibField<uint32_t>(head.constData(), kHeaderSizeOffset);
     return head;
@@ -129,8 +130,8 @@ public:
         const uint32_t compression = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biCompression));
         const uint16_t bits = DibField<uint16_t>(header, offsetof(BITMAPINFOHEADER, biBitCount));
         const bool masks = compression == BI_BITFIELDS && (bits == 16 || bits == 32);
-        QByteArray front = head.left(qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER) +
-                                               (masks ? kColourMasksSize : 0)));
+        QByteArray front =
+            head.left(qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER) + (masks ? kColourMasksSize : 0)));
         const uint32_t removed = headerSize - uint32_t(front.size() - kInfoOffset);
         const uint32_t offset = DibField<uint32_t>(head.constData(), kPixelOffsetOffset);
         SetDibField<uint32_t>(front.data(), kPixelOffsetOffset,
@@ -141,7 +142,10 @@ public:
     }
 
     bool isSequential() const override { return false; }
-    qint64 size() const override { return m_front.size() + std::max<qint64>(0, m_device.size() - m_restStart); }
+    qint64 size() const override
+    {
+        return m_front.size() + std::max<qint64>(0, m_device.size() - m_restStart);
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override

@@ -7,10 +7,10 @@
 #include "PumpUntil.h"
 
 #include <QPointer>
-#include <algorithm>
-#include <optional>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -250,7 +250,8 @@ TEST_F(RZKeyTest, EachButtonsIdDecodesToItsCodeWithThePadsBase)
         for (int i = 0; i < count; ++i) {
             const int id = GetControlId(device->GetKeyButton(i));
             EXPECT_EQ(uint32_t(id), KeyControlId::Encode(uint8_t(table[i].keyCode), base)) << base;
-            EXPECT_EQ(KeyControlId::Decode(uint32_t(id), base), std::optional<uint8_t>(uint8_t(table[i].keyCode)))
+            EXPECT_EQ(KeyControlId::Decode(uint32_t(id), base),
+                      std::optional<uint8_t>(uint8_t(table[i].keyCode)))
                 << base << " key " << i;
         }
         EXPECT_EQ(KeyControlId::Decode(base + 255, base), std::optional<uint8_t>(0xFF)) << base;

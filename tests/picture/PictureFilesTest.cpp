@@ -156,10 +156,10 @@ TEST(picture_Bmp, TwentyFourBitsComeBackExactly)
 // pixels, in a gap the pixel offset skips, and in masks the pixel offset points at.
 TEST(picture_Bmp, AFileShorterThanItsPixelDataIsRefusedAtEveryLength)
 {
-    for (const char* name : {"capture_x3.bmp", "depth4.bmp", "depth8.bmp", "depth16.bmp", "depth24.bmp",
-                             "depth32.bmp", "topdown.bmp", "core.bmp", "rle8.bmp", "gap8.bmp", "gap24.bmp",
-                             "rle8_gap.bmp", "bitfields16.bmp", "bitfields32.bmp", "header52.bmp",
-                             "header56.bmp"}) {
+    for (const char* name :
+         {"capture_x3.bmp", "depth4.bmp", "depth8.bmp", "depth16.bmp", "depth24.bmp", "depth32.bmp",
+          "topdown.bmp", "core.bmp", "rle8.bmp", "gap8.bmp", "gap24.bmp", "rle8_gap.bmp", "bitfields16.bmp",
+          "bitfields32.bmp", "header52.bmp", "header56.bmp"}) {
         const QByteArray whole = FixtureBytes(name);
         ASSERT_FALSE(whole.isEmpty()) << name;
         const std::optional<LoadedPicture> full = Load(whole);
