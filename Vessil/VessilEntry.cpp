@@ -168,7 +168,9 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 57637, "Insérer le contenu du Presse-papiers\nColler"},
     {kStringTable, 57643, "Annuler la dernière action\nAnnuler"},
     {kStringTable, 57644, "Rétablir l'action annulée\nRétablir"},
-    {kStringTable, 35059, "Envoyer le clavier du PC à la calculatrice\nÉmulateur"},
+    {kStringTable, 35059,
+     "Envoyer le clavier du PC à la calculatrice, sauf pendant l'enregistrement ou la lecture d'un "
+     "journal de touches\nÉmulateur"},
     {kStringTable, 35058, "Envoyer le clavier du PC au journal de touches\nÉditeur"},
     {kStringTable, 45101, "Standard"},
     {kStringTable, 45102, "Journal de touches"},
@@ -206,10 +208,14 @@ constexpr ResourceText kFrench[] = {
 
     // Tool tips of the key-log commands.
     {kStringTable, 35047, "Lit le journal de touches automatiquement.\nLecture auto"},
-    {kStringTable, 35048, "Lit le journal de touches une touche à la fois.\nPas à pas"},
+    {kStringTable, 35048,
+     "Lit le journal de touches une touche à la fois\u00a0; choisissez de nouveau Pas à pas pour la "
+     "touche suivante.\nPas à pas"},
     {kStringTable, 35049, "Arrête la lecture ou l'enregistrement.\nArrêt"},
     {kStringTable, 35050, "Met la lecture en pause.\nPause"},
-    {kStringTable, 35052, "Enregistre les touches pressées dans le journal de touches.\nEnregistrer"},
+    {kStringTable, 35052,
+     "Enregistre dans le journal de touches les touches cliquées sur la calculatrice\u00a0; le clavier "
+     "du PC n'atteint pas la calculatrice pendant l'enregistrement.\nEnregistrer"},
     // La barre d'édition.
     {kStringTable, 35024, "Ajoute un nouveau sous-journal.\nAjouter"},
     {kStringTable, 35025, "Supprime un sous-journal existant.\nSupprimer"},
@@ -264,7 +270,7 @@ constexpr ResourceText kFrench[] = {
      "l'application.\nSi le lancement échoue encore, l'émulateur est peut-être endommagé. Mettez à jour "
      "ou réinstallez l'émulateur."},
     {kStringTable, 40031,
-     "Un problème est survenu pendant le lancement de la visionneuse du manuel (%1).\n Téléchargez la "
+     "Un problème est survenu pendant le lancement de la visionneuse du manuel (%1).\nTéléchargez la "
      "visionneuse sur le site ci-dessous et réinstallez-la.\nhttps://pdfreaders.org/"},
     {kStringTable, 40032,
      "Les caractères suivants ne peuvent pas être utilisés dans le nom d'un sous-journal.\n:\\/?*[]"},

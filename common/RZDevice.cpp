@@ -1,6 +1,7 @@
 #include "RZDevice.h"
 
 #include "ControlId.h"
+#include "KeyControlId.h"
 #include "RZDialogBar.h"
 #include "RZKey.h"
 
@@ -46,7 +47,7 @@ bool CRZDevice::CreateKeys(CRZDialogBar* keyBar, uint32_t highlightMsg, uint32_t
         std::snprintf(text, sizeof text, "%02x", unsigned(entry.keyCode & 0xFF));
         key->setText(QString::fromLatin1(text));
         key->setObjectName(QString::fromLatin1(text));
-        SetControlId(key, int(idBase) + entry.keyCode);
+        SetControlId(key, int(KeyControlId::Encode(uint8_t(entry.keyCode), idBase)));
         m_keys[i] = key;
         key->SetDisableMask(uint32_t(entry.disableMask));
         key->SetBitmapIds(uint32_t(entry.up), uint32_t(entry.down), uint32_t(entry.focus),

@@ -1,7 +1,7 @@
 #pragma once
 
 // Control ids on widgets: the numeric id a child control is known by inside its parent
-// (the key buttons' 10000 + key code, the screen control's 1404), as the described
+// (a key button's id, a base plus its key code; the screen control's 1404), as the described
 // code finds its controls by id.
 class QWidget;
 

@@ -1,9 +1,12 @@
 #include "ShellOpener.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -20,6 +23,33 @@ ShellOpener& Current()
 {
     ShellOpener* opener = g_opener.load();
     return opener ? *opener : Desktop();
+}
+
+// The busy cursor is one override for all waiting requests, on the user-interface thread.
+int g_busyBoundMs = kOpenBusyBoundMs;
+int g_waiting = 0;
+
+// Shows the busy cursor until done hears its answer or the bound passes, whichever comes
+// first; each request ends its own share once.
+OpenDone BusyUntilAnswered(OpenDone done)
+{
+    if (!done || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return done;
+    if (g_waiting++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [ended] {
+        if (*ended)
+            return;
+        *ended = true;
+        if (--g_waiting == 0)
+            QGuiApplication::restoreOverrideCursor();
+    };
+    QTimer::singleShot(g_busyBoundMs, QCoreApplication::instance(), end);
+    return [end, done = std::move(done)](bool opened) {
+        end();
+        done(opened);
+    };
 }
 
 } // namespace
@@ -83,7 +113,7 @@ bool OpenUrl(const QUrl& url, OpenDone done)
                      qUtf8Printable(url.toDisplayString()));
         return false;
     }
-    Current().OpenUrl(url, std::move(done));
+    Current().OpenUrl(url, BusyUntilAnswered(std::move(done)));
     return true;
 }
 
@@ -91,6 +121,11 @@ bool OpenFile(const QString& path, OpenDone done)
 {
     if (path.isEmpty())
         return false;
-    Current().OpenFile(path, std::move(done));
+    Current().OpenFile(path, BusyUntilAnswered(std::move(done)));
     return true;
+}
+
+int SetOpenBusyBound(int ms)
+{
+    return std::exchange(g_busyBoundMs, ms);
 }

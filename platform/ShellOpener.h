@@ -41,5 +41,16 @@ ShellOpener* SetShellOpener(ShellOpener* opener);
 // Only http and https addresses go out; anything else is refused with a line on
 // standard error, so an address read from a file or a setting cannot start a program.
 // false when refused (an empty path likewise): done is then never called.
+//
+// While a request handed over with a done waits for its answer, the application shows
+// the busy cursor: the desktop's opener may take seconds to find that nothing opens the
+// file (xdg-open tries every way it knows, some ten seconds, before it says so). The
+// cursor goes back when the answer comes, or after kOpenBusyBoundMs without one: an
+// opener that started a viewer may wait for the viewer to end. A later answer is still
+// heard.
 bool OpenUrl(const QUrl& url, OpenDone done = {});
 bool OpenFile(const QString& path, OpenDone done = {});
+
+inline constexpr int kOpenBusyBoundMs = 15000;
+// For tests: replaces the bound and returns the one it replaces.
+int SetOpenBusyBound(int ms);

@@ -11,6 +11,7 @@
 #include "KeyLogPlayer.h"
 
 #include "AppMessage.h"
+#include "KeyControlId.h"
 #include "KeyLogStatusBar.h"
 #include "MainFrame.h"
 #include "RZDevice.h"
@@ -559,9 +560,9 @@ void KeyLogPlayer::TimeOut_NextPlay()
 LPARAM KeyLogPlayer::HighlightWord(uint8_t current, uint8_t next, bool showCurrent, bool showNext,
                                    bool hasNext)
 {
-    const uint32_t c = showCurrent ? current : 0;
-    const uint32_t n = showNext && hasNext ? next : 0;
-    return LPARAM(((CMainFrame::kKeyIdBase + c) << 16) | (CMainFrame::kKeyIdBase + n));
+    const uint8_t c = showCurrent ? current : 0;
+    const uint8_t n = showNext && hasNext ? next : 0;
+    return LPARAM((KeyControlId::Encode(c) << 16) | KeyControlId::Encode(n));
 }
 
 void KeyLogPlayer::SendHighlight(LPARAM lParam)

@@ -6,6 +6,7 @@
 #include "AppMainWindow.h"
 #include "AppMessage.h"
 #include "HandleTable.h"
+#include "KeyControlId.h"
 #include "KeyLogPlayer.h"
 #include "KeyLogStatusBar.h"
 #include "RZDevice.h"
@@ -160,8 +161,8 @@ int CMainFrame::OnCreate()
     const CRZ608_SaveParams* saved = m_pParams ? &m_pParams->m_SaveParams : nullptr;
     m_wndKeyBar = new CRZKeyDialogBar(this);
     m_wndKeyBar->SetCommandRouter(&m_router);
-    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, kKeyIdBase,
-                                 saved ? saved->m_nKeySkinSize : 1)) {
+    if (!m_pDevice->CreateKeyBar(m_wndKeyBar, this, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT,
+                                 KeyControlId::kKeyIdBase, saved ? saved->m_nKeySkinSize : 1)) {
         AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() CreateKeyBar failed\n");
         delete m_wndKeyBar;
         m_wndKeyBar = nullptr;
@@ -472,11 +473,6 @@ void CMainFrame::OnFunction49()
 void CMainFrame::OnFunction50()
 {
     m_pKeyLogPlayer->OnFunction50();
-}
-
-void CMainFrame::RecordKey(uint8_t code)
-{
-    m_pKeyLogPlayer->RecordKey(code);
 }
 
 void CMainFrame::UpdateStateDisplay(int stateId)

@@ -86,7 +86,6 @@ public:
     // How often the add-in wait looks at the engine's result.
     static constexpr int kAddinPollMs = 50;
 
-    static constexpr uint32_t kKeyIdBase = 10000;
     static constexpr int kMaxWindowWidth = 1024;
     static constexpr int kSmallScreenHeight = 800;
 
@@ -220,9 +219,7 @@ public:
     CRZKeyDialogBar* KeyBar() const { return m_wndKeyBar; }
     CKeyLogBar* KeyLogBar() const { return m_wndKeyLogBar; }
     CRZLCDDialogBar* LCDBar() const { return m_wndLCDBar; }
-    CRZLCDFrame& LCDFrame() { return m_wndLCDFrame; }
     CKeyLogStatusBar* StatusBar() const { return m_wndStatusBar; }
-    QMdiArea* MdiArea() const { return m_pMdiArea; }
     MainFrameLayout& Layout() { return m_layout; }
 
     // ---- Command target ----
@@ -257,7 +254,6 @@ public:
     void OnFunction48();
     void OnFunction49();
     void OnFunction50();
-    void RecordKey(uint8_t code);
     // Bits of the installation value ModeFlag.
     static constexpr int32_t MODEFLAG_AUTOTEST = 0x1;
     static constexpr int32_t MODEFLAG_LCDRAWDATA = 0x2;

@@ -98,7 +98,7 @@ bool MainFrameCommands::OnCommand(uint32_t id)
     }
     case Cmd::WindowCascade:
         m_bCascading = true;
-        m_frame.MdiArea()->cascadeSubWindows();
+        m_frame.GetMdiArea()->cascadeSubWindows();
         m_bCascading = false;
         return true;
     case Cmd::WindowTile:
@@ -138,7 +138,7 @@ bool MainFrameCommands::OnUpdateCommand(uint32_t id, CommandUi& ui)
     }
     case Cmd::WindowCascade:
     case Cmd::WindowTile:
-        ui.enabled = !m_frame.IsDestroyed() && m_frame.MdiArea();
+        ui.enabled = !m_frame.IsDestroyed() && m_frame.GetMdiArea();
         return true;
     default:
         return false;
@@ -200,7 +200,7 @@ void MainFrameCommands::LaunchProgramFile(uint32_t stringId)
 
 void MainFrameCommands::TileHorizontally()
 {
-    QMdiArea* mdiArea = m_frame.MdiArea();
+    QMdiArea* mdiArea = m_frame.GetMdiArea();
     // Top of the stack first: the active window gets the top row.
     QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::StackingOrder);
     std::reverse(windows.begin(), windows.end());
@@ -227,7 +227,7 @@ void MainFrameCommands::TileHorizontally()
 
 void MainFrameCommands::UpdateWindowMenu(QMenu* menu)
 {
-    QMdiArea* mdiArea = m_frame.MdiArea();
+    QMdiArea* mdiArea = m_frame.GetMdiArea();
     // The list below the arrangement commands is made afresh each time the menu opens.
     for (QAction* action : menu->actions()) {
         if (action->property("windowListEntry").toBool()) {
@@ -255,8 +255,8 @@ void MainFrameCommands::UpdateWindowMenu(QMenu* menu)
         entry->setChecked(window == active);
         const QPointer<QMdiSubWindow> target(window);
         QObject::connect(entry, &QAction::triggered, &m_frame, [this, target] {
-            if (target && m_frame.MdiArea())
-                m_frame.MdiArea()->setActiveSubWindow(target);
+            if (target && m_frame.GetMdiArea())
+                m_frame.GetMdiArea()->setActiveSubWindow(target);
         });
     }
 }

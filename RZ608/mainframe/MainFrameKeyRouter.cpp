@@ -11,6 +11,7 @@
 #include "MainFrameKeyRouter.h"
 
 #include "AppMessage.h"
+#include "KeyControlId.h"
 #include "KeyData.h"
 #include "KeyLogInputFilter.h"
 #include "KeyLogPlayer.h"
@@ -65,7 +66,7 @@ bool MainFrameKeyRouter::IsRoutedWindow(const QWidget* widget) const
 
 bool MainFrameKeyRouter::HasActiveDocumentWindow() const
 {
-    return m_frame.MdiArea() && m_frame.MdiArea()->currentSubWindow();
+    return m_frame.GetMdiArea() && m_frame.GetMdiArea()->currentSubWindow();
 }
 
 bool MainFrameKeyRouter::FilterKeyEvent(QKeyEvent* event)
@@ -196,7 +197,11 @@ bool MainFrameKeyRouter::IsKeyForKeyLogView() const
 LRESULT MainFrameKeyRouter::OnKeyEvent(WPARAM wParam, LPARAM lParam)
 {
     const bool press = LOWORD(wParam) != 0;
-    const uint8_t keyCode = press ? uint8_t((uint32_t(lParam) - 16) & 0xFF) : 0;
+    const std::optional<uint8_t> pressed = KeyControlId::Decode(uint32_t(lParam));
+    // A press names its key; one from a control that is no key presses nothing.
+    if (press && !pressed)
+        return 0;
+    const uint8_t keyCode = press ? *pressed : 0;
     bool accepted = false;
     CStateDiagram* stateDiagram = m_frame.StateDiagram();
     if (stateDiagram && !m_frame.IsDestroyed())
@@ -222,7 +227,7 @@ LRESULT MainFrameKeyRouter::OnKeyInput(uint32_t virtualKey, LPARAM keyData)
     if (!stateDiagram || stateDiagram->KeyInput(virtualKey, keyData, &keyCode) == 0)
         return 0;
     AppLog(LOGFLAG_KEYINPUT, "CMainFrame::OnKeyInput( 0x%08x, 0x%08x )\n", virtualKey, uint32_t(keyData));
-    return OnKeyEvent(CRZKey::kEventPress, LPARAM(CMainFrame::kKeyIdBase + keyCode));
+    return OnKeyEvent(CRZKey::kEventPress, LPARAM(KeyControlId::Encode(keyCode)));
 }
 
 void MainFrameKeyRouter::OnChar(uint32_t character, uint32_t repeatCount, uint32_t flags)
@@ -242,7 +247,7 @@ void MainFrameKeyRouter::OnChar(uint32_t character, uint32_t repeatCount, uint32
     AppDebugLog().Log("Ascii2InnerCode<-( 0x%08x, 0x%08x )\n", uint32_t(innerCode), uint32_t(flashKey));
     if (stateDiagram->DirectKey(innerCode) != 0)
         return;
-    HighlightKey(flashKey != 0 ? LPARAM(uint32_t(flashKey + CMainFrame::kKeyIdBase) << 16) : 0);
+    HighlightKey(flashKey != 0 ? LPARAM(KeyControlId::Encode(flashKey) << 16) : 0);
 }
 
 // ---------------------------------------------------------------- input method

@@ -110,8 +110,8 @@ LRESULT MainFrameLayout::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
         const int freeHeight = ScaleTruncated(device->GetLCDGeometry(1, 3), sy);
         device->SetFreeLCDRect(x, y, freeWidth, freeHeight);
         device->SetLCDSize(lcdBar, uint32_t(kSizeCount));
-        if (m_frame.LCDFrame().Control()) {
-            m_frame.LCDFrame().SetGeometry(kFreeSizeScale, 0, 0, freeWidth, freeHeight);
+        if (m_frame.GetLCDFrame()->Control()) {
+            m_frame.GetLCDFrame()->SetGeometry(kFreeSizeScale, 0, 0, freeWidth, freeHeight);
             device->ScaleFreeLCDHitRects(width, height, freeWidth, baseWidth, baseHeight);
         }
     }
@@ -126,10 +126,10 @@ LRESULT MainFrameLayout::OnLCDBarSize(WPARAM wParam, LPARAM lParam)
 void MainFrameLayout::ApplyLCDGeometry(int sizeIndex)
 {
     CRZDevice* device = m_frame.GetDevice();
-    if (!device || !m_frame.LCDFrame().Control() || sizeIndex < 0 || sizeIndex >= kSizeCount)
+    if (!device || !m_frame.GetLCDFrame()->Control() || sizeIndex < 0 || sizeIndex >= kSizeCount)
         return;
     const QRect rect = sizeIndex == 0 ? device->GetLCDBaseRect() : device->GetLCDRectForSize(sizeIndex);
-    m_frame.LCDFrame().SetGeometry(sizeIndex + 1, 0, 0, rect.width(), rect.height());
+    m_frame.GetLCDFrame()->SetGeometry(sizeIndex + 1, 0, 0, rect.width(), rect.height());
 }
 
 // ---------------------------------------------------------------- placement
@@ -186,7 +186,7 @@ QSize MainFrameLayout::ComputeFitSize(const PlacementInput& in, int currentWidth
 
 MainFrameLayout::PlacementInput MainFrameLayout::MeasurePlacement()
 {
-    const QMdiArea* mdiArea = m_frame.MdiArea();
+    const QMdiArea* mdiArea = m_frame.GetMdiArea();
     const CRZLCDDialogBar* lcdBar = m_frame.LCDBar();
     const CRZKeyDialogBar* keyBar = m_frame.KeyBar();
     PlacementInput in;
@@ -293,7 +293,7 @@ bool MainFrameLayout::ColumnFits(int lcdBarHeight, int keyBarHeight, int areaHei
 
 int MainFrameLayout::DockAreaHeight() const
 {
-    const QMdiArea* mdiArea = m_frame.MdiArea();
+    const QMdiArea* mdiArea = m_frame.GetMdiArea();
     // The column spans the document area's height. The window may be held taller than
     // the work area; what the user sees is at most the work area.
     if (!mdiArea)

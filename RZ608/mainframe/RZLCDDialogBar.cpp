@@ -4,6 +4,7 @@
 #include "AppMessage.h"
 #include "BarContextMenu.h"
 #include "CommandRouter.h"
+#include "KeyControlId.h"
 #include "RZDevice.h"
 #include "RZKey.h"
 #include "RZMessages.h"
@@ -13,10 +14,6 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-
-namespace {
-constexpr uint32_t kKeyIdBase = 10000;
-} // namespace
 
 CRZLCDDialogBar::CRZLCDDialogBar(QWidget* parent) : CRZDialogBar(parent)
 {
@@ -53,7 +50,7 @@ void CRZLCDDialogBar::PressOrRelease(bool press)
     m_bKeyDown = press;
     if (press)
         SendAppMessage(AppMainWindow(), WM_APP_KEY_EVENT, CRZKey::kEventPress,
-                       LPARAM(m_KiKoCode + kKeyIdBase));
+                       LPARAM(KeyControlId::Encode(uint8_t(m_KiKoCode))));
     else
         SendAppMessage(AppMainWindow(), WM_APP_KEY_EVENT, CRZKey::kEventRelease, 0);
 }

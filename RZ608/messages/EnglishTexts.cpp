@@ -79,10 +79,13 @@ constexpr ResourceText kEnglish[] = {
 
     // Tool tips of the key-log commands: the status prompt, then the tip.
     {kStringTable, 35047, "Plays the key log automatically.\nAuto Play"},
-    {kStringTable, 35048, "Plays the key log one key at a time.\nStep Play"},
+    {kStringTable, 35048,
+     "Plays the key log one key at a time; choose Step Play again for the next key.\nStep Play"},
     {kStringTable, 35049, "Stops playing or recording.\nStop"},
     {kStringTable, 35050, "Pauses the playback.\nPause"},
-    {kStringTable, 35052, "Records the keys you press into the key log.\nRecord"},
+    {kStringTable, 35052,
+     "Records the keys you click on the calculator into the key log; the PC keyboard does not "
+     "reach the calculator while recording.\nRecord"},
     // The edit bar's buttons and its menu item.
     {kStringTable, 35024, "Adds a new Key-Log record.\nAdd"},
     {kStringTable, 35025, "Deletes an existing Key-Log record.\nDelete"},
@@ -146,7 +149,7 @@ constexpr ResourceText kEnglish[] = {
      "A problem occurred while launching the emulator.\nTry re-starting the application.\nIf you still "
      "cannot launch, it could mean that the emulator is damaged. Update the emulator or reinstall it."},
     {kStringTable, 40031,
-     "A problem occurred while launching the manual (%1) viewer.\n Download the viewer from the site "
+     "A problem occurred while launching the manual (%1) viewer.\nDownload the viewer from the site "
      "below and reinstall it.\nhttps://pdfreaders.org/"},
     {kStringTable, 40032, "The following characters cannot be used in a Key-Log record name.\n:\\/?*[]"},
     {kStringTable, 40034,
@@ -296,7 +299,8 @@ constexpr ResourceText kEnglish[] = {
     {kStringTable, Cmd::EditPaste, "Insert Clipboard contents\nPaste"},
     {kStringTable, Cmd::EditUndo, "Undo the last action\nUndo"},
     {kStringTable, Cmd::EditRedo, "Redo the previously undone action\nRedo"},
-    {kStringTable, Cmd::Emulator, "Send the PC keyboard to the calculator\nEmulator"},
+    {kStringTable, Cmd::Emulator,
+     "Send the PC keyboard to the calculator, except while a key log records or plays\nEmulator"},
     {kStringTable, Cmd::Editor, "Send the PC keyboard to the key log\nEditor"},
 
     // Bar titles and the screen window.

@@ -8,12 +8,18 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr uint32_t kCoreHeaderSize = 12;
-// The first header that holds its colour masks itself.
+// The headers that hold their colour masks themselves: red, green and blue (52 bytes),
+// alpha too (56), and the longer ones Qt's reader knows (108 and 124).
+constexpr uint32_t kMaskHeaderSize = 52;
+constexpr uint32_t kAlphaMaskHeaderSize = 56;
 constexpr uint32_t kV4HeaderSize = 108;
+constexpr uint32_t kLongestHeaderSize = 124;
 constexpr uint64_t kColourMasksSize = 12;
 constexpr uint32_t BI_RLE8 = 1;
 constexpr uint32_t BI_RLE4 = 2;
@@ -71,24 +77,108 @@ void ReadInfoHeader(const char* header, uint32_t headerSize, BmpLayout& layout)
         kBitmapFileHeaderSize + uint64_t(headerSize) + (masksFollow ? kColourMasksSize : 0) + entries * 4;
 }
 
+// The file header and as much of the header after it as any header holds; the size the
+// header states, 0 when the bytes are no BMP's.
+QByteArray PeekHeaders(QIODevice& device, uint32_t* headerSize)
+{
+    *headerSize = 0;
+    const QByteArray head = device.peek(qint64(kBitmapFileHeaderSize + kLongestHeaderSize));
+    if (head.size() < qsizetype(kHeaderSizeOffset + 4) ||
+        DibField<uint16_t>(head.constData(), 0) != kBitmapFileType)
+        return {};
+    *headerSize = DibField<uint32_t>(head.constData(), kHeaderSizeOffset);
+    return head;
+}
+
 std::optional<BmpLayout> ReadLayout(QIODevice& device)
 {
-    const QByteArray head = device.peek(qint64(kBitmapFileHeaderSize + sizeof(BITMAPINFOHEADER)));
+    uint32_t headerSize = 0;
+    const QByteArray head = PeekHeaders(device, &headerSize);
     const char* bytes = head.constData();
-    if (head.size() < qsizetype(kHeaderSizeOffset + 4) || DibField<uint16_t>(bytes, 0) != kBitmapFileType)
+    if (headerSize == 0)
         return std::nullopt;
-    const uint32_t headerSize = DibField<uint32_t>(bytes, kHeaderSizeOffset);
+    // Cut inside its header, a file is no BMP at all.
+    const qsizetype whole = qsizetype(kInfoOffset + std::min(headerSize, kLongestHeaderSize));
     BmpLayout layout;
     layout.pixelOffset = DibField<uint32_t>(bytes, kPixelOffsetOffset);
-    if (headerSize == kCoreHeaderSize && head.size() >= qsizetype(kInfoOffset + kCoreHeaderSize))
+    if (headerSize == kCoreHeaderSize && head.size() >= whole)
         ReadCoreHeader(bytes + kInfoOffset, layout);
-    else if (headerSize >= sizeof(BITMAPINFOHEADER) &&
-             head.size() >= qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER)))
+    else if (headerSize >= sizeof(BITMAPINFOHEADER) && head.size() >= whole)
         ReadInfoHeader(bytes + kInfoOffset, headerSize, layout);
     if (layout.bits <= 0)
         return std::nullopt;
     return layout;
 }
+
+// Qt's reader knows the 40-byte info header and the 108- and 124-byte ones, but takes a
+// 52- or 56-byte header for the old core header and refuses the file. Such a file is shown
+// to it in the 40-byte form: its bit fields' masks follow the header there, as Qt reads
+// them; the alpha mask stays behind (the picture is made opaque anyway); everything after
+// the header moves with the pixel offset, which goes to 0 (the pixels follow the headers)
+// where it pointed into the header.
+class InfoHeaderView final : public QIODevice {
+public:
+    // Nothing unless the device, from its position on, holds a whole 52- or 56-byte header.
+    static std::unique_ptr<QIODevice> Of(QIODevice& device)
+    {
+        uint32_t headerSize = 0;
+        const QByteArray head = PeekHeaders(device, &headerSize);
+        if ((headerSize != kMaskHeaderSize && headerSize != kAlphaMaskHeaderSize) ||
+            head.size() < qsizetype(kInfoOffset + headerSize))
+            return nullptr;
+        const char* header = head.constData() + kInfoOffset;
+        const uint32_t compression = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biCompression));
+        const uint16_t bits = DibField<uint16_t>(header, offsetof(BITMAPINFOHEADER, biBitCount));
+        const bool masks = compression == BI_BITFIELDS && (bits == 16 || bits == 32);
+        QByteArray front =
+            head.left(qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER) + (masks ? kColourMasksSize : 0)));
+        const uint32_t removed = headerSize - uint32_t(front.size() - kInfoOffset);
+        const uint32_t offset = DibField<uint32_t>(head.constData(), kPixelOffsetOffset);
+        SetDibField<uint32_t>(front.data(), kPixelOffsetOffset,
+                              offset >= kInfoOffset + headerSize ? offset - removed : 0);
+        SetDibField<uint32_t>(front.data(), kHeaderSizeOffset, uint32_t(sizeof(BITMAPINFOHEADER)));
+        return std::unique_ptr<QIODevice>(
+            new InfoHeaderView(device, std::move(front), device.pos() + qint64(kInfoOffset + headerSize)));
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override
+    {
+        return m_front.size() + std::max<qint64>(0, m_device.size() - m_restStart);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        const qint64 at = pos();
+        if (at < m_front.size()) {
+            done = std::min(maxSize, m_front.size() - at);
+            std::memcpy(data, m_front.constData() + at, size_t(done));
+        }
+        if (done == maxSize)
+            return done;
+        // The device stays where it was: a look at the file moves nothing.
+        const qint64 kept = m_device.pos();
+        qint64 rest = -1;
+        if (m_device.seek(m_restStart + (at + done - m_front.size())))
+            rest = m_device.read(data + done, maxSize - done);
+        m_device.seek(kept);
+        return rest < 0 ? (done > 0 ? done : -1) : done + rest;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    InfoHeaderView(QIODevice& device, QByteArray front, qint64 restStart)
+        : m_device(device), m_front(std::move(front)), m_restStart(restStart)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    QIODevice& m_device;
+    const QByteArray m_front; // the file header, the 40-byte header and the masks
+    const qint64 m_restStart; // where the bytes after the original header begin
+};
 
 // The bytes from the file's start that its pixels need; nothing when they are past
 // counting (no device holds them).
@@ -187,17 +277,21 @@ QImage ReadRunLength(QIODevice& device, const BmpLayout& layout, int limitMb)
 
 bool IsShortBmp(QIODevice& device)
 {
-    const std::optional<BmpLayout> layout = ReadLayout(device);
-    return layout && IsShort(device, *layout);
+    const std::unique_ptr<QIODevice> view = InfoHeaderView::Of(device);
+    QIODevice& source = view ? *view : device;
+    const std::optional<BmpLayout> layout = ReadLayout(source);
+    return layout && IsShort(source, *layout);
 }
 
 std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb)
 {
-    const std::optional<BmpLayout> layout = ReadLayout(device);
-    if (!layout || IsShort(device, *layout))
+    const std::unique_ptr<QIODevice> view = InfoHeaderView::Of(device);
+    QIODevice& source = view ? *view : device;
+    const std::optional<BmpLayout> layout = ReadLayout(source);
+    if (!layout || IsShort(source, *layout))
         return std::nullopt;
     QImage image =
-        layout->IsRunLength() ? ReadRunLength(device, *layout, limitMb) : ReadWithQt(device, limitMb);
+        layout->IsRunLength() ? ReadRunLength(source, *layout, limitMb) : ReadWithQt(source, limitMb);
     if (image.isNull())
         return std::nullopt;
     image = Opaque(WholeColorTable(std::move(image)));

@@ -3,7 +3,8 @@
 // Reading a BMP file's picture from bytes in memory. The file's layout is read from its
 // header first (core or info header, bounded reads of our own); the picture itself comes
 // from Qt's BMP reader, asked for that format only and under an allocation limit, so a
-// hostile file cannot make it allocate more.
+// hostile file cannot make it allocate more. The 52- and 56-byte headers, which hold their
+// bit fields' masks and which Qt's reader does not know, reach it in the 40-byte form.
 //
 // Qt's reader leaves whatever the memory held where a file gives no pixels, so no file
 // reaches it that could: a file shorter than its header's pixel data is refused, and a

@@ -92,7 +92,7 @@ struct Run {
         CMainFrame* frame = app->GetMainFrame();
         bool painted = false;
         const QMetaObject::Connection connection =
-            QObject::connect(&frame->LCDFrame(), &CRZLCDFrame::painted, [&] { painted = true; });
+            QObject::connect(frame->GetLCDFrame(), &CRZLCDFrame::painted, [&] { painted = true; });
         QDeadlineTimer deadline(10000);
         while (!painted && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -222,7 +222,7 @@ void KeyToPaint(benchmark::State& state)
     uint64_t paintedSerial = 0;
     Clock::time_point paintedAt{}, publishedAt{};
     const QMetaObject::Connection connection =
-        QObject::connect(&frame->LCDFrame(), &CRZLCDFrame::painted, [&] {
+        QObject::connect(frame->GetLCDFrame(), &CRZLCDFrame::painted, [&] {
             paintedAt = Clock::now();
             const jorn::control::FrameSnapshot shown = jorn::control::Frame();
             paintedSerial = shown.serial;

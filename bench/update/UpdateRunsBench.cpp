@@ -88,7 +88,7 @@ double Run(const QStringList& arguments, bool hidden, bool* ok)
     if (*ok && frame) {
         bool painted = false;
         const QMetaObject::Connection connection =
-            QObject::connect(&frame->LCDFrame(), &CRZLCDFrame::painted, [&] { painted = true; });
+            QObject::connect(frame->GetLCDFrame(), &CRZLCDFrame::painted, [&] { painted = true; });
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired() && (hidden ? !frame->IsDestroyed() : !painted))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);

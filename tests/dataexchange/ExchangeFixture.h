@@ -7,6 +7,7 @@
 #include "FakeClipboard.h"
 #include "InfoRam.h"
 #include "JornControl.h"
+#include "KeyControlId.h"
 #include "dataexchange/LangManager.h"
 #include "settings/RZ608_Params.h"
 #include "ShellTestSupport.h"
@@ -52,7 +53,7 @@ protected:
     void Keys(std::initializer_list<uint8_t> codes)
     {
         for (uint8_t code : codes)
-            ClickKey(int(CMainFrame::kKeyIdBase) + code);
+            ClickKey(int(KeyControlId::Encode(code)));
     }
     // Types characters (calculator codes) as the PC keyboard would, one request at a
     // time.

@@ -3,12 +3,14 @@
 #include "BitmapResources.h"
 #include "ControlId.h"
 #include "DeviceTestSupport.h"
+#include "KeyControlId.h"
 #include "PumpUntil.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -234,4 +236,27 @@ TEST_F(RZKeyTest, RebuildingReplacesTheButtons)
     EXPECT_EQ(keyBar->GetContent()->findChildren<CRZKey*>().size(), 50);
     EXPECT_EQ(device->GetKeyButton(50), nullptr);
     EXPECT_EQ(device->GetKeyButton(-1), nullptr);
+}
+
+// Each button's id decodes to its own table code with the base the pad was made with,
+// whatever the base's remainder by 256; ids outside a pad's range name no key.
+TEST_F(RZKeyTest, EachButtonsIdDecodesToItsCodeWithThePadsBase)
+{
+    const KeyPadEntry* table = nullptr;
+    const int count = device->GetKeyTable(&table);
+    ASSERT_GT(count, 0);
+    for (const uint32_t base : {KeyControlId::kKeyIdBase, 0u, 1u, 20000u, 0x7FFF0000u}) {
+        ASSERT_TRUE(device->CreateKeys(keyBar, WM_APP_KEY_HIGHLIGHT, WM_APP_KEY_EVENT, base)) << base;
+        for (int i = 0; i < count; ++i) {
+            const int id = GetControlId(device->GetKeyButton(i));
+            EXPECT_EQ(uint32_t(id), KeyControlId::Encode(uint8_t(table[i].keyCode), base)) << base;
+            EXPECT_EQ(KeyControlId::Decode(uint32_t(id), base),
+                      std::optional<uint8_t>(uint8_t(table[i].keyCode)))
+                << base << " key " << i;
+        }
+        EXPECT_EQ(KeyControlId::Decode(base + 255, base), std::optional<uint8_t>(0xFF)) << base;
+        EXPECT_EQ(KeyControlId::Decode(base + 256, base), std::nullopt) << base;
+        if (base > 0)
+            EXPECT_EQ(KeyControlId::Decode(base - 1, base), std::nullopt) << base;
+    }
 }

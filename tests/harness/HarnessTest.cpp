@@ -507,7 +507,7 @@ TEST_F(HarnessTest, WithoutTestModeNothingIsReachable)
     StartHarness(0);
     QToolBar* toolBar = m_frame->findChild<QToolBar*>();
     ASSERT_NE(toolBar, nullptr);
-    for (QWidget* widget : {m_frame->MdiArea()->viewport(), static_cast<QWidget*>(toolBar)}) {
+    for (QWidget* widget : {m_frame->GetMdiArea()->viewport(), static_cast<QWidget*>(toolBar)}) {
         RightClick(widget);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
@@ -543,7 +543,7 @@ TEST_F(HarnessTest, TestModeOffersTheFourCommandsOnlyInStop)
     StartHarness();
     QToolBar* toolBar = m_frame->findChild<QToolBar*>();
     ASSERT_NE(toolBar, nullptr);
-    for (QWidget* widget : {m_frame->MdiArea()->viewport(), static_cast<QWidget*>(toolBar)}) {
+    for (QWidget* widget : {m_frame->GetMdiArea()->viewport(), static_cast<QWidget*>(toolBar)}) {
         RightClick(widget);
         QMenu* menu = ShownTestMenu();
         ASSERT_NE(menu, nullptr);

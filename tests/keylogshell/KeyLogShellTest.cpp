@@ -47,7 +47,7 @@ protected:
     {
         return PumpUntil([&] {
             return m_app->GetDocManager()->GetOpenDocumentCount() == 1 && Doc() &&
-                   Doc()->GetPathName() == path && m_frame->MdiArea()->subWindowList().size() == 1;
+                   Doc()->GetPathName() == path && m_frame->GetMdiArea()->subWindowList().size() == 1;
         });
     }
     std::vector<int> Codes() const
@@ -96,7 +96,7 @@ TEST_F(keylogshell, NewOpenSaveAsCloseAndReopenFromTheRecentFiles)
     ASSERT_TRUE(OnlyDocumentIs(fixture));
     EXPECT_EQ(Title(), "Tavrin [Lumbra] - [Emulator Mode] - fixture.v1k");
     // Restored and maximised again, the name shows once.
-    QMdiSubWindow* window = frame.MdiArea()->currentSubWindow();
+    QMdiSubWindow* window = frame.GetMdiArea()->currentSubWindow();
     window->showNormal();
     ASSERT_TRUE(
         PumpUntil([&] { return frame.windowTitle() == "Tavrin [Lumbra] - [Emulator Mode] - fixture.v1k"; }));
@@ -125,7 +125,7 @@ TEST_F(keylogshell, NewOpenSaveAsCloseAndReopenFromTheRecentFiles)
 
     // Close, then the second entry opens again.
     ASSERT_TRUE(Command(Cmd::FileClose));
-    ASSERT_TRUE(PumpUntil([&] { return frame.MdiArea()->subWindowList().isEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetMdiArea()->subWindowList().isEmpty(); }));
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(Title(), "Tavrin [Lumbra] - [Emulator Mode]");
     ASSERT_TRUE(Command(Cmd::FileMruFirst + 1));
@@ -395,7 +395,7 @@ TEST_F(keylogshell, AKeyLogOpenedBeforeTheWindowShowsKeepsItsStoredSize)
     frame.resize(1000, 800);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    auto* window = qobject_cast<DocFrame*>(frame.MdiArea()->subWindowList().value(0));
+    auto* window = qobject_cast<DocFrame*>(frame.GetMdiArea()->subWindowList().value(0));
     ASSERT_NE(window, nullptr);
     // The fixture's window is maximised; its normal rectangle is the stored one, not
     // one cut to the size a hidden area has.
@@ -420,7 +420,7 @@ TEST_F(keylogshell, ANewKeyLogMadeBeforeTheWindowShowsTakesMostOfTheDocumentArea
     CMainFrame& frame = MakeFrame();
     m_app->OnFileNew();
     ASSERT_NE(Doc(), nullptr);
-    auto* window = qobject_cast<DocFrame*>(frame.MdiArea()->subWindowList().value(0));
+    auto* window = qobject_cast<DocFrame*>(frame.GetMdiArea()->subWindowList().value(0));
     ASSERT_NE(window, nullptr);
     frame.resize(1000, 800);
     frame.show();
@@ -428,7 +428,7 @@ TEST_F(keylogshell, ANewKeyLogMadeBeforeTheWindowShowsTakesMostOfTheDocumentArea
     ASSERT_TRUE(PumpUntil([&] { return window->geometry() == window->DefaultGeometry(); }))
         << window->geometry().width() << " x " << window->geometry().height() << ", the default "
         << window->DefaultGeometry().width() << " x " << window->DefaultGeometry().height();
-    const QSize area = frame.MdiArea()->viewport()->size();
+    const QSize area = frame.GetMdiArea()->viewport()->size();
     EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(window->geometry()));
     EXPECT_GE(window->width(), area.width() * 3 / 4);
     EXPECT_GE(window->height(), area.height() * 3 / 4);

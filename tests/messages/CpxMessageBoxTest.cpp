@@ -116,7 +116,8 @@ TEST_F(CpxMessageBoxTest, StyleAndAnswerPassThrough)
 
 // Placeholders a code's text uses, checked for every code in the table against the
 // active texts: no more than the record passes, and each insert has a place. Record 47
-// (code 68) takes an insert its text has no place for; the insert is simply dropped.
+// (code 68) takes an insert its text has no place for; the insert is simply dropped. No
+// line of a box's text begins with a blank.
 void ExpectEveryTextFitsItsRecord(const char* language)
 {
     const auto codes = CpxMessageBox::CodeTable();
@@ -128,6 +129,8 @@ void ExpectEveryTextFitsItsRecord(const char* language)
         const CpxMessageBox::Record& record = records[number];
         const QString text = ResourceModule::LoadString(record.stringId);
         EXPECT_FALSE(text.isEmpty()) << language << " code " << code;
+        for (const QString& line : text.split(u'\n'))
+            EXPECT_FALSE(line.startsWith(u' ')) << language << " code " << code << ": " << text.toStdString();
         const QStringList tokens = PercentTokens(text);
         QStringList expected;
         for (uint32_t n = 1; n <= record.inserts; ++n)

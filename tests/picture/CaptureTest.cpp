@@ -59,7 +59,7 @@ protected:
         const auto pictures = Pictures();
         return pictures.size() > before ? pictures.back() : nullptr;
     }
-    int SubWindows() const { return int(m_frame->MdiArea()->subWindowList().size()); }
+    int SubWindows() const { return int(m_frame->GetMdiArea()->subWindowList().size()); }
 
     // The display requests since the logs were cleared: command and the int32 fields.
     struct Request {
@@ -148,7 +148,7 @@ TEST_F(picture_Capture, TheZoomIsTheSettingOfTheMoment)
 
 TEST_F(picture_Capture, TheEngineIsStoppedAskedAndRestarted)
 {
-    CRZLCDFrame& screen = m_frame->LCDFrame();
+    CRZLCDFrame& screen = *m_frame->GetLCDFrame();
     ASSERT_TRUE(screen.IsRunning());
     jorn::control::ClearLogs();
     ASSERT_NE(CaptureNow(), nullptr);
@@ -192,7 +192,7 @@ TEST_F(picture_Capture, APaintTheEngineRefusesLeavesTheScreenWhite)
 {
     for (int key : {kKeyOne, kKeyPlus, kKeyTwo, kKeyExe})
         ClickKey(key);
-    ASSERT_TRUE(m_frame->LCDFrame().SetRunning(false));
+    ASSERT_TRUE(m_frame->GetLCDFrame()->SetRunning(false));
     jorn::control::FailNext(jorn::control::Operation::RequestResidentTask, JRAI_TASK_DISPLAY,
                             JRAI_RESULT_RETRY, 2);
     const BlackScreenMemory black;
@@ -264,7 +264,7 @@ TEST_F(picture_Capture, AfterAFailedOneStepTheNextCaptureStaysAndAsks)
     EXPECT_EQ(SubWindows(), 1);
     EXPECT_EQ(m_clipboard.PublishCount(), 0);
     m_boxes.QueueAnswer(IDCANCEL);
-    m_frame->MdiArea()->subWindowList().front()->close();
+    m_frame->GetMdiArea()->subWindowList().front()->close();
     Settle();
     ASSERT_EQ(m_boxes.Requests().size(), 1u);
     EXPECT_EQ(m_boxes.Last().code, 51);

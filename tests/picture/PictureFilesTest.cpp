@@ -156,9 +156,10 @@ TEST(picture_Bmp, TwentyFourBitsComeBackExactly)
 // pixels, in a gap the pixel offset skips, and in masks the pixel offset points at.
 TEST(picture_Bmp, AFileShorterThanItsPixelDataIsRefusedAtEveryLength)
 {
-    for (const char* name : {"capture_x3.bmp", "depth4.bmp", "depth8.bmp", "depth16.bmp", "depth24.bmp",
-                             "depth32.bmp", "topdown.bmp", "core.bmp", "rle8.bmp", "gap8.bmp", "gap24.bmp",
-                             "rle8_gap.bmp", "bitfields16.bmp"}) {
+    for (const char* name :
+         {"capture_x3.bmp", "depth4.bmp", "depth8.bmp", "depth16.bmp", "depth24.bmp", "depth32.bmp",
+          "topdown.bmp", "core.bmp", "rle8.bmp", "gap8.bmp", "gap24.bmp", "rle8_gap.bmp", "bitfields16.bmp",
+          "bitfields32.bmp", "header52.bmp", "header56.bmp"}) {
         const QByteArray whole = FixtureBytes(name);
         ASSERT_FALSE(whole.isEmpty()) << name;
         const std::optional<LoadedPicture> full = Load(whole);
@@ -189,6 +190,11 @@ TEST(picture_Bmp, PixelsBeginAtTheirOffsetOrAfterTheHeaders)
         {"gap24.bmp", "depth24.bmp"},
         {"rle8_gap.bmp", "rle8.bmp"},
         {"bitfields16.bmp", "depth16.bmp"},
+        {"bitfields32.bmp", "depth32.bmp"},
+        // The masks in the header: five-five-five, and red and blue traded with an alpha
+        // mask over bytes that are not opaque.
+        {"header52.bmp", "depth16.bmp"},
+        {"header56.bmp", "depth32.bmp"},
     };
     for (const auto& [name, twin] : twins) {
         const std::optional<LoadedPicture> loaded = Load(FixtureBytes(name));

@@ -3,14 +3,42 @@
 #include "PumpUntil.h"
 #include "WinTypes.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// A desktop that answers only when the test says so.
+class HeldShellOpener final : public ShellOpener {
+public:
+    HeldShellOpener() : m_previous(SetShellOpener(this)) {}
+    ~HeldShellOpener() override { SetShellOpener(m_previous); }
+    HeldShellOpener(const HeldShellOpener&) = delete;
+    HeldShellOpener& operator=(const HeldShellOpener&) = delete;
+
+    void OpenUrl(const QUrl&, OpenDone done) override { m_waiting.push_back(std::move(done)); }
+    void OpenFile(const QString&, OpenDone done) override { m_waiting.push_back(std::move(done)); }
+    size_t Requests() const { return m_waiting.size(); }
+    void Answer(size_t request, bool opened) { std::exchange(m_waiting.at(request), {})(opened); }
+
+private:
+    ShellOpener* m_previous;
+    std::vector<OpenDone> m_waiting;
+};
+
+Qt::CursorShape CursorShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
 
 TEST(ShellOpener, OnlyWebAddressesGoOut)
 {
@@ -33,6 +61,51 @@ TEST(ShellOpener, OnlyWebAddressesGoOut)
     EXPECT_TRUE(PumpUntil([&] { return answers == 2; }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(answers, 2) << "refused requests are never answered";
+}
+
+// The desktop's opener may take seconds to say that nothing opens a file: meanwhile the
+// busy cursor shows, until the last request waiting is answered.
+TEST(ShellOpener, TheBusyCursorShowsWhileARequestWaitsForItsAnswer)
+{
+    HeldShellOpener desktop;
+    std::vector<bool> answers;
+    const OpenDone hear = [&](bool opened) { answers.push_back(opened); };
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // A refused request goes nowhere; one nobody hears has no answer to wait for.
+    EXPECT_FALSE(OpenUrl(QUrl(QStringLiteral("file:///bin/sh")), hear));
+    EXPECT_TRUE(OpenFile(QStringLiteral("/opt/Tavrin/Tavrin.pdf")));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    EXPECT_TRUE(OpenFile(QStringLiteral("/opt/Tavrin/Tavrin.pdf"), hear));
+    EXPECT_EQ(CursorShown(), Qt::BusyCursor);
+    EXPECT_TRUE(OpenUrl(QUrl(QStringLiteral("https://qelvo.example/")), hear));
+    ASSERT_EQ(desktop.Requests(), 3u);
+    desktop.Answer(1, false);
+    EXPECT_EQ(CursorShown(), Qt::BusyCursor) << "the other request still waits";
+    desktop.Answer(2, true);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+}
+
+// An opener that started a viewer may not end before the viewer does: the cursor goes
+// back after its bound, and the answer, when it comes, is still heard and takes no other
+// cursor with it.
+TEST(ShellOpener, TheBusyCursorGoesBackAfterItsBound)
+{
+    HeldShellOpener desktop;
+    const int bound = SetOpenBusyBound(1);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<bool> answer;
+    EXPECT_TRUE(OpenFile(QStringLiteral("/opt/Tavrin/Tavrin.pdf"), [&](bool opened) { answer = opened; }));
+    EXPECT_EQ(CursorShown(), Qt::BusyCursor);
+    EXPECT_TRUE(PumpUntil([] { return CursorShown() != Qt::BusyCursor; }));
+    EXPECT_EQ(CursorShown(), Qt::WaitCursor);
+    desktop.Answer(0, false);
+    EXPECT_EQ(answer, std::optional<bool>(false));
+    EXPECT_EQ(CursorShown(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    SetOpenBusyBound(bound);
 }
 
 // The desktop's opener is a program whose exit status tells whether the desktop could

@@ -35,7 +35,7 @@ TEST_F(PlaybackTest, EnablingFollowsStateModeViewAndDocument)
     NewKeyLog();
     AppendKeys({kOne, kPlus, kTwo, kExe});
     CaretToStart();
-    m_frame->MdiArea()->setActiveSubWindow(View()->GetParentFrame());
+    m_frame->GetMdiArea()->setActiveSubWindow(View()->GetParentFrame());
     ASSERT_TRUE(m_frame->IsKeyLogViewActive());
 
     // Stop, emulator mode, then editor mode.
@@ -43,10 +43,10 @@ TEST_F(PlaybackTest, EnablingFollowsStateModeViewAndDocument)
     Command(Cmd::Editor);
     EXPECT_EQ(Enabled(*m_frame), "24 25 47 48 51 52 ");
     // The key-log view not active: the record commands and Insert Pause go.
-    m_frame->MdiArea()->setActiveSubWindow(nullptr);
+    m_frame->GetMdiArea()->setActiveSubWindow(nullptr);
     if (!m_frame->IsKeyLogViewActive())
         EXPECT_EQ(Enabled(*m_frame), "47 48 52 ");
-    m_frame->MdiArea()->setActiveSubWindow(View()->GetParentFrame());
+    m_frame->GetMdiArea()->setActiveSubWindow(View()->GetParentFrame());
 
     // Record: Stop and Insert Pause, in both modes.
     Command(Cmd::Record);
@@ -151,7 +151,7 @@ TEST_F(PlaybackTest, AddAndDeleteRecords)
     StartBench();
     CTestKeyLogDoc* document = NewKeyLog();
     Command(Cmd::Editor);
-    m_frame->MdiArea()->setActiveSubWindow(View()->GetParentFrame());
+    m_frame->GetMdiArea()->setActiveSubWindow(View()->GetParentFrame());
     ASSERT_EQ(document->GetRecordCount(), 1);
     // The only record stays.
     Command(Cmd::KeyLogDelete);
@@ -175,7 +175,7 @@ TEST_F(PlaybackTest, InsertPauseInsertsThePauseKey)
     StartBench();
     NewKeyLog();
     Command(Cmd::Editor);
-    m_frame->MdiArea()->setActiveSubWindow(View()->GetParentFrame());
+    m_frame->GetMdiArea()->setActiveSubWindow(View()->GetParentFrame());
     AppendKeys({kOne, kTwo});
     Edit().SetSel(1, 1);
     Command(Cmd::InsertPause);

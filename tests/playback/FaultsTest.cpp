@@ -252,10 +252,11 @@ TEST_F(PlaybackTest, RecordedCodeWithoutKeyTopIsDropped)
         }
     } records;
     QCoreApplication::instance()->installEventFilter(&records);
-    m_frame->RecordKey(unknown);
+    // As the state machine asks once the engine has recorded a key.
+    m_frame->Player().OnStateRequest(StateReq{REQ_RECORD_KEY, unknown});
     EXPECT_EQ(records.count, 0);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("12"));
-    m_frame->RecordKey(kPlus);
+    m_frame->Player().OnStateRequest(StateReq{REQ_RECORD_KEY, kPlus});
     EXPECT_EQ(records.count, 1);
     EXPECT_EQ(Edit().GetText(), QStringLiteral("+2"));
     QCoreApplication::instance()->removeEventFilter(&records);

@@ -38,7 +38,7 @@ protected:
         frame.OnLCDBarSize(0, 0);
         frame.AttachLCDFrame();
         frame.show();
-        m_control = frame.LCDFrame().Control();
+        m_control = frame.GetLCDFrame()->Control();
         ASSERT_NE(m_control, nullptr);
         ASSERT_EQ(m_control->size(), QSize(128, 64));
     }

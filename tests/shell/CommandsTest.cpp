@@ -9,7 +9,9 @@
 #include "mainframe/KeyLogStatusBar.h"
 #include "models/CalcModelDlg.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -57,7 +59,7 @@ protected:
         auto* window = new QMdiSubWindow;
         window->setWidget(new QWidget);
         window->setWindowTitle(title);
-        frame.MdiArea()->addSubWindow(window);
+        frame.GetMdiArea()->addSubWindow(window);
         window->show();
         return window;
     }
@@ -175,7 +177,8 @@ TEST_F(shell_Commands, ManualsAndLicenceOpenTheirFilesOrSayWhatIsMissing)
     EXPECT_TRUE(m_boxes.Requests().empty());
 
     // A desktop that cannot open them (no viewer, no opener) gets the viewer message by
-    // its code, once it has said so, in the interface's language.
+    // its code, once it has said so, in the interface's language; the busy cursor shows
+    // until it has.
     opener.SetAnswer(false);
     for (const bool french : {false, true}) {
         if (french)
@@ -184,7 +187,10 @@ TEST_F(shell_Commands, ManualsAndLicenceOpenTheirFilesOrSayWhatIsMissing)
         for (uint32_t id : commands)
             ASSERT_TRUE(frame.Router().Execute(id));
         EXPECT_TRUE(m_boxes.Requests().empty()) << "shown before the desktop answered";
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
         ASSERT_TRUE(PumpUntil([&] { return m_boxes.Requests().size() == 3; }));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         const QString manual = ResourceModule::LoadString(132);
         const std::pair<int, QString> expected[] = {
             {41, "license.rtf"}, {41, manual}, {42, ResourceModule::LoadString(154)}};
@@ -196,6 +202,10 @@ TEST_F(shell_Commands, ManualsAndLicenceOpenTheirFilesOrSayWhatIsMissing)
             french ? "Un problème est survenu pendant le lancement de la visionneuse du manuel (Tavrin-fr.pdf)"
                    : "A problem occurred while launching the manual (Tavrin.pdf) viewer."))
             << m_boxes.Requests()[1].text.toStdString();
+        // Its second line names what to do, without a blank in front.
+        const QStringList lines = m_boxes.Requests()[1].text.split(u'\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[1].startsWith(french ? "Téléchargez" : "Download")) << lines[1].toStdString();
     }
     ResourceModule::UnloadLanguageModule();
 }
@@ -250,7 +260,7 @@ TEST_F(shell_Commands, TiledCascadesAndHorizontalStacksTheWindows)
     RecordingWindow* windows[3];
     for (auto*& window : windows) {
         window = new RecordingWindow(frame);
-        frame.MdiArea()->addSubWindow(window);
+        frame.GetMdiArea()->addSubWindow(window);
         window->setGeometry(10, 10, 120, 90);
         window->show();
     }
@@ -265,7 +275,7 @@ TEST_F(shell_Commands, TiledCascadesAndHorizontalStacksTheWindows)
     // Horizontal: a maximised window is restored, a minimised one left alone; the
     // active window takes the top row and the last row takes the rest.
     windows[1]->showMinimized();
-    frame.MdiArea()->setActiveSubWindow(windows[0]);
+    frame.GetMdiArea()->setActiveSubWindow(windows[0]);
     windows[0]->showMaximized();
     ASSERT_TRUE(windows[1]->isMinimized());
     const QRect minimised = windows[1]->geometry();
@@ -276,7 +286,7 @@ TEST_F(shell_Commands, TiledCascadesAndHorizontalStacksTheWindows)
     EXPECT_FALSE(windows[0]->isMaximized());
     EXPECT_TRUE(windows[1]->isMinimized());
     EXPECT_EQ(windows[1]->geometry(), minimised);
-    const QRect area = frame.MdiArea()->viewport()->rect();
+    const QRect area = frame.GetMdiArea()->viewport()->rect();
     EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
     EXPECT_EQ(windows[2]->geometry(),
               QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
@@ -288,7 +298,7 @@ TEST_F(shell_Commands, TheWindowMenuListsTheDocumentWindows)
     frame.show();
     QMdiSubWindow* first = AddWindow(frame, "First");
     QMdiSubWindow* second = AddWindow(frame, "Second");
-    frame.MdiArea()->setActiveSubWindow(second);
+    frame.GetMdiArea()->setActiveSubWindow(second);
     auto* menu = frame.menuBar()->findChild<QMenu*>(QStringLiteral("Popup%1").arg(MenuRes::PopupWindow));
     ASSERT_NE(menu, nullptr);
     for (int round = 0; round < 2; ++round) { // made afresh each time
@@ -308,7 +318,7 @@ TEST_F(shell_Commands, TheWindowMenuListsTheDocumentWindows)
     for (QAction* action : menu->actions())
         if (action->text() == "&1 First")
             action->trigger();
-    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), first);
+    EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), first);
 }
 
 TEST_F(shell_Commands, EveryCommandHasItsPromptAndTipAndTheStatusBarSaysReady)

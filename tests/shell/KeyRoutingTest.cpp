@@ -1,6 +1,7 @@
 // Key routing: key events of the main window reach the calculator, the document window
 // or nobody, by mode, document window and state; the key event and character handlers.
 #include "JornControl.h"
+#include "KeyControlId.h"
 #include "ModifierState.h"
 #include "RZKey.h"
 #include "RZMessages.h"
@@ -61,9 +62,9 @@ protected:
         m_document->setParent(holder);
         m_other->setParent(holder);
         m_other->move(0, 40);
-        QMdiSubWindow* child = m_frame->MdiArea()->addSubWindow(holder);
+        QMdiSubWindow* child = m_frame->GetMdiArea()->addSubWindow(holder);
         child->show();
-        m_frame->MdiArea()->setActiveSubWindow(child);
+        m_frame->GetMdiArea()->setActiveSubWindow(child);
     }
 
     void EnterState(int state)
@@ -158,6 +159,41 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"arrow in Play passes", false, true, STATE_PLAY, Qt::Key_Left, {}, "", {}, {}, true, ""},
         RouteCase{
             "digit in Play goes nowhere", false, false, STATE_PLAY, Qt::Key_7, {}, "7", {}, {}, true, "7"},
+        // What the manual says of a key log that records or plays: the PC keyboard does
+        // not reach the calculator; while a play waits it does, Enter being EXE.
+        RouteCase{"digit in Record goes nowhere",
+                  false,
+                  false,
+                  STATE_RECORD,
+                  Qt::Key_7,
+                  {},
+                  "7",
+                  {},
+                  {},
+                  true,
+                  "7"},
+        RouteCase{"Enter in Step goes nowhere",
+                  false,
+                  false,
+                  STATE_STEP,
+                  Qt::Key_Return,
+                  {},
+                  "\r",
+                  {},
+                  {},
+                  true,
+                  "\r"},
+        RouteCase{"Enter is EXE while a step waits",
+                  false,
+                  true,
+                  STATE_PAUSESTEP,
+                  Qt::Key_Return,
+                  {},
+                  "",
+                  {kExe},
+                  {},
+                  false,
+                  ""},
         RouteCase{"digit in editor mode without a document",
                   true,
                   false,
@@ -195,6 +231,17 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   STATE_PAUSE,
+                  Qt::Key_Return,
+                  {},
+                  "",
+                  {},
+                  {},
+                  false,
+                  ""},
+        RouteCase{"Enter in editor mode while a step waits steps",
+                  true,
+                  true,
+                  STATE_PAUSESTEP,
                   Qt::Key_Return,
                   {},
                   "",
@@ -282,6 +329,16 @@ TEST_F(shell_KeyRouting, KeyEventsHighlightWhatTheStateMachineTook)
     EXPECT_EQ(m_timers->Interval(KeyLogPlayer::kTimerPauseRelease), 1500u);
     m_frame->OnKeyEvent(CRZKey::kEventRelease, 0);
     m_frame->Player().SetPauseReleaseTime(0);
+
+    // Only a key pad's id names a key: a press from a control without an id (0), or with
+    // an id beside the pad's range, presses nothing.
+    for (const uint32_t id : {0u, KeyControlId::kKeyIdBase - 1, KeyControlId::kKeyIdBase + 256}) {
+        const size_t mark = Mark();
+        EXPECT_EQ(m_frame->OnKeyEvent(CRZKey::kEventPress, LPARAM(id)), 0) << id;
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(InputSince(mark).presses.empty()) << id;
+        m_frame->OnKeyEvent(CRZKey::kEventRelease, 0);
+    }
 
     // Play takes only AC/ON: a refused press shows nothing pressed.
     EnterState(STATE_PLAY);

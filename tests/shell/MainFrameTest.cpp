@@ -51,10 +51,10 @@ TEST_F(shell_MainFrame, TitleFollowsModeAndDocumentWindow)
     EXPECT_FALSE(frame.Router().QueryState(Cmd::Emulator).checked);
 
     auto* document = new QWidget;
-    QMdiSubWindow* child = frame.MdiArea()->addSubWindow(document);
+    QMdiSubWindow* child = frame.GetMdiArea()->addSubWindow(document);
     child->setWindowTitle("KeyLog1");
     child->show();
-    frame.MdiArea()->setActiveSubWindow(child);
+    frame.GetMdiArea()->setActiveSubWindow(child);
     frame.UpdateTitle();
     EXPECT_EQ(frame.windowTitle(), "Tavrin [Lumbra] - [Editor Mode] - KeyLog1");
     ASSERT_TRUE(frame.Router().Execute(Cmd::Emulator));
@@ -78,15 +78,15 @@ TEST_F(shell_MainFrame, ScreenSizesResizeTheScreenWindowAfterAttaching)
     frame.LCDBar()->SetSizeIndex(3);
     frame.OnLCDBarSize(3, 0);
     frame.AttachLCDFrame();
-    EXPECT_EQ(frame.LCDFrame().Control()->size(), QSize(512, 256));
-    EXPECT_EQ(frame.LCDFrame().GetScale(), 4);
+    EXPECT_EQ(frame.GetLCDFrame()->Control()->size(), QSize(512, 256));
+    EXPECT_EQ(frame.GetLCDFrame()->GetScale(), 4);
 
     const QSize sizes[] = {{128, 64}, {256, 128}, {384, 192}, {512, 256}, {640, 320}};
     for (int index = 0; index < 5; ++index) {
         ASSERT_TRUE(frame.Router().Execute(Cmd::LCDSizeFirst + uint32_t(index)));
         frame.OnLCDBarSize(WPARAM(index), 0);
-        EXPECT_EQ(frame.LCDFrame().Control()->size(), sizes[index]) << index;
-        EXPECT_EQ(frame.LCDFrame().GetScale(), index + 1) << index;
+        EXPECT_EQ(frame.GetLCDFrame()->Control()->size(), sizes[index]) << index;
+        EXPECT_EQ(frame.GetLCDFrame()->GetScale(), index + 1) << index;
         EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nLCDSkinSize, index);
         EXPECT_TRUE(frame.Router().QueryState(Cmd::LCDSizeFirst + uint32_t(index)).checked);
     }
@@ -110,8 +110,8 @@ TEST_F(shell_MainFrame, FreeScreenSizeScalesTheScreenAndItsLabels)
     EXPECT_EQ(free.y(), int(float(device->GetLCDGeometry(1, 1)) * sy));
     EXPECT_EQ(free.width(), int(float(device->GetLCDGeometry(1, 2)) * sx));
     EXPECT_EQ(free.height(), int(float(device->GetLCDGeometry(1, 3)) * sy));
-    EXPECT_EQ(frame.LCDFrame().GetScale(), 2);
-    EXPECT_EQ(frame.LCDFrame().Control()->size(), free.size());
+    EXPECT_EQ(frame.GetLCDFrame()->GetScale(), 2);
+    EXPECT_EQ(frame.GetLCDFrame()->Control()->size(), free.size());
     // A free width is stored as it is; the next start reads it as out of range.
     EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nLCDSkinSize, 300);
     // F1's label scaled from the size-1 areas (4, 112)-(42, 128).
@@ -487,7 +487,7 @@ TEST_P(shell_MainFrameKeySets, AStartMakesTheKeysOnceForEachSizeApplied)
     ScopedScreenMetrics scoped(metrics);
     m_app->GetAppParams().m_SaveParams.m_nKeySkinSize = c.savedSize;
     CMainFrame& frame = ShowPlacedFrame();
-    ASSERT_TRUE(PumpUntil([&] { return frame.LCDFrame().HasPainted(); }));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetLCDFrame()->HasPainted(); }));
     ASSERT_TRUE(Settle());
     const QPointer<QWidget> key = FindChildByControlId(frame.KeyBar(), kKeyOne);
     ASSERT_TRUE(key);
@@ -699,7 +699,7 @@ TEST_F(shell_MainFrame, ClosingAsksWhileTheCalculatorComputes)
     EXPECT_TRUE(frame.close());
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(frame.GetDevice(), nullptr);
-    EXPECT_FALSE(frame.LCDFrame().IsAttached());
+    EXPECT_FALSE(frame.GetLCDFrame()->IsAttached());
     bool ended = false;
     for (const auto& call : jorn::control::Calls())
         ended |= call.operation == jorn::control::Operation::TerminateResidentTask &&

@@ -217,7 +217,7 @@ void ShellTest::ClickKey(int controlId)
 QImage ShellTest::GrabScreen() const
 {
     CMainFrame* frame = m_frame ? m_frame.get() : m_app->GetMainFrame();
-    QWidget* control = frame ? frame->LCDFrame().Control() : nullptr;
+    QWidget* control = frame ? frame->GetLCDFrame()->Control() : nullptr;
     return control ? control->grab().toImage() : QImage();
 }
 

@@ -85,7 +85,7 @@ TEST_F(UpdateStartUpTest, WithAHostTheRequestWaitsForTheFirstFrame)
     ASSERT_TRUE(m_settings.WriteInstall("Tavrin", "[Update]\nHost=" + server.HostText().toUtf8() + "\n"));
 
     ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
-    CRZLCDFrame& screen = m_app->GetMainFrame()->LCDFrame();
+    CRZLCDFrame& screen = *m_app->GetMainFrame()->GetLCDFrame();
     ASSERT_FALSE(screen.HasPainted());
     bool painted = false;
     bool checkAtFirstFrame = false;

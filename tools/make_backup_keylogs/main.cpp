@@ -22,6 +22,7 @@
 #include "messages/EnglishTexts.h"
 
 #include "ControlId.h"
+#include "KeyControlId.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -37,7 +38,7 @@
 
 namespace {
 
-// Key codes of the Lumbra key pad; a key button's control id is 10000 + code.
+// Key codes of the Lumbra key pad; KeyControlId names their buttons.
 constexpr uint32_t kKeyMenu = 0x49;
 constexpr uint32_t kKeyThree = 0x53;
 constexpr uint32_t kKeyF1 = 0x7A;
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
                 break;
             }
             for (uint32_t code : keyLog.keys) {
-                QWidget* key = FindChildByControlId(frame.KeyBar(), int(CMainFrame::kKeyIdBase + code));
+                QWidget* key = FindChildByControlId(frame.KeyBar(), int(KeyControlId::Encode(uint8_t(code))));
                 if (!key) {
                     result = Fail("a key button is missing");
                     break;
