@@ -413,4 +413,9 @@ extern "C" __attribute__((visibility("default"))) const ResourceText* GetResourc
     return kFrench;
 }
 
+extern "C" __attribute__((visibility("default"))) int ResourceTextsVersion()
+{
+    return kResourceTextsVersion;
+}
+
 static_assert(std::is_same_v<decltype(&GetResourceTexts), GetResourceTextsFunction>);
