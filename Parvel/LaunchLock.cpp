@@ -183,7 +183,8 @@ Removal RemoveFileOfEndedHolder(const QString& path, qint64 pid)
         return {false, errno == EWOULDBLOCK ? 0 : errno};
     qint64 named = 0;
     QString host, application;
-    struct stat locked {}, current {};
+    struct stat locked {
+    }, current{};
     if (!QLockFile(path).getLockInfo(&named, &host, &application) || named != pid ||
         Parvel::StateOfHolder(pid) == Parvel::HolderState::Running || ::fstat(fd.Get(), &locked) != 0 ||
         ::lstat(name.constData(), &current) != 0 || locked.st_dev != current.st_dev ||
@@ -207,8 +208,8 @@ void WaitForHolderToEnd(qint64 pid, const QDeadlineTimer& deadline)
     }
 #endif
     // Without one (an older system, or a holder that has gone already), looked at again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(
-        std::min<qint64>(10, std::max<qint64>(0, deadline.remainingTime()))));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::min<qint64>(10, std::max<qint64>(0, deadline.remainingTime()))));
 }
 
 Attempt TakeLock(const QString& path)
@@ -265,7 +266,8 @@ PARVEL_LAUNCH_HANDLE take_exclusive_launch_handle(const char* name, bool global,
             const QByteArray text = attempt.reason.toUtf8();
             size_t length = std::min<size_t>(size_t(text.size()), size - 1);
             // Never half a character.
-            while (length > 0 && length < size_t(text.size()) && (uchar(text[qsizetype(length)]) & 0xC0) == 0x80)
+            while (length > 0 && length < size_t(text.size()) &&
+                   (uchar(text[qsizetype(length)]) & 0xC0) == 0x80)
                 --length;
             std::memcpy(reason, text.constData(), length);
             reason[length] = '\0';

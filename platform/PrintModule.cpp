@@ -29,8 +29,8 @@ PrintModule* LoadPrintModule(QString* why)
     if (loaded.module && loaded.path == path)
         return loaded.module;
 
-    void* library = OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport, kPrintModuleInterfaceVersion,
-                                      why, {kGetPrintModuleExport});
+    void* library = OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport,
+                                      kPrintModuleInterfaceVersion, why, {kGetPrintModuleExport});
     const auto get =
         library ? reinterpret_cast<GetPrintModuleFunction>(::dlsym(library, kGetPrintModuleExport)) : nullptr;
     PrintModule* module = get ? get() : nullptr;

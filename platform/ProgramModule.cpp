@@ -31,10 +31,12 @@ void* OpenModuleFile(const QString& path, const char* versionExport, int version
         reason = QStringLiteral("%1: not a full path").arg(path);
     } else if (opened = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL); !opened) {
         reason = QString::fromLocal8Bit(::dlerror());
-    } else if (reported = reinterpret_cast<ModuleVersionFunction>(::dlsym(opened, versionExport)); !reported) {
+    } else if (reported = reinterpret_cast<ModuleVersionFunction>(::dlsym(opened, versionExport));
+               !reported) {
         reason = QStringLiteral("%1 has no %2").arg(path, QLatin1String(versionExport));
-    } else if (const auto absent = std::find_if(entries.begin(), entries.end(),
-                                                [opened](const char* entry) { return !::dlsym(opened, entry); });
+    } else if (const auto absent =
+                   std::find_if(entries.begin(), entries.end(),
+                                [opened](const char* entry) { return !::dlsym(opened, entry); });
                absent != entries.end()) {
         reason = QStringLiteral("%1 has no %2").arg(path, QLatin1String(*absent));
     } else if (const int theirs = reported(); theirs != version) {

@@ -75,7 +75,8 @@ bool ResourceModule::LoadLanguageModule(const QString& absolutePath)
                                    {kGetResourceTextsExport});
     if (!library)
         return false;
-    const auto getTexts = reinterpret_cast<GetResourceTextsFunction>(::dlsym(library, kGetResourceTextsExport));
+    const auto getTexts =
+        reinterpret_cast<GetResourceTextsFunction>(::dlsym(library, kGetResourceTextsExport));
     size_t count = 0;
     const ResourceText* texts = getTexts(&count);
     if (!texts || count == 0 || count > kMaxModuleTexts)

@@ -26,7 +26,8 @@ void MainFrameHandOver::StartHandOverServer()
 {
     // Only the lock's holder listens: another would take the socket over from it.
     if (const MainFrameApp* app = MainFrameApp::Instance(); app && app->RunsAlone()) {
-        AppLog(LOGFLAG_FRAME, "CMainFrame::OnCreate() hand-over server not started: no single-instance lock\n");
+        AppLog(LOGFLAG_FRAME,
+               "CMainFrame::OnCreate() hand-over server not started: no single-instance lock\n");
         return;
     }
     m_pHandOverServer = std::make_unique<HandOverServer>(

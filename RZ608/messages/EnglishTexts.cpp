@@ -22,7 +22,8 @@ constexpr ResourceText kEnglish[] = {
      "open files from within it."},
     {kStringTable, 45145,
      "Files opened from outside cannot reach this Tavrin window: a second start finds it by a lock file in "
-     "the folder %1, which Tavrin cannot make there (%2).\nTavrin works as usual; open files from within it."},
+     "the folder %1, which Tavrin cannot make there (%2).\nTavrin works as usual; open files from within "
+     "it."},
     {kStringTable, 45131,
      "The running Tavrin cannot open the file %1 now.\nOpen it again once the Tavrin window has appeared."},
 

@@ -4,23 +4,23 @@
 #include "ScopedVariable.h"
 #include "WithoutDacOverride.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QDeadlineTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -64,7 +64,8 @@ Outcome TakeWithOutcome(const std::string& name)
 {
     Outcome result;
     char reason[256] = {};
-    result.lock.reset(take_exclusive_launch_handle(name.c_str(), true, &result.outcome, reason, sizeof(reason)));
+    result.lock.reset(
+        take_exclusive_launch_handle(name.c_str(), true, &result.outcome, reason, sizeof(reason)));
     result.reason = reason;
     return result;
 }
@@ -242,7 +243,8 @@ TEST(LaunchLock, ALockThatCannotBeMadeIsNeverCalledHeld)
     QByteArray reason;
     EXPECT_EQ(RunHelper("try-nogrow", name, &reason), 3);
     EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG));
-    EXPECT_TRUE(InstanceFolderEntries().filter(QString::fromStdString(name)).isEmpty()) << "nothing left behind";
+    EXPECT_TRUE(InstanceFolderEntries().filter(QString::fromStdString(name)).isEmpty())
+        << "nothing left behind";
 
     // A live holder is one.
     Lock held = Take(name);

@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <vector>
 #include <gtest/gtest.h>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -130,14 +130,15 @@ TEST(InstanceFolder, IsMadeInAPrivateRuntimeFolderElseInTheTemporaryFolderAndRef
          Where::Fallback},
         // Whoever may rename the runtime folder away may put another in its place.
         {"a runtime folder in a parent others may rename it from", false, modeOfRoot(0777), Where::Fallback},
-        {"a runtime folder in a parent the group may rename it from", false, modeOfRoot(0770), Where::Fallback},
+        {"a runtime folder in a parent the group may rename it from", false, modeOfRoot(0770),
+         Where::Fallback},
         {"a runtime folder in a sticky parent", false, modeOfRoot(01777), Where::Runtime},
         {"the folder there already, the user's alone", true,
          [](Scene& s) { ::mkdir(QFile::encodeName(s.Fallback()).constData(), 0700); }, Where::Fallback},
         {"the folder there already, open to others", true, [](Scene& s) { Scene::Make(s.Fallback(), 0777); },
          Where::Refused},
-        {"the folder there already, open to the group", true, [](Scene& s) { Scene::Make(s.Fallback(), 0750); },
-         Where::Refused},
+        {"the folder there already, open to the group", true,
+         [](Scene& s) { Scene::Make(s.Fallback(), 0750); }, Where::Refused},
         {"the folder there already, writable by the group", true,
          [](Scene& s) { Scene::Make(s.Fallback(), 0770); }, Where::Refused},
         {"a link in the folder's place", true,

@@ -1,8 +1,8 @@
 // The rule the program opens its modules by: the full path in the program folder, the
 // exports and the interface version checked before anything of a module is used.
+#include "ProgramModule.h"
 #include "PrintModule.h"
 #include "ProgramFolder.h"
-#include "ProgramModule.h"
 #include "TempSettings.h"
 
 #include <QFile>
@@ -59,9 +59,11 @@ TEST(ProgramModule, NamesThatLeaveTheProgramFolderAreRefused)
     settings.UseProgramFolder(QStringLiteral(RZ_PROGRAM_DIR));
     const QByteArray absolute = QByteArray(RZ_PROGRAM_DIR "/") + kPrintModuleFile;
     const QByteArray climbing = QByteArray("../Tavrin/") + kPrintModuleFile;
-    for (const char* name : {absolute.constData(), climbing.constData(), "", static_cast<const char*>(nullptr)}) {
+    for (const char* name :
+         {absolute.constData(), climbing.constData(), "", static_cast<const char*>(nullptr)}) {
         QString why;
-        EXPECT_EQ(OpenProgramModule(name, kPrintModuleVersionExport, kPrintModuleInterfaceVersion, &why), nullptr)
+        EXPECT_EQ(OpenProgramModule(name, kPrintModuleVersionExport, kPrintModuleInterfaceVersion, &why),
+                  nullptr)
             << (name ? name : "null");
         EXPECT_TRUE(why.contains(QLatin1String("program folder"))) << why.toStdString();
     }

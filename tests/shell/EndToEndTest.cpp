@@ -265,10 +265,11 @@ TEST_F(shell_EndToEnd, WhenTheLockFileCannotBeMadeAStartRunsOnItsOwnAndSaysWhy)
         const MessageBoxRequest& box = m_boxes.Last();
         EXPECT_EQ(box.insert1, folder);
         EXPECT_EQ(box.insert2, QString::fromLocal8Bit(std::strerror(EACCES)));
-        EXPECT_EQ(box.text, QStringLiteral("Files opened from outside cannot reach this Tavrin window: a second "
-                                           "start finds it by a lock file in the folder %1, which Tavrin cannot "
-                                           "make there (%2).\nTavrin works as usual; open files from within it.")
-                                .arg(folder, box.insert2));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Files opened from outside cannot reach this Tavrin window: a second "
+                                 "start finds it by a lock file in the folder %1, which Tavrin cannot "
+                                 "make there (%2).\nTavrin works as usual; open files from within it.")
+                      .arg(folder, box.insert2));
         m_boxes.Clear();
         Close();
     }

@@ -35,7 +35,8 @@ public:
         for (const QString& library : ProgramLibraries()) {
             const QString name = QFileInfo(library).fileName();
             if (!QFileInfo::exists(Folder() + name))
-                EXPECT_TRUE(QFile::copy(QStringLiteral(RZ_PLANTED_LIBRARY), Folder() + name)) << name.toStdString();
+                EXPECT_TRUE(QFile::copy(QStringLiteral(RZ_PLANTED_LIBRARY), Folder() + name))
+                    << name.toStdString();
         }
         EXPECT_TRUE(QFileInfo::exists(Folder() + "libParvel.so"));
         EXPECT_TRUE(QFileInfo::exists(Folder() + "libLUMBRA.so"));
@@ -119,7 +120,7 @@ TEST(shell_LibraryOrigin, AnInstalledProgramTakesItsOwnLibraries)
         ASSERT_TRUE(noted.open(QIODevice::ReadOnly)) << errors.toStdString();
         const QByteArray course = noted.readAll();
         EXPECT_TRUE(course.contains("started update-mode=0 window=shown")) << course.toStdString();
-        EXPECT_EQ(plant.Marks(), QByteArray());
+        EXPECT_EQ(plant.Marks().toStdString(), "");
     }
 }
 
@@ -139,7 +140,7 @@ TEST(shell_LibraryOrigin, EachModuleTakesTheProgramsLibraries)
             plant.Prepare(probe, way, QProcessEnvironment::systemEnvironment());
             const QByteArray errors = RunToEnd(probe, QStringLiteral(RZ_MODULE_LOAD_PROBE), {module});
             EXPECT_EQ(probe.exitCode(), 0) << module.toStdString() << ": " << errors.toStdString();
-            EXPECT_EQ(plant.Marks(), QByteArray()) << module.toStdString();
+            EXPECT_EQ(plant.Marks().toStdString(), "") << module.toStdString();
         }
     }
 }
@@ -152,11 +153,11 @@ TEST(shell_LibraryOrigin, TheTestProgramsTakeTheBuildsLibraries)
         SCOPED_TRACE(way.what);
         QProcess tests;
         plant.Prepare(tests, way, QProcessEnvironment::systemEnvironment());
-        const QByteArray errors =
-            RunToEnd(tests, QCoreApplication::applicationFilePath(), {"--gtest_list_tests", "--gtest_filter=shell_LibraryOrigin.*"});
+        const QByteArray errors = RunToEnd(tests, QCoreApplication::applicationFilePath(),
+                                           {"--gtest_list_tests", "--gtest_filter=shell_LibraryOrigin.*"});
         EXPECT_EQ(tests.exitCode(), 0) << errors.toStdString();
         EXPECT_TRUE(tests.readAllStandardOutput().contains("TheTestProgramsTakeTheBuildsLibraries"));
-        EXPECT_EQ(plant.Marks(), QByteArray());
+        EXPECT_EQ(plant.Marks().toStdString(), "");
     }
 }
 
