@@ -9,12 +9,12 @@
 // all (no folder, a folder where no file can be made: the start runs on its own).
 //
 // A holder that is ending is waited for. A killed process's main thread ends first and
-// stays a zombie, with its process id, while its other threads are still ending and
-// still hold the file open; Qt calls such a lock held, and even after the last thread
-// has gone, until the parent collects the zombie. So a lock whose holder is ending is
-// waited for (until its last thread has gone, at most kExitingHolderWaitMs), and the
-// file of a holder whose threads have all gone is removed as Qt removes the file of a
-// holder that has gone.
+// stays a zombie while its other threads are still ending and still hold the file open;
+// Qt takes such a holder for gone but cannot remove the file it still holds, and calls
+// the lock held. So a lock whose holder is ending is waited for (until its last thread
+// has gone, at most kExitingHolderWaitMs). The file of a holder that has gone, and that
+// Qt could not take over, is removed here as Qt would remove it, or the reason it stays
+// is told.
 #include "InstanceFolder.h"
 #include "OsVersion.h"
 #include "Parvel.h"

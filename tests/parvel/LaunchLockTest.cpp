@@ -12,7 +12,6 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -81,8 +80,8 @@ char ProcessState(qint64 pid)
     return end >= 0 && end + 2 < line.size() ? line[end + 2] : 0;
 }
 
-// Waits (bounded) until the process's main thread is a zombie. Nothing here collects it:
-// no event loop runs for the QProcess that started it.
+// Waits (bounded) until the process's main thread is a zombie, its other threads still
+// going.
 bool WaitForZombie(qint64 pid)
 {
     const QDeadlineTimer deadline(20000);
@@ -174,20 +173,8 @@ TEST(LaunchLock, LockOfAKilledHolderIsTakenOver)
     EXPECT_TRUE(Take(name));
 }
 
-// A killed process's main thread ends first and stays a zombie, with its id, until its
-// parent collects it; its other threads may still be ending meanwhile, the lock file open.
-TEST(LaunchLock, TheLockOfAKilledHolderIsTakenOverBeforeItsParentCollectsIt)
-{
-    const std::string name = UniqueName();
-    Holder holder(name);
-    ASSERT_EQ(holder.Answer(), "held");
-    ASSERT_EQ(::kill(pid_t(holder.Pid()), SIGKILL), 0);
-    ASSERT_TRUE(WaitForZombie(holder.Pid()));
-    const Outcome taken = TakeWithOutcome(name);
-    EXPECT_EQ(taken.outcome, PARVEL_LAUNCH_TAKEN);
-    EXPECT_TRUE(taken.lock);
-}
-
+// A killed process's main thread ends first and stays a zombie while its other threads
+// are still ending, the lock file open: the lock is waited for, not called held.
 TEST(LaunchLock, AHolderThatIsEndingIsWaitedFor)
 {
     const std::string name = UniqueName();

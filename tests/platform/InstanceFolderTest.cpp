@@ -81,7 +81,7 @@ void RunCases(std::span<const Case> cases)
             EXPECT_EQ(path, scene.runtime + QStringLiteral("/QELVO")) << c.name;
             break;
         case Where::Fallback:
-            EXPECT_EQ(path, scene.Fallback()) << c.name;
+            EXPECT_EQ(path, scene.Fallback()) << c.name << reason.toStdString();
             break;
         case Where::Refused:
             EXPECT_TRUE(path.isEmpty()) << c.name << ": " << path.toStdString();
