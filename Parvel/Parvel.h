@@ -25,12 +25,23 @@ inline constexpr int kOrdinalCheckAndCopyFile = 7;
 
 // Longest lock name accepted, in bytes.
 inline constexpr int kMaxLaunchLockName = 248;
+// How long taking a lock waits for a holder that is ending.
+inline constexpr int kExitingHolderWaitMs = 5000;
 
 extern "C" {
 #endif
 
 /* A held single-instance lock. */
 typedef struct ParvelLaunchLock* PARVEL_LAUNCH_HANDLE;
+
+/* What an attempt to take a lock found. */
+enum ParvelLaunchOutcome {
+    PARVEL_LAUNCH_TAKEN = 0,       /* the lock is the caller's now */
+    PARVEL_LAUNCH_HELD = 1,        /* a live holder has it, this process included */
+    PARVEL_LAUNCH_UNAVAILABLE = 2, /* no lock can be had: the name is refused, there is no
+                                      folder for it, or its file cannot be made (or the
+                                      file an ended holder left cannot be removed) */
+};
 
 /* Ordinal 2. True when the system is of the asked platform class (NT when nt is set)
    and at least the given version and, for NT, service-pack level. */
@@ -40,9 +51,18 @@ PARVEL_EXPORT bool is_os_version_or_later(bool nt, uint32_t major, uint32_t mino
    (global; a folder no other user may write to, see InstanceFolder.h) or in the user's
    runtime folder. Null when the name is null, empty or longer than 248 bytes, when the
    lock is held already (this process included), or when the lock file cannot be made,
-   as when no instance folder of the user's alone can be had. A lock whose holder has
-   ended is taken over. */
+   as when no instance folder of the user's alone can be had; take_exclusive_launch_handle
+   tells these apart. A lock whose holder has ended is taken over; one whose holder is
+   ending (killed, its last threads still going) is waited for briefly, as long as
+   kExitingHolderWaitMs. */
 PARVEL_EXPORT PARVEL_LAUNCH_HANDLE get_exclusive_launch_handle(const char* name, bool global);
+
+/* get_exclusive_launch_handle that tells why it gives null: the outcome (a
+   ParvelLaunchOutcome) into *outcome, and for PARVEL_LAUNCH_UNAVAILABLE the reason, in
+   the system's words where it has some, into reason (size bytes, cut to fit, always
+   terminated); either may be null. */
+PARVEL_EXPORT PARVEL_LAUNCH_HANDLE take_exclusive_launch_handle(const char* name, bool global, int* outcome,
+                                                                char* reason, uint32_t size);
 
 /* Releases a lock taken with get_exclusive_launch_handle; null is ignored. */
 PARVEL_EXPORT void release_exclusive_launch_handle(PARVEL_LAUNCH_HANDLE handle);

@@ -3,6 +3,7 @@
 // Pieces of the launch utility library that its exports share and that tests and fuzz
 // targets reach directly (they link ParvelCore).
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,16 @@ void ShowFailure(int place);
 // leave the folder ("/", "\", NUL) replaced by "_"; "." and ".." (and an empty name)
 // become underscores as well.
 QString LaunchLockPath(const QString& folder, std::string_view name);
+
+// What a lock's holder is doing, by its process id: running, ending (its main thread has
+// ended or is in its exit, as after a kill, while other threads may still be going), or
+// ended (no such process). An id that cannot be judged is taken as running.
+enum class HolderState { Running, Ending, Ended };
+HolderState StateOfHolder(qint64 pid);
+
+// Called when taking a lock starts waiting for a holder that is ending (its id given),
+// for the tests that let the holder end at that moment; an empty function for none.
+void SetExitingHolderHook(std::function<void(qint64 pid)> hook);
 
 // The full path of a loaded module (a dlopen handle, or null for the main program);
 // empty when it cannot be read. Lexically normal, absolute.

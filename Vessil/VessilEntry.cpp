@@ -21,6 +21,10 @@ constexpr ResourceText kFrench[] = {
      "Les fichiers ouverts depuis l'extérieur ne peuvent pas parvenir à cette fenêtre de Tavrin\u00A0: un "
      "second démarrage les transmet par le dossier %1, que Tavrin ne peut pas utiliser à cet effet (il doit "
      "être à vous seul).\nTavrin fonctionne normalement\u00A0; ouvrez les fichiers depuis Tavrin."},
+    {kStringTable, 45145,
+     "Les fichiers ouverts depuis l'extérieur ne peuvent pas parvenir à cette fenêtre de Tavrin\u00A0: un "
+     "second démarrage la trouve par un fichier de verrou dans le dossier %1, que Tavrin ne peut pas y créer "
+     "(%2).\nTavrin fonctionne normalement\u00A0; ouvrez les fichiers depuis Tavrin."},
     {kStringTable, 45131,
      "Le Tavrin en cours d'exécution ne peut pas ouvrir le fichier %1 pour le moment.\nOuvrez-le de "
      "nouveau une fois la fenêtre de Tavrin affichée."},
@@ -417,6 +421,11 @@ extern "C" __attribute__((visibility("default"))) const ResourceText* GetResourc
     if (count)
         *count = std::size(kFrench);
     return kFrench;
+}
+
+extern "C" __attribute__((visibility("default"))) int ResourceTextsVersion()
+{
+    return kResourceTextsVersion;
 }
 
 static_assert(std::is_same_v<decltype(&GetResourceTexts), GetResourceTextsFunction>);

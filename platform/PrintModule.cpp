@@ -29,17 +29,14 @@ PrintModule* LoadPrintModule(QString* why)
     if (loaded.module && loaded.path == path)
         return loaded.module;
 
-    QString reason;
-    void* library =
-        OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport, kPrintModuleInterfaceVersion, &reason);
+    void* library = OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport,
+                                      kPrintModuleInterfaceVersion, why, {kGetPrintModuleExport});
     const auto get =
         library ? reinterpret_cast<GetPrintModuleFunction>(::dlsym(library, kGetPrintModuleExport)) : nullptr;
     PrintModule* module = get ? get() : nullptr;
     if (!module) {
-        if (library)
-            reason = QStringLiteral("%1 offers no %2").arg(path, QLatin1String(kGetPrintModuleExport));
-        if (why)
-            *why = reason;
+        if (library && why)
+            *why = QStringLiteral("%1 offers no %2").arg(path, QLatin1String(kGetPrintModuleExport));
         return nullptr;
     }
     loaded = LoadedModule{path, module};

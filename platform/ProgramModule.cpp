@@ -4,22 +4,41 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <dlfcn.h>
 
-void* OpenProgramModule(const char* fileName, const char* versionExport, int version, QString* why)
+namespace {
+
+// Inside the program folder: relative and never climbing out.
+bool StaysInside(const QString& relative)
+{
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return false;
+    return !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
+
+} // namespace
+
+void* OpenModuleFile(const QString& path, const char* versionExport, int version, QString* why,
+                     std::initializer_list<const char*> entries)
 {
     QString reason;
     void* handle = nullptr;
-    const QString folder = ProgramFolder();
-    const QString path = folder + QString::fromUtf8(fileName);
-    // Without a folder the path would be a bare name again.
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
-        reason = QStringLiteral("%1: the program folder is unknown").arg(QString::fromUtf8(fileName));
-    } else if (void* opened = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL); !opened) {
+    void* opened = nullptr;
+    ModuleVersionFunction reported = nullptr;
+    // A bare or relative name would be looked up along the library search path.
+    if (!QDir::isAbsolutePath(path)) {
+        reason = QStringLiteral("%1: not a full path").arg(path);
+    } else if (opened = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL); !opened) {
         reason = QString::fromLocal8Bit(::dlerror());
-    } else if (const auto reported = reinterpret_cast<ModuleVersionFunction>(::dlsym(opened, versionExport));
+    } else if (reported = reinterpret_cast<ModuleVersionFunction>(::dlsym(opened, versionExport));
                !reported) {
         reason = QStringLiteral("%1 has no %2").arg(path, QLatin1String(versionExport));
+    } else if (const auto absent =
+                   std::find_if(entries.begin(), entries.end(),
+                                [opened](const char* entry) { return !::dlsym(opened, entry); });
+               absent != entries.end()) {
+        reason = QStringLiteral("%1 has no %2").arg(path, QLatin1String(*absent));
     } else if (const int theirs = reported(); theirs != version) {
         reason = QStringLiteral("%1 is of interface version %2, not %3")
                      .arg(path, QString::number(theirs), QString::number(version));
@@ -29,4 +48,23 @@ void* OpenProgramModule(const char* fileName, const char* versionExport, int ver
     if (!handle && why)
         *why = reason;
     return handle;
+}
+
+void* OpenProgramModule(const char* fileName, const char* versionExport, int version, QString* why,
+                        std::initializer_list<const char*> entries)
+{
+    const QString folder = ProgramFolder();
+    const QString name = QString::fromUtf8(fileName ? fileName : "");
+    // Without a folder the path would be a bare name again.
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+        if (why)
+            *why = QStringLiteral("%1: the program folder is unknown").arg(name);
+        return nullptr;
+    }
+    if (!StaysInside(name)) {
+        if (why)
+            *why = QStringLiteral("%1: not a name inside the program folder").arg(name);
+        return nullptr;
+    }
+    return OpenModuleFile(folder + name, versionExport, version, why, entries);
 }

@@ -1,8 +1,9 @@
 #include "ResourceModule.h"
 
+#include "ProgramModule.h"
+
 #include <QFileInfo>
-#include <QLibrary>
-#include <memory>
+#include <dlfcn.h>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -36,7 +37,8 @@ struct Modules {
     std::shared_mutex lock;
     TextIndex builtIn;
     TextIndex language;
-    std::unique_ptr<QLibrary> library;
+    // The active language module; it stays loaded, as every module once opened does.
+    void* library = nullptr;
 };
 
 Modules& TheModules()
@@ -69,42 +71,31 @@ bool ResourceModule::LoadLanguageModule(const QString& absolutePath)
     if (absolutePath.isEmpty() || !info.isAbsolute() || !info.isFile())
         return false;
 
-    auto library = std::make_unique<QLibrary>(absolutePath);
-    if (!library->load())
+    void* library = OpenModuleFile(absolutePath, kResourceTextsVersionExport, kResourceTextsVersion, nullptr,
+                                   {kGetResourceTextsExport});
+    if (!library)
         return false;
     const auto getTexts =
-        reinterpret_cast<GetResourceTextsFunction>(library->resolve(kGetResourceTextsExport));
+        reinterpret_cast<GetResourceTextsFunction>(::dlsym(library, kGetResourceTextsExport));
     size_t count = 0;
-    const ResourceText* texts = getTexts ? getTexts(&count) : nullptr;
-    if (!texts || count == 0 || count > kMaxModuleTexts) {
-        library->unload();
+    const ResourceText* texts = getTexts(&count);
+    if (!texts || count == 0 || count > kMaxModuleTexts)
         return false;
-    }
     TextIndex index = BuildIndex(std::span(texts, count));
 
-    std::unique_ptr<QLibrary> previous;
-    {
-        Modules& modules = TheModules();
-        std::unique_lock guard(modules.lock);
-        modules.language.swap(index);
-        previous = std::exchange(modules.library, std::move(library));
-    }
-    if (previous)
-        previous->unload();
+    Modules& modules = TheModules();
+    std::unique_lock guard(modules.lock);
+    modules.language.swap(index);
+    modules.library = library;
     return true;
 }
 
 void ResourceModule::UnloadLanguageModule()
 {
-    std::unique_ptr<QLibrary> library;
-    {
-        Modules& modules = TheModules();
-        std::unique_lock guard(modules.lock);
-        modules.language.clear();
-        library = std::move(modules.library);
-    }
-    if (library)
-        library->unload();
+    Modules& modules = TheModules();
+    std::unique_lock guard(modules.lock);
+    modules.language.clear();
+    modules.library = nullptr;
 }
 
 bool ResourceModule::IsLanguageModuleLoaded()

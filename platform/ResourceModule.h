@@ -42,6 +42,11 @@ extern "C" {
 using GetResourceTextsFunction = const ResourceText* (*)(size_t* count);
 }
 inline constexpr const char kGetResourceTextsExport[] = "GetResourceTexts";
+// A language module's version function (ProgramModule.h): the version of this table's
+// layout it was built with; a module of another one is refused before it is asked for
+// its table.
+inline constexpr const char kResourceTextsVersionExport[] = "ResourceTextsVersion";
+inline constexpr int kResourceTextsVersion = 1;
 
 // Where every user-interface text comes from: the active language module first, then the
 // program's built-in English table. Lookups are hash lookups into an index built when a
@@ -54,10 +59,13 @@ public:
     // duplicated (resource, id) wins.
     static void SetBuiltIn(std::span<const ResourceText> texts);
 
-    // Loads a language module (a shared library given by absolute path) and makes its
-    // texts active. A relative path, a file that does not load, a module without the
-    // export or with an empty table gives false and leaves the active texts as they were.
+    // Loads a language module (a shared library given by absolute path) by the rule of
+    // every module the program loads (ProgramModule.h) and makes its texts active. A
+    // relative path, a file that does not load, a module without the two exports, of
+    // another version or with an empty table gives false and leaves the active texts as
+    // they were.
     static bool LoadLanguageModule(const QString& absolutePath);
+    // The program's own texts are active again; the module stays loaded.
     static void UnloadLanguageModule();
     static bool IsLanguageModuleLoaded();
 

@@ -73,13 +73,14 @@ void ReportSettingsNotSaved(const QString& path)
     AppMessageBox(SaveFailureText(path, &error), MB_OK | MB_ICONEXCLAMATION);
 }
 
-// A warning box with one of the program's own texts and its one insert.
-void ShowWarning(uint32_t stringId, const QString& insert)
+// A warning box with one of the program's own texts and its inserts.
+void ShowWarning(uint32_t stringId, const QString& insert, const QString& second = {})
 {
-    const QByteArray utf8 = insert.toUtf8();
-    AppMessageBox(
-        CpxMessageBox::FormatText(ResourceModule::LoadString(stringId), 1, utf8.constData(), nullptr),
-        MB_OK | MB_ICONWARNING, -1, utf8.constData());
+    const QByteArray first = insert.toUtf8(), other = second.toUtf8();
+    const int count = second.isNull() ? 1 : 2;
+    AppMessageBox(CpxMessageBox::FormatText(ResourceModule::LoadString(stringId), count, first.constData(),
+                                            other.constData()),
+                  MB_OK | MB_ICONWARNING, -1, first.constData(), count == 2 ? other.constData() : nullptr);
 }
 
 } // namespace
@@ -108,10 +109,13 @@ bool CRZ608App::WaitForPredecessor(uint32_t processId) const
     return true;
 }
 
-bool CRZ608App::TakeLaunchLock()
+int CRZ608App::TakeLaunchLock(QString& reason)
 {
-    m_hLaunchMutex = get_exclusive_launch_handle(kLaunchLockName, true);
-    return m_hLaunchMutex != nullptr;
+    int outcome = PARVEL_LAUNCH_UNAVAILABLE;
+    char why[512] = {};
+    m_hLaunchMutex = take_exclusive_launch_handle(kLaunchLockName, true, &outcome, why, sizeof(why));
+    reason = QString::fromUtf8(why);
+    return outcome;
 }
 
 bool CRZ608App::FindRunningMainWindow(HandOverClient& client)
@@ -270,14 +274,24 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         AppLog(LOGFLAG_FRAME, "Resource language is changed.\n");
     }
     // One instance per user; a second start hands its files over. The lock lives in a
-    // folder of the user's alone: without one there is no lock to take, and this start
-    // runs on its own (its window says so).
+    // folder of the user's alone: without one, or when the lock file cannot be made
+    // there, there is no lock to take, and this start runs on its own (its window says
+    // so). Only a lock a live instance holds sends the files over.
     QString noFolder;
-    if (InstanceFolder::Path(&noFolder).isEmpty())
+    m_bRunsAlone = false;
+    m_strNoLockReason.clear();
+    if (InstanceFolder::Path(&noFolder).isEmpty()) {
         AppLog(LOGFLAG_WRAPPER, "No instance folder (%s): this start runs on its own\n",
                noFolder.toUtf8().constData());
-    else if (!TakeLaunchLock())
+        m_bRunsAlone = true;
+    } else if (QString reason; TakeLaunchLock(reason) == PARVEL_LAUNCH_HELD) {
         return HandOverToRunningInstance();
+    } else if (!m_hLaunchMutex) {
+        AppLog(LOGFLAG_WRAPPER, "No single-instance lock (%s): this start runs on its own\n",
+               reason.toUtf8().constData());
+        m_bRunsAlone = true;
+        m_strNoLockReason = reason;
+    }
     // Installation values and the program-folder profile.
     m_Params.m_ConstParams.ReadRegistry(m_strProgramFolder);
     m_Params.m_SaveParams.LoadAppProfile(m_strProgramFolder);
@@ -348,7 +362,9 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
         frame.show();
     m_bInitialized = true;
     frame.HandOver().OnStartUpEnded();
-    if (!frame.IsUpdateMode() && !frame.HandOver().IsListening())
+    if (!frame.IsUpdateMode() && !m_strNoLockReason.isEmpty())
+        ShowWarning(StringId::HandOverNoLock, InstanceFolder::Location(), m_strNoLockReason);
+    else if (!frame.IsUpdateMode() && !frame.HandOver().IsListening())
         ShowWarning(StringId::HandOverUnavailable, InstanceFolder::Location());
     FinishUpdate();
     StartHiddenPlayback();

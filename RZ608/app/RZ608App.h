@@ -204,6 +204,7 @@ public:
     bool IsLangResource() const { return m_bLangResource; }
     // This run holds the single-instance lock.
     bool HoldsLaunchLock() const { return m_hLaunchMutex != nullptr; }
+    bool RunsAlone() const override { return m_bRunsAlone; }
     int GetCaptureLCDBitmapSize() const { return m_Params.m_SaveParams.m_nCaptureLCDBitmapSize; }
     bool IsCaptureLCDOutsideLine() const { return m_Params.m_SaveParams.m_nCaptureLCDOutsideLine != 0; }
     // The open key-log document: the key-log template's first document.
@@ -293,7 +294,8 @@ protected:
 
 private:
     bool WaitForPredecessor(uint32_t processId) const;
-    bool TakeLaunchLock();
+    // A ParvelLaunchOutcome; why no lock can be had in reason.
+    int TakeLaunchLock(QString& reason);
     // The files go to the running instance: message 27 when it cannot be reached, 18 for
     // paths too long to hand over, a box for each file it did not take. False.
     bool HandOverToRunningInstance();
@@ -316,6 +318,10 @@ private:
     QStringList m_arFileNames; // file names from the command line
     int m_nFileCount = 0;
     PARVEL_LAUNCH_HANDLE m_hLaunchMutex = nullptr;
+    // Start-up found no single-instance lock to take: no instance folder, or a lock file
+    // that cannot be made there (the system's reason in m_strNoLockReason).
+    bool m_bRunsAlone = false;
+    QString m_strNoLockReason;
     bool m_bLangResource = false; // the French module is the active resource module
     int m_nCaptureCount = 1;
     bool m_bInitialized = false; // start-up has shown the main window

@@ -1,14 +1,15 @@
 #include "mainframe/DeviceFactory.h"
 
 #include "ProgramFolder.h"
+#include "ProgramModule.h"
 #include "RZDevice.h"
 #include "WildcardMatch.h"
 #include "base/AppDebugLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 namespace {
 
 constexpr int kAcceptedMajorVersion = 1;
-
-using VersionFunction = int (*)();
+constexpr char kMajorVersionExport[] = "GetMajorVersion";
+constexpr char kMinorVersionExport[] = "GetMinorVersion";
+constexpr char kCreateExport[] = "CreateCRZDevice";
+constexpr char kDeleteExport[] = "DeleteCRZDevice";
 
 // Inside the program folder: relative and never climbing out.
 bool StaysInside(const QString& relative)
@@ -50,22 +53,20 @@ CDeviceFactory::CDeviceFactory() = default;
 
 CDeviceFactory::~CDeviceFactory()
 {
-    Unload();
+    Forget();
 }
 
-void CDeviceFactory::Unload()
+void CDeviceFactory::Forget()
 {
     m_pfnCreateCRZDevice = nullptr;
     m_pfnDeleteCRZDevice = nullptr;
-    if (m_hModule) {
-        m_hModule->unload();
-        m_hModule.reset();
-    }
+    m_hModule = nullptr;
+    m_strModulePath.clear();
 }
 
 QString CDeviceFactory::GetPluginFolder() const
 {
-    return m_hModule ? QFileInfo(m_hModule->fileName()).absolutePath() : QString();
+    return m_hModule ? QFileInfo(m_strModulePath).absolutePath() : QString();
 }
 
 bool CDeviceFactory::FindDevice(const QString& modelFolder)
@@ -86,28 +87,17 @@ bool CDeviceFactory::FindDevice(const QString& modelFolder)
 
 bool CDeviceFactory::LoadDevice(const char* relativePath)
 {
-    Unload();
-    const QString relative = QString::fromUtf8(relativePath ? relativePath : "");
-    const QString programFolder = ProgramFolder();
-    if (relative.isEmpty() || programFolder.isEmpty() || !StaysInside(relative))
+    Forget();
+    // The version and the four exports are checked before anything of the candidate is
+    // called; the minor version is only required, never compared.
+    void* module = OpenProgramModule(relativePath, kMajorVersionExport, kAcceptedMajorVersion, nullptr,
+                                     {kMinorVersionExport, kCreateExport, kDeleteExport});
+    if (!module)
         return false;
-
-    auto library = std::make_unique<QLibrary>(programFolder + relative);
-    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library->load())
-        return false;
-
-    const auto major = reinterpret_cast<VersionFunction>(library->resolve("GetMajorVersion"));
-    const auto minor = reinterpret_cast<VersionFunction>(library->resolve("GetMinorVersion"));
-    const auto create = reinterpret_cast<CreateFunction>(library->resolve("CreateCRZDevice"));
-    const auto remove = reinterpret_cast<DeleteFunction>(library->resolve("DeleteCRZDevice"));
-    if (!major || !minor || major() != kAcceptedMajorVersion || !create || !remove) {
-        library->unload();
-        return false;
-    }
-    m_hModule = std::move(library);
-    m_pfnCreateCRZDevice = create;
-    m_pfnDeleteCRZDevice = remove;
+    m_hModule = module;
+    m_strModulePath = ProgramFolder() + QString::fromUtf8(relativePath);
+    m_pfnCreateCRZDevice = reinterpret_cast<CreateFunction>(::dlsym(module, kCreateExport));
+    m_pfnDeleteCRZDevice = reinterpret_cast<DeleteFunction>(::dlsym(module, kDeleteExport));
     return true;
 }
 

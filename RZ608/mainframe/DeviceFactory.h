@@ -3,21 +3,22 @@
 // Finds the chosen model's device plug-in, binds it, and creates and deletes the one
 // device object through the plug-in's exports. The main window owns one factory: it
 // calls FindDevice and CreateDevice when it is created, DeleteDevice when it is
-// destroyed, and the plug-in stays loaded until the factory itself is destroyed.
+// destroyed. Candidates are opened by the rule of every module the program loads
+// (ProgramModule.h): by full path in the program folder, refused before anything of them
+// is called unless they have the four exports and then report major version 1, and never
+// unloaded, the refused ones included.
 // User-interface thread only.
 #include <QString>
 #include <cstdint>
-#include <memory>
 
 class CRZDevice;
-class QLibrary;
 
 class CDeviceFactory {
 public:
     CDeviceFactory();
     CDeviceFactory(const CDeviceFactory&) = delete;
     CDeviceFactory& operator=(const CDeviceFactory&) = delete;
-    // Unloads the plug-in; the device object must have been deleted before.
+    // Lets go of the plug-in; the device object must have been deleted before.
     virtual ~CDeviceFactory();
 
     // Tries the "*.so" files of the program folder (of its subfolder modelFolder when that
@@ -26,7 +27,7 @@ public:
     bool FindDevice(const QString& modelFolder);
     // Binds one candidate, given relative to the program folder and loaded by its
     // absolute path, so the system's library search never picks another file. A
-    // candidate that is not accepted is unloaded at once.
+    // candidate that is not accepted is never called.
     bool LoadDevice(const char* relativePath);
     // The new device object with the debug-log values already handed over; null when no
     // plug-in is bound or the plug-in made none.
@@ -40,9 +41,10 @@ private:
     using CreateFunction = CRZDevice* (*)();
     using DeleteFunction = void (*)(CRZDevice*);
 
-    void Unload();
+    void Forget();
 
-    std::unique_ptr<QLibrary> m_hModule;
+    void* m_hModule = nullptr;
+    QString m_strModulePath;
     CreateFunction m_pfnCreateCRZDevice = nullptr;
     DeleteFunction m_pfnDeleteCRZDevice = nullptr;
 };

@@ -44,6 +44,9 @@ public:
     // This run is one of the calculator update's hidden runs, which end by themselves;
     // known from the update's decision on, before the window knows it.
     virtual bool IsUpdateRun() const = 0;
+    // Start-up found no single-instance lock to take, so this run is not the one second
+    // starts hand over to: it must not answer on the hand-over socket either.
+    virtual bool RunsAlone() const = 0;
 
     // ---- Documents ----
     virtual void OnFileNew() = 0;

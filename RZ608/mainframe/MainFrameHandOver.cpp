@@ -69,6 +69,12 @@ MainFrameHandOver::~MainFrameHandOver() = default;
 
 void MainFrameHandOver::StartHandOverServer()
 {
+    // Only the lock's holder listens: another would take the socket over from it.
+    if (const MainFrameApp* app = MainFrameApp::Instance(); app && app->RunsAlone()) {
+        AppLog(LOGFLAG_FRAME,
+               "CMainFrame::OnCreate() hand-over server not started: no single-instance lock\n");
+        return;
+    }
     m_pHandOverServer = std::make_unique<HandOverServer>(
         [this](const HandOverRecord& record) { return OnHandOverRecord(record); });
     if (!m_pHandOverServer->Listen())

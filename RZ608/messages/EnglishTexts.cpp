@@ -20,6 +20,10 @@ constexpr ResourceText kEnglish[] = {
      "Files opened from outside cannot reach this Tavrin window: a second start hands them over through "
      "the folder %1, which Tavrin cannot use for that (it must be yours alone).\nTavrin works as usual; "
      "open files from within it."},
+    {kStringTable, 45145,
+     "Files opened from outside cannot reach this Tavrin window: a second start finds it by a lock file in "
+     "the folder %1, which Tavrin cannot make there (%2).\nTavrin works as usual; open files from within "
+     "it."},
     {kStringTable, 45131,
      "The running Tavrin cannot open the file %1 now.\nOpen it again once the Tavrin window has appeared."},
 

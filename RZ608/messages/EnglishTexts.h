@@ -24,8 +24,10 @@ constexpr uint32_t StateRecording = 45013;
 constexpr uint32_t AppTitle = 57344;
 constexpr uint32_t UpdateCheckUrl = 45116;
 // The hand-over between starts: %1 the folder second starts cannot reach this window
-// through; %1 the file the running instance did not take.
+// through; the same when the lock file cannot be made there, %2 the system's reason; %1
+// the file the running instance did not take.
 constexpr uint32_t HandOverUnavailable = 45130;
+constexpr uint32_t HandOverNoLock = 45145;
 constexpr uint32_t HandOverRefused = 45131;
 } // namespace StringId
 

@@ -21,14 +21,9 @@ QString& ExtraCaFile()
 HttpGet::CreateFunction LoadLibraryFunction(QString& error)
 {
     void* library = OpenProgramModule(HttpGet::kLibraryName, HttpGet::kVersionFunction,
-                                      HttpGet::kInterfaceVersion, &error);
-    if (!library)
-        return nullptr;
-    auto create = reinterpret_cast<HttpGet::CreateFunction>(::dlsym(library, HttpGet::kCreateFunction));
-    if (!create)
-        error = QStringLiteral("%1 has no %2")
-                    .arg(QLatin1String(HttpGet::kLibraryName), QLatin1String(HttpGet::kCreateFunction));
-    return create;
+                                      HttpGet::kInterfaceVersion, &error, {HttpGet::kCreateFunction});
+    return library ? reinterpret_cast<HttpGet::CreateFunction>(::dlsym(library, HttpGet::kCreateFunction))
+                   : nullptr;
 }
 
 } // namespace

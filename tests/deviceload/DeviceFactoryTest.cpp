@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,16 +94,28 @@ TEST_F(DeviceLoading, BindsTheFirstAcceptedCandidateInNameOrder)
 
     CDeviceFactory factory;
     ASSERT_TRUE(factory.FindDevice("Model"));
-    for (const QString& rejected : {major2, noDelete, noMinor})
-        EXPECT_FALSE(IsLoaded(rejected)) << rejected.toStdString() << " was left loaded";
+    // A refused candidate stays loaded, as every module once opened, and is never called:
+    // one that lacks an export not even for its version, one of another version for that
+    // alone.
+    for (const auto& [rejected, versionAsked] : {std::pair{major2, 1}, {noDelete, 0}, {noMinor, 0}}) {
+        const FakeRecord* record = RecordOf(rejected);
+        ASSERT_NE(record, nullptr) << rejected.toStdString();
+        EXPECT_EQ(record->majorAsked, versionAsked) << rejected.toStdString();
+        EXPECT_EQ(record->created, 0) << rejected.toStdString();
+    }
     EXPECT_TRUE(IsLoaded(valid));
     EXPECT_FALSE(IsLoaded(later)) << "the search ends at the first accepted one";
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Skin dll [Model/d_valid.so]\n"});
 
-    // Binding another candidate lets go of the first.
+    // Binding another candidate lets go of the first: devices come from the new one.
     ASSERT_TRUE(factory.LoadDevice("Model/e_valid_too.so"));
-    EXPECT_FALSE(IsLoaded(valid));
-    EXPECT_TRUE(IsLoaded(later));
+    CRZDevice* device = factory.CreateDevice(0, 0, 0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(RecordOf(later)->created, 1);
+    EXPECT_EQ(RecordOf(valid)->created, 0);
+    factory.DeleteDevice(device);
+    EXPECT_EQ(RecordOf(later)->deleted, 1);
+    EXPECT_EQ(factory.GetPluginFolder(), QFileInfo(later).absolutePath());
 }
 
 TEST_F(DeviceLoading, EmptyModelFolderSearchesTheProgramFolder)
@@ -161,10 +174,12 @@ TEST_F(DeviceLoading, CreatesWithTheLogValuesAndTearsDownInOrder)
         EXPECT_STREQ(device->GetModelName(), "Fake");
 
         factory.DeleteDevice(device);
-        EXPECT_EQ(record->deleted, 1) << "the plug-in frees its object while it is still loaded";
-        EXPECT_TRUE(IsLoaded(path));
+        EXPECT_EQ(record->deleted, 1) << "the plug-in frees its object";
     }
-    EXPECT_FALSE(IsLoaded(path)) << "the factory's end unloads the plug-in";
+    // The plug-in stays loaded, as every module once opened; nothing more is asked of it.
+    ASSERT_NE(RecordOf(path), nullptr);
+    EXPECT_EQ(RecordOf(path)->created, 1);
+    EXPECT_EQ(RecordOf(path)->deleted, 1);
 }
 
 TEST_F(DeviceLoading, PluginThatMakesNoDeviceGivesNull)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <dlfcn.h>
 #include <set>
 #include <thread>
 #include <utility>
@@ -93,6 +94,23 @@ TEST_F(ResourceModuleTest, AModuleThatCannotServeLeavesTheActiveTextsAlone)
     for (const QString& path : cases) {
         EXPECT_FALSE(ResourceModule::LoadLanguageModule(path)) << path.toStdString();
         EXPECT_EQ(ResourceModule::LoadString(45005), "SUR") << path.toStdString();
+    }
+}
+
+// A module of another version stays loaded, as every module once opened, but is never
+// asked for its table.
+TEST_F(ResourceModuleTest, AModuleOfAnotherVersionIsNeverAskedForItsTexts)
+{
+    for (const char* path : {OLDER_LANGUAGE_PATH, NEWER_LANGUAGE_PATH}) {
+        EXPECT_FALSE(ResourceModule::LoadLanguageModule(QString::fromUtf8(path))) << path;
+        EXPECT_FALSE(ResourceModule::IsLanguageModuleLoaded()) << path;
+        EXPECT_EQ(ResourceModule::LoadString(45005), "OVR") << path;
+        void* module = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(module, nullptr) << path;
+        const auto asked = reinterpret_cast<int (*)()>(::dlsym(module, "TimesAskedForTexts"));
+        ASSERT_NE(asked, nullptr) << path;
+        EXPECT_EQ(asked(), 0) << path;
+        ::dlclose(module);
     }
 }
 

@@ -2,16 +2,24 @@
 #include "Parvel.h"
 #include "ParvelInternal.h"
 #include "ScopedVariable.h"
+#include "WithoutDacOverride.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,23 +40,66 @@ std::string UniqueName(const char* suffix = "")
     return std::string("parvel-") + info->name() + "-" + std::to_string(::getpid()) + suffix;
 }
 
-int RunHelper(const char* mode, const std::string& name)
+// The helper's exit code, -1 when it did not end normally; what it printed in *output.
+int RunHelper(const char* mode, const std::string& name, QByteArray* output = nullptr)
 {
     QProcess helper;
     helper.start(QStringLiteral(PARVEL_LOCK_HELPER),
                  {QString::fromLatin1(mode), QString::fromStdString(name)});
     if (!helper.waitForFinished(20000))
         return -1;
+    if (output)
+        *output = helper.readAllStandardOutput().trimmed();
     return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+}
+
+struct Outcome {
+    Lock lock;
+    int outcome = -1;
+    std::string reason;
+};
+
+Outcome TakeWithOutcome(const std::string& name)
+{
+    Outcome result;
+    char reason[256] = {};
+    result.lock.reset(
+        take_exclusive_launch_handle(name.c_str(), true, &result.outcome, reason, sizeof(reason)));
+    result.reason = reason;
+    return result;
+}
+
+// The state letter of a process from /proc ('Z' for a zombie), 0 when it cannot be read.
+char ProcessState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line[end + 2] : 0;
+}
+
+// Waits (bounded) until the process's main thread is a zombie, its other threads still
+// going.
+bool WaitForZombie(qint64 pid)
+{
+    const QDeadlineTimer deadline(20000);
+    while (ProcessState(pid) != 'Z') {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // A second process that holds the lock until it is killed or its input ends.
 class Holder {
 public:
-    explicit Holder(const std::string& name)
+    explicit Holder(const std::string& name, const char* mode = "hold")
     {
         m_process.start(QStringLiteral(PARVEL_LOCK_HELPER),
-                        {QStringLiteral("hold"), QString::fromStdString(name)});
+                        {QString::fromLatin1(mode), QString::fromStdString(name)});
     }
     ~Holder()
     {
@@ -68,6 +119,9 @@ public:
         m_process.kill();
         m_process.waitForFinished(20000);
     }
+    qint64 Pid() const { return m_process.processId(); }
+    // Ends its input: the helper lets the lock go and ends.
+    void Release() { m_process.closeWriteChannel(); }
 
 private:
     QProcess m_process;
@@ -117,6 +171,73 @@ TEST(LaunchLock, LockOfAKilledHolderIsTakenOver)
     EXPECT_FALSE(Take(name));
     holder.Kill();
     EXPECT_TRUE(Take(name));
+}
+
+// A killed process's main thread ends first and stays a zombie while its other threads
+// are still ending, the lock file open: the lock is waited for, not called held.
+TEST(LaunchLock, AHolderThatIsEndingIsWaitedFor)
+{
+    const std::string name = UniqueName();
+    Holder holder(name, "hold-ending");
+    ASSERT_EQ(holder.Answer(), "held");
+    // Its main thread has ended; another thread still holds the lock.
+    ASSERT_TRUE(WaitForZombie(holder.Pid()));
+    std::vector<qint64> waitedFor;
+    Parvel::SetExitingHolderHook([&](qint64 pid) {
+        waitedFor.push_back(pid);
+        holder.Release(); // its last thread ends while the lock is waited for
+    });
+    const Outcome taken = TakeWithOutcome(name);
+    Parvel::SetExitingHolderHook({});
+    EXPECT_EQ(taken.outcome, PARVEL_LAUNCH_TAKEN);
+    EXPECT_TRUE(taken.lock);
+    EXPECT_EQ(waitedFor, std::vector<qint64>{holder.Pid()});
+}
+
+TEST(LaunchLock, ALockThatCannotBeMadeIsNeverCalledHeld)
+{
+    const std::string name = UniqueName();
+    const QString folder = InstanceFolder::Path();
+    ASSERT_FALSE(folder.isEmpty());
+    const QByteArray encoded = QFile::encodeName(folder);
+    const std::string denied = std::strerror(EACCES);
+    {
+        // A folder the user may not write to (as umask 0277 makes it).
+        ASSERT_EQ(::chmod(encoded.constData(), 0500), 0);
+        WithoutDacOverride asAnyUser;
+        const Outcome taken = TakeWithOutcome(name);
+        EXPECT_EQ(taken.outcome, PARVEL_LAUNCH_UNAVAILABLE);
+        EXPECT_FALSE(taken.lock);
+        EXPECT_EQ(taken.reason, denied);
+    }
+    {
+        // The file of a run that has ended, which cannot be removed from such a folder.
+        ASSERT_EQ(::chmod(encoded.constData(), 0700), 0);
+        QFile stale(Parvel::LaunchLockPath(folder, name));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("2147483647\nTavrin\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        ASSERT_EQ(::chmod(encoded.constData(), 0500), 0);
+        WithoutDacOverride asAnyUser;
+        const Outcome taken = TakeWithOutcome(name);
+        EXPECT_EQ(taken.outcome, PARVEL_LAUNCH_UNAVAILABLE);
+        EXPECT_EQ(taken.reason, denied);
+    }
+    ASSERT_EQ(::chmod(encoded.constData(), 0700), 0);
+    ASSERT_TRUE(QFile::remove(Parvel::LaunchLockPath(folder, name)));
+
+    // No file may grow, as on a full disk.
+    QByteArray reason;
+    EXPECT_EQ(RunHelper("try-nogrow", name, &reason), 3);
+    EXPECT_EQ(reason.toStdString(), std::strerror(EFBIG));
+    EXPECT_TRUE(InstanceFolderEntries().filter(QString::fromStdString(name)).isEmpty())
+        << "nothing left behind";
+
+    // A live holder is one.
+    Lock held = Take(name);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(TakeWithOutcome(name).outcome, PARVEL_LAUNCH_HELD);
+    EXPECT_EQ(RunHelper("try", name), 1);
 }
 
 TEST(LaunchLock, SeparatorsInTheNameStayInsideTheFolder)

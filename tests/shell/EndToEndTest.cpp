@@ -6,6 +6,7 @@
 #include "Parvel.h"
 #include "ScopedVariable.h"
 #include "ShellTestSupport.h"
+#include "WithoutDacOverride.h"
 #include "base/CommandIds.h"
 #include "documents/CRZDocManager.h"
 #include "instance/LocalSocketAddress.h"
@@ -19,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -241,6 +244,37 @@ TEST_F(shell_EndToEnd, WithoutAFolderOfTheUsersAloneAStartRunsOnItsOwnAndSaysSo)
     EXPECT_TRUE(QDir(folder).isEmpty());
     m_boxes.Clear();
     Close();
+}
+
+// A lock that cannot be made is no running instance: the start runs on its own, its
+// window says why, and it answers no second start.
+TEST_F(shell_EndToEnd, WhenTheLockFileCannotBeMadeAStartRunsOnItsOwnAndSaysWhy)
+{
+    // The user's folder, but read-only, as umask 0277 makes it.
+    const QString folder = InstanceFolder::Path();
+    ASSERT_FALSE(folder.isEmpty());
+    const QByteArray encoded = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(encoded.constData(), 0500), 0);
+    {
+        WithoutDacOverride asAnyUser;
+        CMainFrame& frame = Start();
+        EXPECT_FALSE(m_app->HoldsLaunchLock());
+        EXPECT_TRUE(m_app->RunsAlone());
+        EXPECT_EQ(frame.HandOver().GetHandOverServer(), nullptr) << "only the lock's holder listens";
+        ASSERT_EQ(m_boxes.Requests().size(), 1u);
+        const MessageBoxRequest& box = m_boxes.Last();
+        EXPECT_EQ(box.insert1, folder);
+        EXPECT_EQ(box.insert2, QString::fromLocal8Bit(std::strerror(EACCES)));
+        EXPECT_EQ(box.text,
+                  QStringLiteral("Files opened from outside cannot reach this Tavrin window: a second "
+                                 "start finds it by a lock file in the folder %1, which Tavrin cannot "
+                                 "make there (%2).\nTavrin works as usual; open files from within it.")
+                      .arg(folder, box.insert2));
+        m_boxes.Clear();
+        Close();
+    }
+    ASSERT_EQ(::chmod(encoded.constData(), 0700), 0);
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 // Another user of the machine: a process of theirs that listens on sockets where this

@@ -6,3 +6,8 @@ extern "C" __attribute__((visibility("default"))) const ResourceText* GetResourc
     *count = 0;
     return nullptr;
 }
+
+extern "C" __attribute__((visibility("default"))) int ResourceTextsVersion()
+{
+    return kResourceTextsVersion;
+}

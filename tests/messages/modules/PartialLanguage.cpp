@@ -17,3 +17,8 @@ extern "C" __attribute__((visibility("default"))) const ResourceText* GetResourc
     *count = std::size(kTexts);
     return kTexts;
 }
+
+extern "C" __attribute__((visibility("default"))) int ResourceTextsVersion()
+{
+    return kResourceTextsVersion;
+}

@@ -1,6 +1,7 @@
 // A module that is not the program's, for the checks that the program's own modules are
 // loaded only from the program folder and only of their interface version. It reports
-// another version under both modules' version exports, and its entries work if called
+// another version under both modules' version exports (FOREIGN_VERSION_STEP away from
+// theirs, a newer one unless the build says otherwise), and its entries work if called
 // anyway, so a test sees any use of it. Its initialiser writes "loaded", each entry
 // "used", a line each, into the file TAVRIN_FOREIGN_MODULE_MARK names.
 #include "HttpGet.h"
@@ -8,6 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#ifndef FOREIGN_VERSION_STEP
+#define FOREIGN_VERSION_STEP 1
+#endif
 
 namespace {
 
@@ -57,7 +62,7 @@ public:
 
 extern "C" __attribute__((visibility("default"))) int TavrinHttpInterfaceVersion()
 {
-    return HttpGet::kInterfaceVersion + 1;
+    return HttpGet::kInterfaceVersion + FOREIGN_VERSION_STEP;
 }
 
 extern "C" __attribute__((visibility("default"))) HttpGet::Transfer* TavrinCreateHttpGet(int, HttpGet::Sink*)
@@ -68,7 +73,7 @@ extern "C" __attribute__((visibility("default"))) HttpGet::Transfer* TavrinCreat
 
 extern "C" __attribute__((visibility("default"))) int TavrinPrintInterfaceVersion()
 {
-    return kPrintModuleInterfaceVersion + 1;
+    return kPrintModuleInterfaceVersion + FOREIGN_VERSION_STEP;
 }
 
 extern "C" __attribute__((visibility("default"))) PrintModule* GetPrintModule()
