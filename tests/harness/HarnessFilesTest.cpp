@@ -341,7 +341,7 @@ TEST(HarnessListTest, ALogWhoseFilesWouldOverwriteAFileOfItsBatchIsNamed)
             asked.push_back(folder);
             return c.ignoresCase;
         };
-        const BatchClash clash = FindBatchClash(c.batch, c.index, c.list, ignoresCase);
+        const BatchClash clash = BatchGuard(c.batch, c.list, ignoresCase).Clash(c.index);
         EXPECT_EQ(clash.kind, c.kind) << c.what;
         EXPECT_EQ(clash.file, c.file) << c.what;
         if (c.kind != Kind::None)
@@ -362,7 +362,7 @@ TEST(HarnessListTest, FoldersCompareByTheirRealPathsAndTheirOwnCaseRule)
     ASSERT_TRUE(QFile::link(real, dir.filePath("link")));
     ASSERT_TRUE(WriteAll(real + "/x_replay.log", "[1]\n"));
     const QStringList batch = {dir.filePath("link/x.log"), real + "/x_replay.log"};
-    const BatchClash clash = FindBatchClash(batch, 0, {});
+    const BatchClash clash = BatchGuard(batch, {}).Clash(0);
     EXPECT_EQ(clash.kind, BatchClash::Kind::ExpectedFile);
     EXPECT_EQ(clash.file, real + "/x_replay.ans");
 

@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <csignal>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 
 namespace harness {
 namespace {
@@ -165,6 +167,31 @@ TEST_F(HarnessTest, EnginesEndOfPlayGoesOnWhenNoKeyIsOnItsWay)
 
 // ---------------------------------------------------------------- checks
 
+// While it stands, no file grows past `bytes`: a write there fails as on a full disk
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit limit = m_limit;
+        limit.rlim_cur = std::min(bytes, m_limit.rlim_max);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
 TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
 {
     StartHarness();
@@ -174,6 +201,8 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         std::optional<jorn::control::CheckData> data;
         std::function<void(const QString& base)> prepare;
         QList<QByteArray> lines; // after the start line, before the end line
+        // The received answers fill the disk once the play has made them.
+        bool fullDisk = false;
     };
     const QByteArray failedAnswer =
         "答えデータチェックフェイズにおいて、答えデータの取得に失敗しました。(052)";
@@ -218,9 +247,10 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         {"replay answers on a full disk",
          "[Cap.Ans.0001]\n",
          {},
-         [](const QString& base) { QFile::link(QStringLiteral("/dev/full"), ReplayAnswersPath(base)); },
+         {},
          {"答えデータチェックフェイズにおいて、答えデータ保存ファイルの下記込みに失敗しました。(054)", "",
-          "Ans0001\tERROR"}},
+          "Ans0001\tERROR"},
+         true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -231,7 +261,18 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         ASSERT_TRUE(Import(log)) << c.name;
         if (c.data)
             jorn::control::SetNextCheckData(*c.data);
-        ASSERT_TRUE(PlayTest()) << c.name;
+        ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog)) << c.name;
+        std::optional<FileSizeLimit> limit;
+        if (c.fullDisk) {
+            // The result file stays far below the limit.
+            constexpr rlim_t kFull = 1 << 20;
+            QFile replay(ReplayAnswersPath(Base(name)));
+            ASSERT_TRUE(replay.open(QIODevice::Append));
+            ASSERT_TRUE(replay.resize(kFull));
+            limit.emplace(kFull);
+        }
+        ASSERT_TRUE(PlayToStop()) << c.name;
+        limit.reset();
         m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
         EXPECT_EQ(CheckLines(Results(name)), c.lines) << c.name;
     }
