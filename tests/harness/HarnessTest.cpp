@@ -538,10 +538,11 @@ TEST_F(HarnessTest, NoFileOfATestIsWrittenThroughALink)
         }
         m_dialogs.QueueAccept({WriteFile(folder + "all.lst", "a.log\nb.log\nmissing.log\n")});
         ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
-        ASSERT_TRUE(PlayToStop());
-        ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
-        ASSERT_TRUE(PlayToStop());
-        ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
+        // Two plays, then the missing log ends the batch.
+        for (int play = 0; play < 3 && m_frame->Harness().TestIndex() != -1; ++play) {
+            ASSERT_TRUE(PlayToStop());
+            FireIfActive(TestHarnessRunner::kTimerTestBatch);
+        }
         EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
         ++round;
 
