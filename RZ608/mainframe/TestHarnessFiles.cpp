@@ -423,12 +423,19 @@ public:
     NamePattern Pattern(const QString& path, QStringView head = {}, QStringView tail = {},
                         qsizetype minMiddle = 0, qsizetype maxMiddle = 0, bool (*passes)(QChar) = nullptr)
     {
-        const QFileInfo info(AbsolutePath(path));
-        const Folder& folder = FolderOf(info.path());
-        NamePattern pattern{folder.key + QLatin1Char('/') + info.fileName(), tail.toString(), minMiddle,
-                            maxMiddle, passes};
+        // A log's files are spelled one after the other from its base.
+        if (path != m_lastPath || m_lastPath.isNull()) {
+            const QFileInfo info(AbsolutePath(path));
+            const Folder& folder = FolderOf(info.path());
+            m_lastPath = path;
+            m_lastIgnoresCase = folder.ignoresCase;
+            m_lastStem = folder.key + QLatin1Char('/') + info.fileName();
+            if (m_lastIgnoresCase)
+                m_lastStem = m_lastStem.toCaseFolded();
+        }
+        NamePattern pattern{m_lastStem, tail.toString(), minMiddle, maxMiddle, passes};
         pattern.head += head;
-        if (folder.ignoresCase) {
+        if (m_lastIgnoresCase) {
             pattern.head = pattern.head.toCaseFolded();
             pattern.tail = pattern.tail.toCaseFolded();
         }
@@ -463,6 +470,9 @@ private:
 
     const FolderCaseRule& m_ignoresCase;
     QHash<QString, Folder> m_folders;
+    QString m_lastPath;
+    QString m_lastStem;
+    bool m_lastIgnoresCase = false;
 };
 
 // The names a symbolic link leads through after its own, to the name that is no link
