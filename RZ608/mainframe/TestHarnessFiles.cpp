@@ -215,7 +215,8 @@ QString DiffScreenPath(const QString& base, const QString& id)
 
 QString RawScreenPath(const QString& base, int number)
 {
-    return TestFilePath(base, TestFile::RawScreen, QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')));
+    return TestFilePath(base, TestFile::RawScreen,
+                        QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')));
 }
 
 bool NamesAFile(const QString& path)
@@ -243,7 +244,7 @@ bool WriteNewFile(const QString& path, QByteArrayView bytes)
     QFile file;
     for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
         file.setFileName(path + QStringLiteral(".new%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                              QLatin1Char('0')));
+                                                             QLatin1Char('0')));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.error() != QFileDevice::OpenError)
             return false;
     }
@@ -278,7 +279,7 @@ AppendResult AppendToOwnFile(const QString& path, QByteArrayView bytes)
         return AppendResult::NotOpened;
     }
     return file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush() ? AppendResult::Appended
-                                                                                   : AppendResult::NotWritten;
+                                                                                  : AppendResult::NotWritten;
 }
 
 bool RemoveName(const QString& path)
@@ -405,8 +406,14 @@ private:
         qsizetype order = 0;
     };
     struct ByHead {
-        bool operator()(const Entry& entry, QStringView head) const { return QStringView(entry.pattern.head) < head; }
-        bool operator()(QStringView head, const Entry& entry) const { return head < QStringView(entry.pattern.head); }
+        bool operator()(const Entry& entry, QStringView head) const
+        {
+            return QStringView(entry.pattern.head) < head;
+        }
+        bool operator()(QStringView head, const Entry& entry) const
+        {
+            return head < QStringView(entry.pattern.head);
+        }
     };
 
     std::vector<Entry> m_entries;
@@ -494,10 +501,13 @@ QStringList LinkChain(const QString& path)
         // A relative target counts from the folder the link stands in, as the system
         // takes it: its real path, then the target's own folder's.
         const QFileInfo folder(QFileInfo(name).path());
-        const QString base = folder.canonicalFilePath().isEmpty() ? folder.filePath() : folder.canonicalFilePath();
-        const QFileInfo next(QDir(base).filePath(QFile::decodeName(QByteArray::fromStdString(target.string()))));
+        const QString base =
+            folder.canonicalFilePath().isEmpty() ? folder.filePath() : folder.canonicalFilePath();
+        const QFileInfo next(
+            QDir(base).filePath(QFile::decodeName(QByteArray::fromStdString(target.string()))));
         const QString nextFolder = next.dir().canonicalPath();
-        name = nextFolder.isEmpty() ? AbsolutePath(next.filePath()) : nextFolder + QLatin1Char('/') + next.fileName();
+        name = nextFolder.isEmpty() ? AbsolutePath(next.filePath())
+                                    : nextFolder + QLatin1Char('/') + next.fileName();
         names.append(name);
     }
     return names;
@@ -575,7 +585,8 @@ bool FolderIgnoresCase(const QString& folder)
             continue;
         std::error_code error;
         return std::filesystem::equivalent(SystemName(entries.filePath()).toStdString(),
-                                           SystemName(folder + QLatin1Char('/') + other).toStdString(), error);
+                                           SystemName(folder + QLatin1Char('/') + other).toStdString(),
+                                           error);
     }
     return false;
 }
@@ -603,8 +614,8 @@ BatchGuard::BatchGuard(const QStringList& batch, const QString& listPath, const 
         const QString base = HarnessBase(batch[i]);
         read.AddName(batch[i], batch[i], BatchClash::Kind::TestLog);
         read.AddName(ExpectedAnswersPath(base), ExpectedAnswersPath(base), BatchClash::Kind::ExpectedFile);
-        read.Add(speller.Pattern(base, TestFile::ExpectedScreen), ExpectedScreenPath(base, QStringLiteral("*")),
-                 BatchClash::Kind::ExpectedFile);
+        read.Add(speller.Pattern(base, TestFile::ExpectedScreen),
+                 ExpectedScreenPath(base, QStringLiteral("*")), BatchClash::Kind::ExpectedFile);
         for (const QString& screen : linkedScreens[size_t(i)])
             read.AddName(screen, screen, BatchClash::Kind::ExpectedFile);
     }

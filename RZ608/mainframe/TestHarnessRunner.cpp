@@ -254,9 +254,9 @@ void TestHarnessRunner::TF_ImportFailed(const QString& path)
     // result file either.
     m_strTestLogPath.clear();
     m_strResultPath.clear();
-    const QString result = ResultPath(HarnessBase(path));
     if (!IsTestMode() || !NamesAFile(path))
         return;
+    const QString result = ResultPath(HarnessBase(path));
     const QByteArray line = "キーログファイルのインポートがキャンセルされました。(100)\n";
     if (AppendToOwnFile(result, line) == AppendResult::NotOpened)
         WriteNewFile(result, line);
@@ -476,7 +476,8 @@ void TestHarnessRunner::TF_CheckAnswer(CJRAI_Task* task)
 void TestHarnessRunner::TF_AppendReplayAnswer(const QByteArray& line)
 {
     // Only the file OnFunctionT03 made; it is not made again here.
-    const AppendResult appended = AppendToOwnFile(ReplayAnswersPath(HarnessBase(m_strTestLogPath)), line + '\n');
+    const AppendResult appended =
+        AppendToOwnFile(ReplayAnswersPath(HarnessBase(m_strTestLogPath)), line + '\n');
     if (appended == AppendResult::NotOpened) {
         AppLog(LOGFLAG_FRAME, "答えのログを出力失敗\n");
         TF_WriteResult(

@@ -488,7 +488,8 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
          ""},
         {"hard links where a log writes",
          [&](const QDir& d) {
-             return write(d, "b.log") && write(d, "b.ans") && HardLink(d.filePath("b.ans"), d.filePath("a_replay.ans")) &&
+             return write(d, "b.log") && write(d, "b.ans") &&
+                    HardLink(d.filePath("b.ans"), d.filePath("a_replay.ans")) &&
                     HardLink(d.filePath("b.log"), d.filePath("a.txt"));
          },
          {"a.log", "b.log"},
@@ -504,7 +505,8 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
         QStringList batch;
         for (const QString& log : c.batch)
             batch.append(dir.filePath(log));
-        const BatchClash clash = BatchGuard(batch, c.list.isEmpty() ? QString() : dir.filePath(c.list)).Clash(0);
+        const BatchClash clash =
+            BatchGuard(batch, c.list.isEmpty() ? QString() : dir.filePath(c.list)).Clash(0);
         EXPECT_EQ(clash.kind, c.kind) << c.what;
         EXPECT_EQ(clash.file, c.file.isEmpty() ? QString() : dir.filePath(c.file)) << c.what;
         if (c.kind != Kind::None)
@@ -538,7 +540,8 @@ TEST(HarnessWriteTest, ALinkIsReplacedNeverWrittenThrough)
         ASSERT_TRUE(c.make(name)) << c.what;
         const bool own = QFileInfo(name).isFile() && !QFileInfo(name).isSymLink() && Links(name) == 1;
         // Appending goes only into a file of its own.
-        EXPECT_EQ(AppendToOwnFile(name, "+"), own ? AppendResult::Appended : AppendResult::NotOpened) << c.what;
+        EXPECT_EQ(AppendToOwnFile(name, "+"), own ? AppendResult::Appended : AppendResult::NotOpened)
+            << c.what;
         EXPECT_TRUE(WriteNewFile(name, "new")) << c.what;
         EXPECT_EQ(AppendToOwnFile(name, "+"), AppendResult::Appended) << c.what;
         EXPECT_EQ(ReadAll(name), "new+") << c.what;

@@ -201,7 +201,8 @@ std::map<QString, QString> ExpectedScreens(const QString& folder, const QString&
 void CheckResultFile(Log& log, const QList<QByteArray>& after)
 {
     const QString base = HarnessBase(log.path);
-    log.checkLines = harness::CheckResultShape(Lines(ReadFile(ResultPath(base))), log.path, log.problems, after);
+    log.checkLines =
+        harness::CheckResultShape(Lines(ReadFile(ResultPath(base))), log.path, log.problems, after);
     for (const QByteArray& line : log.checkLines) {
         if (line.endsWith(')') && !line.contains('\t'))
             log.problems.append(QStringLiteral("harness failure: ") + QString::fromUtf8(line));
@@ -258,7 +259,9 @@ void CheckAllOk(Log& log)
     for (const QByteArray& line : log.checkLines)
         if (!line.endsWith("\tOK"))
             log.problems.append(QStringLiteral("not OK: ") + QString::fromUtf8(line));
-    if (!QDir(info.path()).entryList({DiffScreenPath(info.completeBaseName(), QStringLiteral("*"))}).isEmpty())
+    if (!QDir(info.path())
+             .entryList({DiffScreenPath(info.completeBaseName(), QStringLiteral("*"))})
+             .isEmpty())
         log.problems.append(QStringLiteral("difference pictures were written"));
     const QList<QByteArray> received = Lines(ReadFile(ReplayAnswersPath(base)));
     const QList<QByteArray> expected = Lines(ReadFile(ExpectedAnswersPath(base)));

@@ -586,8 +586,8 @@ TEST_F(HarnessTest, AnEntryHoldingNulIsAnUnreadableName)
     EXPECT_FALSE(m_timers->IsTimerActive(TestHarnessRunner::kTimerTestBatch));
     EXPECT_EQ(ReadFile(Path("b")), keys);
     EXPECT_EQ(PlayedKeys(), std::vector<uint8_t>{kOne});
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files), (QStringList{"all.lst", "b", "one.log", "one.txt",
-                                                                   "one_replay.ans", "three.log"}));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files),
+              (QStringList{"all.lst", "b", "one.log", "one.txt", "one_replay.ans", "three.log"}));
 }
 
 TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)

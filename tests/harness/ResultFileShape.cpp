@@ -32,7 +32,8 @@ QList<QByteArray> CheckResultShape(const QList<QByteArray>& allLines, const QStr
         if (lines.size() >= after.size() && lines.sliced(lines.size() - after.size()) == after)
             lines.resize(lines.size() - after.size());
         else
-            problems.append(QStringLiteral("the lines of the later logs passed over do not follow the results"));
+            problems.append(
+                QStringLiteral("the lines of the later logs passed over do not follow the results"));
     }
     if (lines.isEmpty()) {
         problems.append(QStringLiteral("no result file"));
@@ -58,7 +59,8 @@ QList<QByteArray> CheckResultShape(const QList<QByteArray>& allLines, const QStr
     return checks;
 }
 
-std::vector<QList<QByteArray>> LinesAfterResults(const QStringList& batch, const TestHarness::BatchGuard& guard)
+std::vector<QList<QByteArray>> LinesAfterResults(const QStringList& batch,
+                                                 const TestHarness::BatchGuard& guard)
 {
     using TestHarness::BatchClash;
     std::vector<QList<QByteArray>> after(size_t(batch.size()));
