@@ -8,11 +8,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
 
 namespace TestHarness {
 
@@ -114,6 +123,49 @@ QString AbsolutePath(const QString& path)
 
 // ---------------------------------------------------------------- file names
 
+namespace {
+
+// The name of a kind of file: the base, the head, a middle of minMiddle to maxMiddle
+// characters that each pass, and the tail; a fixed name has no middle.
+struct TestFileName {
+    TestFile file;
+    QStringView head;
+    QStringView tail;
+    qsizetype minMiddle;
+    qsizetype maxMiddle;
+    bool (*passes)(QChar);
+    // The play writes it; else the import or the play reads it.
+    bool written;
+};
+// The result file first of the written ones: where a refusal's line would go.
+constexpr TestFileName kTestFileNames[] = {
+    {TestFile::Result, u".txt", u"", 0, 0, nullptr, true},
+    {TestFile::ExpectedAnswers, u".ans", u"", 0, 0, nullptr, false},
+    {TestFile::ReplayAnswers, u"_replay.ans", u"", 0, 0, nullptr, true},
+    {TestFile::ExpectedScreen, u"_", u".bmp", 1, kMaxCheckIdLength, IsIdCharacter, false},
+    {TestFile::ReplayScreen, u"_replay_", u".bmp", 1, kMaxCheckIdLength, IsIdCharacter, true},
+    {TestFile::DiffScreen, u"_error_", u".bmp", 1, kMaxCheckIdLength, IsIdCharacter, true},
+    // The dump number is an int with leading zeros: ten digits.
+    {TestFile::RawScreen, u"_LCDrawData_", u".bin", 10, 10, IsDigit, true},
+};
+
+constexpr bool RowsFollowTheirKinds()
+{
+    for (size_t i = 0; i < std::size(kTestFileNames); ++i) {
+        if (size_t(kTestFileNames[i].file) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(RowsFollowTheirKinds());
+
+const TestFileName& NameOf(TestFile file)
+{
+    return kTestFileNames[size_t(file)];
+}
+
+} // namespace
+
 QString HarnessBase(const QString& testLogPath)
 {
     const QFileInfo info(testLogPath);
@@ -121,40 +173,120 @@ QString HarnessBase(const QString& testLogPath)
     return folder.isEmpty() ? info.completeBaseName() : folder + QLatin1Char('/') + info.completeBaseName();
 }
 
+QString TestFilePath(const QString& base, TestFile file, const QString& middle)
+{
+    const TestFileName& name = NameOf(file);
+    QString path = base;
+    path += name.head;
+    path += middle;
+    path += name.tail;
+    return path;
+}
+
 QString ResultPath(const QString& base)
 {
-    return base + QStringLiteral(".txt");
+    return TestFilePath(base, TestFile::Result);
 }
 
 QString ExpectedAnswersPath(const QString& base)
 {
-    return base + QStringLiteral(".ans");
+    return TestFilePath(base, TestFile::ExpectedAnswers);
 }
 
 QString ReplayAnswersPath(const QString& base)
 {
-    return base + QStringLiteral("_replay.ans");
+    return TestFilePath(base, TestFile::ReplayAnswers);
 }
 
 QString ExpectedScreenPath(const QString& base, const QString& id)
 {
-    return base + QLatin1Char('_') + id + QStringLiteral(".bmp");
+    return TestFilePath(base, TestFile::ExpectedScreen, id);
 }
 
 QString ReplayScreenPath(const QString& base, const QString& id)
 {
-    return base + QStringLiteral("_replay_") + id + QStringLiteral(".bmp");
+    return TestFilePath(base, TestFile::ReplayScreen, id);
 }
 
 QString DiffScreenPath(const QString& base, const QString& id)
 {
-    return base + QStringLiteral("_error_") + id + QStringLiteral(".bmp");
+    return TestFilePath(base, TestFile::DiffScreen, id);
 }
 
 QString RawScreenPath(const QString& base, int number)
 {
-    return base + QStringLiteral("_LCDrawData_") +
-           QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')) + QStringLiteral(".bin");
+    return TestFilePath(base, TestFile::RawScreen,
+                        QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')));
+}
+
+bool NamesAFile(const QString& path)
+{
+    return !path.isEmpty() && !path.contains(QChar(0));
+}
+
+// ---------------------------------------------------------------- writing a test's files
+
+namespace {
+
+QByteArray SystemName(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+bool WriteNewFile(const QString& path, QByteArrayView bytes)
+{
+    if (!NamesAFile(path))
+        return false;
+    // A name of its own beside the target: created only where nothing stands, so it
+    // never follows a link either.
+    QFile file;
+    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
+        file.setFileName(path + QStringLiteral(".new%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                             QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.error() != QFileDevice::OpenError)
+            return false;
+    }
+    if (!file.isOpen())
+        return false;
+    const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
+    file.close();
+    // The rename replaces the name, whatever it was: a link's target and a hard link's
+    // other names keep the file they had.
+    if (!written || ::rename(SystemName(file.fileName()).constData(), SystemName(path).constData()) != 0) {
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+AppendResult AppendToOwnFile(const QString& path, QByteArrayView bytes)
+{
+    if (!NamesAFile(path))
+        return AppendResult::NotOpened;
+    const int fd = ::open(SystemName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return AppendResult::NotOpened;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+        ::close(fd);
+        return AppendResult::NotOpened;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return AppendResult::NotOpened;
+    }
+    return file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush() ? AppendResult::Appended
+                                                                                  : AppendResult::NotWritten;
+}
+
+bool RemoveName(const QString& path)
+{
+    if (!NamesAFile(path))
+        return false;
+    return ::unlink(SystemName(path).constData()) == 0 || errno == ENOENT;
 }
 
 // ---------------------------------------------------------------- clashes within a batch
@@ -179,6 +311,8 @@ struct NamePattern {
             return std::nullopt;
         return tail[i - head.size() - m];
     }
+    // How far past the head a name of the pattern reaches at most.
+    qsizetype Reach() const { return maxMiddle + tail.size(); }
 };
 
 // Whether some name fits both patterns: for each length of a's middle that b can match
@@ -208,32 +342,118 @@ bool CanNameTheSameFile(const NamePattern& a, const NamePattern& b)
     return false;
 }
 
-// A file of the batch: its patterns for comparison and its name for the result line.
-struct BatchFile {
-    NamePattern pattern;
-    QString shown;
-    BatchClash::Kind kind = BatchClash::Kind::None;
+// Patterns by their heads, each with an order (its place in the batch); of equal patterns
+// only the first counts. Two patterns can name the same file only when one head starts
+// the other and the longer one ends within the shorter one's middle and tail: a pattern
+// is looked up among the heads its own head starts with and those that start it, a
+// bounded number of searches in the sorted heads.
+class PatternIndex {
+public:
+    void Add(NamePattern pattern, qsizetype order)
+    {
+        m_reach = std::max(m_reach, pattern.Reach());
+        m_entries.push_back({std::move(pattern), order});
+    }
+
+    void Sort()
+    {
+        const auto key = [](const Entry& e) {
+            return std::tie(e.pattern.head, e.pattern.tail, e.pattern.minMiddle, e.pattern.maxMiddle);
+        };
+        const auto samePattern = [&](const Entry& a, const Entry& b) {
+            return key(a) == key(b) && a.pattern.passes == b.pattern.passes;
+        };
+        std::sort(m_entries.begin(), m_entries.end(), [&](const Entry& a, const Entry& b) {
+            if (key(a) != key(b))
+                return key(a) < key(b);
+            if (a.pattern.passes != b.pattern.passes)
+                return std::less<>()(reinterpret_cast<void*>(a.pattern.passes),
+                                     reinterpret_cast<void*>(b.pattern.passes));
+            return a.order < b.order;
+        });
+        m_entries.erase(std::unique(m_entries.begin(), m_entries.end(), samePattern), m_entries.end());
+    }
+
+    // The least order of a pattern that can name a file of the given one; -1 for none.
+    qsizetype FirstMatch(const NamePattern& pattern) const
+    {
+        qsizetype first = -1;
+        const auto consider = [&](const Entry& entry) {
+            if ((first < 0 || entry.order < first) && CanNameTheSameFile(pattern, entry.pattern))
+                first = entry.order;
+        };
+        const QString& head = pattern.head;
+        // Heads that start this one, ending where a middle and a tail can still reach.
+        for (qsizetype length = head.size(); length >= 0 && length >= head.size() - m_reach; --length) {
+            const QStringView start = QStringView(head).first(length);
+            const auto [from, to] = std::equal_range(m_entries.begin(), m_entries.end(), start, ByHead());
+            std::for_each(from, to, consider);
+        }
+        // Longer heads that this one starts, as far as its middle and tail reach.
+        if (pattern.Reach() == 0)
+            return first;
+        for (auto it = std::upper_bound(m_entries.begin(), m_entries.end(), QStringView(head), ByHead());
+             it != m_entries.end() && it->pattern.head.startsWith(head); ++it) {
+            if (it->pattern.head.size() - head.size() <= pattern.Reach())
+                consider(*it);
+        }
+        return first;
+    }
+
+private:
+    struct Entry {
+        NamePattern pattern;
+        qsizetype order = 0;
+    };
+    struct ByHead {
+        bool operator()(const Entry& entry, QStringView head) const
+        {
+            return QStringView(entry.pattern.head) < head;
+        }
+        bool operator()(QStringView head, const Entry& entry) const
+        {
+            return head < QStringView(entry.pattern.head);
+        }
+    };
+
+    std::vector<Entry> m_entries;
+    qsizetype m_reach = 0;
 };
 
-// Spells paths as the comparison sees them: the folder's real path, and the whole
-// lower-cased (folded) where the folder ignores case.
+// Spells paths as the comparison sees them: the folder by its device and inode where it
+// exists, and the whole lower-cased (folded) where the folder ignores case.
 class PathSpeller {
 public:
     explicit PathSpeller(const FolderCaseRule& ignoresCase) : m_ignoresCase(ignoresCase) {}
 
     // The pattern of names in the folder of `path` that begin with path's name + head.
-    NamePattern Pattern(const QString& path, const QString& head = {}, const QString& tail = {},
+    NamePattern Pattern(const QString& path, QStringView head = {}, QStringView tail = {},
                         qsizetype minMiddle = 0, qsizetype maxMiddle = 0, bool (*passes)(QChar) = nullptr)
     {
-        const QFileInfo info(AbsolutePath(path));
-        const Folder& folder = FolderOf(info.path());
-        NamePattern pattern{folder.key + QLatin1Char('/') + info.fileName() + head, tail, minMiddle,
-                            maxMiddle, passes};
-        if (folder.ignoresCase) {
+        // A log's files are spelled one after the other from its base.
+        if (path != m_lastPath || m_lastPath.isNull()) {
+            const QFileInfo info(AbsolutePath(path));
+            const Folder& folder = FolderOf(info.path());
+            m_lastPath = path;
+            m_lastIgnoresCase = folder.ignoresCase;
+            m_lastStem = folder.key + QLatin1Char('/') + info.fileName();
+            if (m_lastIgnoresCase)
+                m_lastStem = m_lastStem.toCaseFolded();
+        }
+        NamePattern pattern{m_lastStem, tail.toString(), minMiddle, maxMiddle, passes};
+        pattern.head += head;
+        if (m_lastIgnoresCase) {
             pattern.head = pattern.head.toCaseFolded();
             pattern.tail = pattern.tail.toCaseFolded();
         }
         return pattern;
+    }
+
+    // The names of a kind of file of a base.
+    NamePattern Pattern(const QString& base, TestFile file)
+    {
+        const TestFileName& name = NameOf(file);
+        return Pattern(base, name.head, name.tail, name.minMiddle, name.maxMiddle, name.passes);
     }
 
 private:
@@ -246,48 +466,111 @@ private:
     {
         auto it = m_folders.find(path);
         if (it == m_folders.end()) {
-            const QString real = QFileInfo(path).canonicalFilePath();
-            it = m_folders.insert(path, {real.isEmpty() ? path : real, m_ignoresCase && m_ignoresCase(path)});
+            struct stat status {};
+            const bool exists = NamesAFile(path) && ::stat(SystemName(path).constData(), &status) == 0;
+            // A path never starts with a digit here: the two kinds of key never meet.
+            const QString key = exists ? QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino) : path;
+            it = m_folders.insert(path, {key, NamesAFile(path) && m_ignoresCase && m_ignoresCase(path)});
         }
         return *it;
     }
 
     const FolderCaseRule& m_ignoresCase;
     QHash<QString, Folder> m_folders;
+    QString m_lastPath;
+    QString m_lastStem;
+    bool m_lastIgnoresCase = false;
 };
 
-// What a test log's play writes; the result file first.
-QList<NamePattern> WrittenFiles(PathSpeller& speller, const QString& testLog)
+// The names a symbolic link leads through after its own, to the name that is no link
+// (which may not exist); none for a name that is no link.
+QStringList LinkChain(const QString& path)
 {
-    const QString base = HarnessBase(testLog);
-    return {
-        speller.Pattern(base, QStringLiteral(".txt")),
-        speller.Pattern(base, QStringLiteral("_replay.ans")),
-        speller.Pattern(base, QStringLiteral("_replay_"), QStringLiteral(".bmp"), 1, kMaxCheckIdLength,
-                        IsIdCharacter),
-        speller.Pattern(base, QStringLiteral("_error_"), QStringLiteral(".bmp"), 1, kMaxCheckIdLength,
-                        IsIdCharacter),
-        // The dump number is an int with leading zeros: ten digits.
-        speller.Pattern(base, QStringLiteral("_LCDrawData_"), QStringLiteral(".bin"), 10, 10, IsDigit),
-    };
+    // The system's own bound on links in a row.
+    constexpr int kMaxLinks = 40;
+    QStringList names;
+    QString name = AbsolutePath(path);
+    for (int i = 0; i < kMaxLinks && NamesAFile(name); ++i) {
+        std::error_code error;
+        const std::filesystem::path link(SystemName(name).toStdString());
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, error)))
+            break;
+        const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+        if (error)
+            break;
+        // A relative target counts from the folder the link stands in, as the system
+        // takes it: its real path, then the target's own folder's.
+        const QFileInfo folder(QFileInfo(name).path());
+        const QString base =
+            folder.canonicalFilePath().isEmpty() ? folder.filePath() : folder.canonicalFilePath();
+        const QFileInfo next(
+            QDir(base).filePath(QFile::decodeName(QByteArray::fromStdString(target.string()))));
+        const QString nextFolder = next.dir().canonicalPath();
+        name = nextFolder.isEmpty() ? AbsolutePath(next.filePath())
+                                    : nextFolder + QLatin1Char('/') + next.fileName();
+        names.append(name);
+    }
+    return names;
 }
 
-// What a test log's import and play read: the log, its expected answers and screens.
-QList<BatchFile> ReadFiles(PathSpeller& speller, const QString& testLog)
+// What the batch reads, in the batch's order: each with the name the batch gives it.
+class ReadFiles {
+public:
+    explicit ReadFiles(PathSpeller& speller) : m_speller(speller) {}
+
+    // A name the batch reads and every name a link of it leads through.
+    void AddName(const QString& path, const QString& shown, BatchClash::Kind kind)
+    {
+        Add(m_speller.Pattern(path), shown, kind);
+        for (const QString& name : LinkChain(path))
+            Add(m_speller.Pattern(name), shown, kind);
+    }
+    void Add(NamePattern pattern, const QString& shown, BatchClash::Kind kind)
+    {
+        m_index.Add(std::move(pattern), m_files.size());
+        m_files.append({shown, kind});
+    }
+
+    PatternIndex& Index() { return m_index; }
+    // The file of an order as the batch names it.
+    const std::pair<QString, BatchClash::Kind>& File(qsizetype order) const { return m_files[order]; }
+
+private:
+    PathSpeller& m_speller;
+    PatternIndex m_index;
+    QList<std::pair<QString, BatchClash::Kind>> m_files;
+};
+
+// The expected screens of the batch's logs that are symbolic links, by the first log they
+// belong to: the folders of the batch are read once each.
+std::vector<QStringList> LinkedScreens(PathSpeller& speller, const QStringList& batch)
 {
-    const QString base = HarnessBase(testLog);
-    return {
-        {speller.Pattern(testLog), testLog, BatchClash::Kind::TestLog},
-        {speller.Pattern(base, QStringLiteral(".ans")), ExpectedAnswersPath(base),
-         BatchClash::Kind::ExpectedFile},
-        {speller.Pattern(base, QStringLiteral("_"), QStringLiteral(".bmp"), 1, kMaxCheckIdLength,
-                         IsIdCharacter),
-         ExpectedScreenPath(base, QStringLiteral("*")), BatchClash::Kind::ExpectedFile},
-    };
+    PatternIndex screens;
+    QSet<QString> folders;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        screens.Add(speller.Pattern(HarnessBase(batch[i]), TestFile::ExpectedScreen), i);
+        const QString folder = QFileInfo(AbsolutePath(batch[i])).path();
+        if (NamesAFile(batch[i]))
+            folders.insert(folder);
+    }
+    screens.Sort();
+    std::vector<QStringList> linked(size_t(batch.size()));
+    const QString tail = NameOf(TestFile::ExpectedScreen).tail.toString();
+    for (const QString& folder : folders) {
+        QDirIterator entries(folder, {QLatin1Char('*') + tail},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            if (!entries.fileInfo().isSymLink())
+                continue;
+            if (const qsizetype log = screens.FirstMatch(speller.Pattern(path)); log >= 0)
+                linked[size_t(log)].append(path);
+        }
+    }
+    return linked;
 }
 
 } // namespace
-
 bool FolderIgnoresCase(const QString& folder)
 {
     // The first name with letters, under the other case: the same file where case does
@@ -301,54 +584,104 @@ bool FolderIgnoresCase(const QString& folder)
         if (other == name)
             continue;
         std::error_code error;
-        return std::filesystem::equivalent(QFile::encodeName(entries.filePath()).toStdString(),
-                                           QFile::encodeName(folder + QLatin1Char('/') + other).toStdString(),
+        return std::filesystem::equivalent(SystemName(entries.filePath()).toStdString(),
+                                           SystemName(folder + QLatin1Char('/') + other).toStdString(),
                                            error);
     }
     return false;
 }
 
-BatchClash FindBatchClash(const QStringList& batch, qsizetype index, const QString& listPath,
-                          const FolderCaseRule& ignoresCase)
+BatchGuard::BatchGuard(const QStringList& batch, const QString& listPath, const FolderCaseRule& ignoresCase)
 {
-    BatchClash clash;
-    if (index < 0 || index >= batch.size())
-        return clash;
     PathSpeller speller(ignoresCase);
-    const QList<NamePattern> written = WrittenFiles(speller, batch[index]);
-    QList<BatchFile> read;
-    for (const QString& log : batch)
-        read += ReadFiles(speller, log);
-    if (!listPath.isEmpty())
-        read.append({speller.Pattern(listPath), listPath, BatchClash::Kind::ListFile});
-    QList<BatchFile> earlier;
-    for (qsizetype i = 0; i < index; ++i) {
-        for (const NamePattern& pattern : WrittenFiles(speller, batch[i]))
-            earlier.append({pattern, batch[i], BatchClash::Kind::EarlierResults});
-    }
-    const auto firstClash = [](const NamePattern& output, const QList<BatchFile>& files) -> const BatchFile* {
-        for (const BatchFile& file : files) {
-            if (CanNameTheSameFile(output, file.pattern))
-                return &file;
+    // What each log writes, the result file first; an earlier log's by its index.
+    std::vector<std::vector<NamePattern>> written(size_t(batch.size()));
+    PatternIndex writers;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const QString base = HarnessBase(batch[i]);
+        for (const TestFileName& name : kTestFileNames) {
+            if (!name.written)
+                continue;
+            written[size_t(i)].push_back(speller.Pattern(base, name.file));
+            writers.Add(written[size_t(i)].back(), i);
         }
-        return nullptr;
-    };
-    const NamePattern& resultFile = written.front();
-    if (const BatchFile* file = firstClash(resultFile, read))
-        return {file->kind, file->shown, BatchClash::ResultFile::Input};
-    clash.resultFile =
-        firstClash(resultFile, earlier) ? BatchClash::ResultFile::Earlier : BatchClash::ResultFile::Free;
-    for (const QList<BatchFile>* files : {&read, &earlier}) {
-        for (const NamePattern& output : written) {
-            if (const BatchFile* file = firstClash(output, *files)) {
-                clash.kind = file->kind;
-                clash.file = file->shown;
-                return clash;
+    }
+    writers.Sort();
+    // What the batch reads: each log, its expected answers and screens; then the list.
+    const std::vector<QStringList> linkedScreens = LinkedScreens(speller, batch);
+    ReadFiles read(speller);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const QString base = HarnessBase(batch[i]);
+        read.AddName(batch[i], batch[i], BatchClash::Kind::TestLog);
+        read.AddName(ExpectedAnswersPath(base), ExpectedAnswersPath(base), BatchClash::Kind::ExpectedFile);
+        read.Add(speller.Pattern(base, TestFile::ExpectedScreen),
+                 ExpectedScreenPath(base, QStringLiteral("*")), BatchClash::Kind::ExpectedFile);
+        for (const QString& screen : linkedScreens[size_t(i)])
+            read.AddName(screen, screen, BatchClash::Kind::ExpectedFile);
+    }
+    if (!listPath.isEmpty())
+        read.AddName(listPath, listPath, BatchClash::Kind::ListFile);
+    read.Index().Sort();
+
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const std::vector<NamePattern>& outputs = written[size_t(i)];
+        BatchClash clash;
+        // Every pattern names its own files: an earlier log is one of lower index.
+        const qsizetype resultWriter = writers.FirstMatch(outputs.front());
+        if (const qsizetype file = read.Index().FirstMatch(outputs.front()); file >= 0) {
+            clash = {read.File(file).second, read.File(file).first, BatchClash::ResultFile::Input};
+        } else if (resultWriter < i) {
+            clash.resultFile = BatchClash::ResultFile::Earlier;
+            clash.earlier = resultWriter;
+        }
+        for (const NamePattern& output : outputs) {
+            if (clash.kind != BatchClash::Kind::None)
+                break;
+            if (const qsizetype file = read.Index().FirstMatch(output); file >= 0) {
+                clash.kind = read.File(file).second;
+                clash.file = read.File(file).first;
             }
         }
+        for (const NamePattern& output : outputs) {
+            if (clash.kind != BatchClash::Kind::None)
+                break;
+            if (const qsizetype log = writers.FirstMatch(output); log < i) {
+                clash.kind = BatchClash::Kind::EarlierResults;
+                clash.file = batch[log];
+            }
+        }
+        if (clash.kind == BatchClash::Kind::None)
+            clash = {};
+        m_clashes.append(clash);
     }
-    clash.resultFile = BatchClash::ResultFile::Free;
-    return clash;
+}
+
+BatchClash BatchGuard::Clash(qsizetype index) const
+{
+    return index >= 0 && index < m_clashes.size() ? m_clashes[index] : BatchClash();
+}
+
+QByteArray RefusalLine(const BatchClash& clash)
+{
+    // What, the file's name, how, the common end and the number.
+    struct Text {
+        BatchClash::Kind kind;
+        const char* what;
+        const char* how;
+        const char* number;
+    };
+    static constexpr Text kTexts[] = {
+        {BatchClash::Kind::TestLog, "テストログ ", " に結果を上書きするため", "(101)"},
+        {BatchClash::Kind::ExpectedFile, "期待値ファイル ", " に結果を上書きするため", "(102)"},
+        {BatchClash::Kind::ListFile, "リストファイル ", " に結果を上書きするため", "(103)"},
+        {BatchClash::Kind::EarlierResults, "テストログ ", " の結果を上書きするため", "(104)"},
+    };
+    for (const Text& text : kTexts) {
+        if (text.kind == clash.kind)
+            return text.what + clash.file.toUtf8() + text.how + "、このテストログは再生しませんでした。" +
+                   text.number;
+    }
+    return {};
 }
 
 QChar KeyNameMark(const QString& setting, QChar fallback)
@@ -506,9 +839,7 @@ CompareResult CompareScreenFiles(const QString& expected, const QString& receive
                 continue;
             const QByteArray diff =
                 MakeDiffBmp(ReadHead(first, kScreenBmpSize), ReadHead(second, kScreenBmpSize));
-            QFile out(diffPath);
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(diff);
+            WriteNewFile(diffPath, diff);
             return CompareDiffer;
         }
         if (a.size() != b.size())

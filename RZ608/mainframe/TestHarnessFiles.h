@@ -19,6 +19,7 @@
 // expected answers and screens) nor on the files of a log played before it: calc.txt
 // would be its own result file, a.log's result a.txt, and x.log's received answers and
 // screens x_replay.log's expected ones. Such a log is refused before anything is written.
+// Nor are they written through links: each is written as a new file of its own.
 //
 // Test logs, list files and answer files are bytes: key names in code page 932 (as the
 // device's key-top texts), paths in UTF-8, answer texts as the calculator gave them.
@@ -46,7 +47,21 @@ constexpr int kMaxCheckIdLength = 4;
 constexpr int kCheckLineLength = 255;
 
 // ---- file names ----
+// The files beside a test log; one table gives their names to the path functions and to
+// the batch guard alike.
+enum class TestFile {
+    Result,          // base.txt
+    ExpectedAnswers, // base.ans
+    ReplayAnswers,   // base_replay.ans
+    ExpectedScreen,  // base_<id>.bmp
+    ReplayScreen,    // base_replay_<id>.bmp
+    DiffScreen,      // base_error_<id>.bmp
+    RawScreen,       // base_LCDrawData_<n>.bin
+};
 QString HarnessBase(const QString& testLogPath);
+// The file's name: the base, its head, the middle (the check id, the dump number's ten
+// digits, nothing for a fixed name, "*" for a wildcard of all) and its tail.
+QString TestFilePath(const QString& base, TestFile file, const QString& middle = {});
 QString ResultPath(const QString& base);
 QString ExpectedAnswersPath(const QString& base);
 QString ReplayAnswersPath(const QString& base);
@@ -54,6 +69,26 @@ QString ExpectedScreenPath(const QString& base, const QString& id);
 QString ReplayScreenPath(const QString& base, const QString& id);
 QString DiffScreenPath(const QString& base, const QString& id);
 QString RawScreenPath(const QString& base, int number);
+
+// Whether a path can name a file at all: not empty and free of NUL, which the system
+// would take for the end of the name (a list entry "b\0.log" would read and write "b").
+bool NamesAFile(const QString& path);
+
+// ---- writing a test's files ----
+// A test's files are the harness's own: a name that is a symbolic link, or one of several
+// hard links, is replaced and never written through, so whatever file it leads to keeps
+// its content. False for a name that names no file.
+// Replaces the name with a new file holding the bytes (made beside it, then renamed).
+bool WriteNewFile(const QString& path, QByteArrayView bytes);
+enum class AppendResult {
+    Appended,
+    NotOpened, // missing, not a plain file, a link, or a file with other names
+    NotWritten,
+};
+// Appends to a file the harness made, which is never a link.
+AppendResult AppendToOwnFile(const QString& path, QByteArrayView bytes);
+// Removes the name itself (never what a link leads to); true when it is gone.
+bool RemoveName(const QString& path);
 
 // Whether a folder tells names apart only by letter case (a FAT or SMB mount, a
 // case-folding one): found by looking up one of its entries under the other case.
@@ -81,14 +116,36 @@ struct BatchClash {
     // EarlierResults the earlier log.
     QString file;
     ResultFile resultFile = ResultFile::Free;
+    // For ResultFile::Earlier, the earlier log (its index) whose result file takes the line.
+    qsizetype earlier = -1;
 };
-// Whether playing batch[index] would write over a file the batch reads or a file an
-// earlier log of it wrote. Paths name the same file through their folders' real paths,
-// and regardless of case in a folder that ignores case (ignoresCase is asked once a
-// folder). A file the batch reads comes before an earlier log's files, the result file
-// before the log's other files, and the batch's files in its order.
-BatchClash FindBatchClash(const QStringList& batch, qsizetype index, const QString& listPath,
-                          const FolderCaseRule& ignoresCase = FolderIgnoresCase);
+
+// Whether playing a log of a batch would write over a file the batch reads or a file an
+// earlier log of it wrote, for every log of the batch at once: built when the batch
+// starts, in n log n of the batch's files.
+//
+// A test's files are written as new files (see WriteNewFile), so what a log writes is
+// its names themselves; what the batch reads is its names and every name a symbolic link
+// among them leads through, a dangling one too, expected screens included. Names are
+// compared in their folders, a folder known by its device and inode (through links and
+// mounts), and regardless of case in a folder that ignores case (ignoresCase is asked
+// once a folder). A name holding NUL is compared as it is written and never looked up. A
+// file the batch reads comes before an earlier log's files, the result file before the
+// log's other files, and the batch's files in its order.
+class BatchGuard {
+public:
+    BatchGuard(const QStringList& batch, const QString& listPath,
+               const FolderCaseRule& ignoresCase = FolderIgnoresCase);
+    // What playing batch[index] would write over; None past the batch.
+    BatchClash Clash(qsizetype index) const;
+
+private:
+    QList<BatchClash> m_clashes;
+};
+
+// The result line of a log the batch passes over: what it would have overwritten, and
+// its number ((101) to (104)); empty for Kind::None.
+QByteArray RefusalLine(const BatchClash& clash);
 
 // The character that opens (closes) a key name: the setting's first character, or the
 // fallback when the setting is empty. Only one character marks a name, so a longer

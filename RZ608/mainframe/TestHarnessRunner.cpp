@@ -85,21 +85,6 @@ QByteArray AnswerResult(const QString& id, const char* outcome)
     return "Ans" + id.toUtf8() + '\t' + outcome;
 }
 
-// The line of a log that is not played, by what its files would overwrite: what, the
-// file's name, how, the common end and the number.
-struct RefusalText {
-    BatchClash::Kind kind;
-    const char* what;
-    const char* how;
-    const char* number;
-};
-constexpr RefusalText kRefusalTexts[] = {
-    {BatchClash::Kind::TestLog, "テストログ ", " に結果を上書きするため", "(101)"},
-    {BatchClash::Kind::ExpectedFile, "期待値ファイル ", " に結果を上書きするため", "(102)"},
-    {BatchClash::Kind::ListFile, "リストファイル ", " に結果を上書きするため", "(103)"},
-    {BatchClash::Kind::EarlierResults, "テストログ ", " の結果を上書きするため", "(104)"},
-};
-
 // Each "%d" of the text in turn.
 QString FillNumbers(QString text, std::initializer_list<int> numbers)
 {
@@ -122,6 +107,8 @@ QString FillNumbers(QString text, std::initializer_list<int> numbers)
 TestHarnessRunner::TestHarnessRunner(CMainFrame& frame) : m_frame(frame)
 {
 }
+
+TestHarnessRunner::~TestHarnessRunner() = default;
 
 bool TestHarnessRunner::IsTestCommand(uint32_t id)
 {
@@ -217,6 +204,7 @@ void TestHarnessRunner::OnFunctionT01()
             return;
         m_arTestLogs = logs;
         m_strListPath = list;
+        m_guard = std::make_unique<BatchGuard>(m_arTestLogs, m_strListPath);
         m_nTestIndex = 0;
     }
     if (TF_ImportNext())
@@ -231,6 +219,7 @@ void TestHarnessRunner::OnFunctionT02()
         return;
     m_arTestLogs = QStringList{log};
     m_strListPath.clear();
+    m_guard = std::make_unique<BatchGuard>(m_arTestLogs, m_strListPath);
     m_nTestIndex = 0;
     TF_ImportNext();
 }
@@ -241,7 +230,7 @@ bool TestHarnessRunner::TF_ImportNext()
     while (m_nTestIndex >= 0 && m_nTestIndex < m_arTestLogs.size()) {
         const int index = m_nTestIndex++;
         const QString path = m_arTestLogs[index];
-        if (const BatchClash clash = FindBatchClash(m_arTestLogs, index, m_strListPath);
+        if (const BatchClash clash = m_guard ? m_guard->Clash(index) : BatchClash();
             clash.kind != BatchClash::Kind::None) {
             TF_RefuseTestLog(path, clash);
             continue;
@@ -260,16 +249,17 @@ bool TestHarnessRunner::TF_ImportNext()
 
 void TestHarnessRunner::TF_ImportFailed(const QString& path)
 {
-    // The line goes into the failing log's own result file, made when missing; the
-    // batch ends and no test stays imported.
+    // The line goes into the failing log's own result file, made when missing or a link;
+    // the batch ends and no test stays imported. A name that names no file has no
+    // result file either.
     m_strTestLogPath.clear();
-    m_strResultPath = ResultPath(HarnessBase(path));
-    {
-        QFile result(m_strResultPath);
-        result.open(QIODevice::Append);
-    }
-    TF_WriteResult("キーログファイルのインポートがキャンセルされました。(100)");
     m_strResultPath.clear();
+    if (!IsTestMode() || !NamesAFile(path))
+        return;
+    const QString result = ResultPath(HarnessBase(path));
+    const QByteArray line = "キーログファイルのインポートがキャンセルされました。(100)\n";
+    if (AppendToOwnFile(result, line) == AppendResult::NotOpened)
+        WriteNewFile(result, line);
 }
 
 void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const BatchClash& clash)
@@ -284,22 +274,17 @@ void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const BatchClash& 
     if (clash.resultFile == BatchClash::ResultFile::Input)
         return;
     m_strResultPath = ResultPath(HarnessBase(path));
-    if (clash.resultFile == BatchClash::ResultFile::Free) {
-        QFile result(m_strResultPath);
-        result.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    for (const RefusalText& text : kRefusalTexts) {
-        if (text.kind == clash.kind)
-            TF_WriteResult(text.what + clash.file.toUtf8() + text.how +
-                           "、このテストログは再生しませんでした。" + text.number);
-    }
+    if (clash.resultFile == BatchClash::ResultFile::Free)
+        WriteNewFile(m_strResultPath, {});
+    TF_WriteResult(RefusalLine(clash));
     m_strResultPath.clear();
 }
 
 bool TestHarnessRunner::TF_ImportTestLog(const QString& path)
 {
+    // A name holding NUL is unreadable: the system would read the name before the NUL.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!NamesAFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
     AppLog(LOGFLAG_FRAME, "Imported --%s--\n", path.toUtf8().constData());
     TF_PrepareImport();
@@ -409,14 +394,11 @@ void TestHarnessRunner::OnFunctionT03()
     m_nLcdDumpCount = 0;
     m_strTestId.clear();
     const QString base = HarnessBase(m_strTestLogPath);
-    {
-        QFile result(m_strResultPath);
-        result.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
+    // New files, whatever stood at their names: never written through a link.
+    WriteNewFile(m_strResultPath, {});
     TF_WriteResult(m_strTestLogPath.toUtf8());
     TF_LoadAnswers();
-    QFile replay(ReplayAnswersPath(base));
-    replay.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    WriteNewFile(ReplayAnswersPath(base), {});
     AppLog(LOGFLAG_FRAME, "答えログ記録用のファイルを新規に作成しておく\n");
 }
 
@@ -493,16 +475,16 @@ void TestHarnessRunner::TF_CheckAnswer(CJRAI_Task* task)
 
 void TestHarnessRunner::TF_AppendReplayAnswer(const QByteArray& line)
 {
-    // The file OnFunctionT03 made; it is not made again here.
-    QFile file(ReplayAnswersPath(HarnessBase(m_strTestLogPath)));
-    if (!file.open(QIODevice::Append | QIODevice::ExistingOnly)) {
+    // Only the file OnFunctionT03 made; it is not made again here.
+    const AppendResult appended =
+        AppendToOwnFile(ReplayAnswersPath(HarnessBase(m_strTestLogPath)), line + '\n');
+    if (appended == AppendResult::NotOpened) {
         AppLog(LOGFLAG_FRAME, "答えのログを出力失敗\n");
         TF_WriteResult(
             "答えデータチェックフェイズにおいて、答えデータ保存ファイルのオープンに失敗しました。(053)\n");
         return;
     }
-    const QByteArray bytes = line + '\n';
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (appended == AppendResult::NotWritten)
         TF_WriteResult(
             "答えデータチェックフェイズにおいて、答えデータ保存ファイルの下記込みに失敗しました。(054)\n");
 }
@@ -530,9 +512,7 @@ void TestHarnessRunner::TF_CheckLCD(CJRAI_Task* task)
     const QByteArrayView bytes(image.data(), qsizetype(image.size()));
     if (m_frame.GetParams() &&
         (m_frame.GetParams()->m_ConstParams.m_nModeFlag & CMainFrame::MODEFLAG_LCDRAWDATA) != 0) {
-        QFile dump(RawScreenPath(base, m_nLcdDumpCount++));
-        if (dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            dump.write(bytes.data(), bytes.size());
+        WriteNewFile(RawScreenPath(base, m_nLcdDumpCount++), bytes);
     }
     if (m_strTestId.isEmpty()) {
         TF_WriteResult("LCD のデータチェックフェイズにおいて、検証データIDの取得に失敗しました。(005)\n");
@@ -551,8 +531,10 @@ void TestHarnessRunner::TF_CheckLCD(CJRAI_Task* task)
 
 bool TestHarnessRunner::TF_WriteLcdBmp(const QString& path, QByteArrayView image)
 {
-    // A picture of an earlier run must never be compared in place of this one.
-    QFile::remove(path);
+    // A picture of an earlier run must never be compared in place of this one; and with
+    // the name gone, the save makes a file of its own, never one a link leads to.
+    if (!RemoveName(path))
+        return false;
     const QByteArray bmp = LcdImageToBmp(image);
     AtomicSaveFile file;
     try {
@@ -579,10 +561,8 @@ void TestHarnessRunner::TF_WriteResult(const QByteArray& text)
 {
     if (!IsTestMode() || m_strResultPath.isEmpty())
         return;
-    // Only the file OnFunctionT03 (or a failed import) made; errors are passed over.
-    QFile file(m_strResultPath);
-    if (file.open(QIODevice::Append | QIODevice::ExistingOnly))
-        file.write(text + '\n');
+    // Only the file OnFunctionT03 (or a refusal) made; errors are passed over.
+    AppendToOwnFile(m_strResultPath, text + '\n');
 }
 
 QByteArray TestHarnessRunner::ResultTimeText(int64_t secondsSinceEpoch)

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 class CJRAI_Task;
 class CMainFrame;
@@ -24,7 +25,8 @@ class QPoint;
 class QWidget;
 namespace TestHarness {
 struct BatchClash;
-}
+class BatchGuard;
+} // namespace TestHarness
 
 class TestHarnessRunner : public CommandTarget {
 public:
@@ -32,6 +34,7 @@ public:
     static constexpr uint32_t kTimerTestBatch = 5;
 
     explicit TestHarnessRunner(CMainFrame& frame);
+    ~TestHarnessRunner() override;
     TestHarnessRunner(const TestHarnessRunner&) = delete;
     TestHarnessRunner& operator=(const TestHarnessRunner&) = delete;
 
@@ -107,6 +110,8 @@ private:
     QStringList m_arTestLogs;
     // The list the batch came from; empty for a log imported alone.
     QString m_strListPath;
+    // What each log of the batch would write over, found when the batch starts.
+    std::unique_ptr<TestHarness::BatchGuard> m_guard;
     int m_nTestIndex = -1;
     // The imported test log and its result file; empty while none is imported.
     QString m_strTestLogPath;

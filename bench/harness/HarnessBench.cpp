@@ -7,7 +7,10 @@
 //   folder; in the temporary folder the save's sync to disk comes on top, and on a busy
 //   disk it is what counts);
 // - one answer match against 10,000 expected lines, the id's line last: goal median at
-//   most 200 us.
+//   most 200 us;
+// - the batch guard of a list of 800, 1,600 and 6,400 logs in one folder, each with its
+//   expected answers and a screen: goal at most 1 s at 1,600 logs, and a cost per log at
+//   6,400 within 1.5 times that at 1,600.
 // The suite's smoke run imports the 1,000-line log only (TAVRIN_BENCH_IMPORT_MAX_LINES).
 #include "../BenchMainWindow.h"
 #include "../Percentile.h"
@@ -198,11 +201,52 @@ void MatchAnswer(benchmark::State& state)
     std::printf("answer match against 10,000 lines: median %.1f us (goal <= 200)\n", median);
 }
 
+std::map<int64_t, double> g_guardMsPerLog;
+
+void BatchGuard(benchmark::State& state)
+{
+    const int logs = int(state.range(0));
+    QTemporaryDir folder;
+    QStringList batch;
+    for (int i = 0; i < logs && folder.isValid(); ++i) {
+        const QString base = folder.filePath(QStringLiteral("calc%1").arg(i, 5, 10, QLatin1Char('0')));
+        batch.append(base + QStringLiteral(".log"));
+        WriteFile(batch.back(), GeneratedLog(20));
+        WriteFile(TestHarness::ExpectedAnswersPath(base), "Ans19\tR\t3\t\r\n");
+        WriteFile(TestHarness::ExpectedScreenPath(base, QStringLiteral("19")), QByteArray(1086, '\0'));
+    }
+    const QString list = folder.filePath(QStringLiteral("all.lst"));
+    if (!folder.isValid() || !WriteFile(list, batch.join(QLatin1Char('\n')).toUtf8())) {
+        state.SkipWithError("the logs could not be written");
+        return;
+    }
+    double ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const TestHarness::BatchGuard guard(batch, list);
+        ms = double(clock.nsecsElapsed()) / 1e6;
+        for (int i = 0; i < logs; ++i) {
+            if (guard.Clash(i).kind != TestHarness::BatchClash::Kind::None) {
+                state.SkipWithError("a log of the batch clashed");
+                return;
+            }
+        }
+    }
+    g_guardMsPerLog[logs] = ms / logs;
+    state.counters["ms"] = ms;
+    std::printf("batch guard of %d logs: %.0f ms (goal <= 1000 at 1,600)\n", logs, ms);
+    if (g_guardMsPerLog.count(1600) && logs == 6400)
+        std::printf("cost a log at 6,400 / at 1,600 logs: %.2f (goal <= 1.5)\n",
+                    g_guardMsPerLog[6400] / g_guardMsPerLog[1600]);
+}
+
 } // namespace
 
 BENCHMARK(Import)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenCheck)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MatchAnswer)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BatchGuard)->Arg(800)->Arg(1600)->Arg(6400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(!log.trimmed().isEmpty());
         Require(QDir::isAbsolutePath(log));
     }
-    for (qsizetype i = 0; i < logs.size() && i < 16; ++i) {
-        const TestHarness::BatchClash clash = TestHarness::FindBatchClash(logs, i, path);
+    const TestHarness::BatchGuard guard(logs, path);
+    for (qsizetype i = 0; i < logs.size(); ++i) {
+        const TestHarness::BatchClash clash = guard.Clash(i);
         Require(clash.kind == TestHarness::BatchClash::Kind::None || !clash.file.isEmpty());
         if (logs.indexOf(logs[i]) < i)
             Require(clash.kind != TestHarness::BatchClash::Kind::None);

@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace TestHarness {
@@ -43,6 +47,18 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool HardLink(const QString& existing, const QString& name)
+{
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
+// How many names the file has; 0 when the name is missing.
+nlink_t Links(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
 }
 
 uint32_t Le32(const QByteArray& bytes, int offset)
@@ -341,7 +357,7 @@ TEST(HarnessListTest, ALogWhoseFilesWouldOverwriteAFileOfItsBatchIsNamed)
             asked.push_back(folder);
             return c.ignoresCase;
         };
-        const BatchClash clash = FindBatchClash(c.batch, c.index, c.list, ignoresCase);
+        const BatchClash clash = BatchGuard(c.batch, c.list, ignoresCase).Clash(c.index);
         EXPECT_EQ(clash.kind, c.kind) << c.what;
         EXPECT_EQ(clash.file, c.file) << c.what;
         if (c.kind != Kind::None)
@@ -362,7 +378,7 @@ TEST(HarnessListTest, FoldersCompareByTheirRealPathsAndTheirOwnCaseRule)
     ASSERT_TRUE(QFile::link(real, dir.filePath("link")));
     ASSERT_TRUE(WriteAll(real + "/x_replay.log", "[1]\n"));
     const QStringList batch = {dir.filePath("link/x.log"), real + "/x_replay.log"};
-    const BatchClash clash = FindBatchClash(batch, 0, {});
+    const BatchClash clash = BatchGuard(batch, {}).Clash(0);
     EXPECT_EQ(clash.kind, BatchClash::Kind::ExpectedFile);
     EXPECT_EQ(clash.file, real + "/x_replay.ans");
 
@@ -370,6 +386,183 @@ TEST(HarnessListTest, FoldersCompareByTheirRealPathsAndTheirOwnCaseRule)
     ASSERT_TRUE(WriteAll(real + "/X_REPLAY.LOG", "[2]\n"));
     EXPECT_FALSE(FolderIgnoresCase(real)) << "both spellings are files of their own";
     EXPECT_FALSE(FolderIgnoresCase(dir.filePath("missing")));
+}
+
+// What the batch reads through symbolic links counts where the links lead, through every
+// link of a chain, a dangling one too, and a relative link counts from the folder it
+// stands in. A link standing where a log writes is replaced by the log's own file, so it
+// clashes with nothing.
+TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
+{
+    using Kind = BatchClash::Kind;
+    using Result = BatchClash::ResultFile;
+    struct Case {
+        const char* what;
+        // Makes the files in the folder; names relative to it.
+        std::function<bool(const QDir& dir)> make;
+        QStringList batch;
+        QString list;
+        Kind kind;
+        QString file;
+        Result resultFile = Result::Free;
+    };
+    const auto link = [](const QDir& dir, const QString& target, const QString& name) {
+        return QFile::link(target, dir.filePath(name));
+    };
+    const auto write = [](const QDir& dir, const QString& name) { return WriteAll(dir.filePath(name), "x"); };
+    const Case cases[] = {
+        {"expected answers onto received answers",
+         [&](const QDir& d) { return write(d, "a_replay.ans") && link(d, "a_replay.ans", "b.ans"); },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
+        {"a dangling link",
+         [&](const QDir& d) { return link(d, "a_replay.ans", "b.ans"); },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
+        {"a test log onto a result file",
+         [&](const QDir& d) { return link(d, "a.txt", "c.log"); },
+         {"a.log", "c.log"},
+         {},
+         Kind::TestLog,
+         "c.log",
+         Result::Input},
+        {"a chain whose middle a log writes",
+         [&](const QDir& d) {
+             return write(d, "plain") && link(d, "plain", "a_replay.ans") && link(d, "a_replay.ans", "b.ans");
+         },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
+        {"a chain ending on a difference picture",
+         [&](const QDir& d) { return link(d, "a_error_7.bmp", "hop") && link(d, "hop", "b.ans"); },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
+        {"an expected screen onto a received one",
+         [&](const QDir& d) { return link(d, "a_replay_0001.bmp", "b_0001.bmp"); },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b_0001.bmp"},
+        {"the list onto a result file",
+         [&](const QDir& d) { return link(d, "a.txt", "all.lst"); },
+         {"a.log"},
+         "all.lst",
+         Kind::ListFile,
+         "all.lst",
+         Result::Input},
+        // From sub, "../a_replay.ans" is real/a_replay.ans; spelled from the linked name
+        // it would read as the folder's own a_replay.ans.
+        {"a relative link in a linked folder",
+         [&](const QDir& d) {
+             return d.mkpath("real/sub") && link(d, "real/sub", "linked") &&
+                    link(d, "../a_replay.ans", "real/sub/b.ans");
+         },
+         {"real/a.log", "linked/b.log"},
+         {},
+         Kind::ExpectedFile,
+         "linked/b.ans"},
+        {"a relative link spelled the other way",
+         [&](const QDir& d) {
+             return d.mkpath("real/sub") && link(d, "real/sub", "linked") &&
+                    link(d, "../a_replay.ans", "real/sub/b.ans");
+         },
+         {"a.log", "linked/b.log"},
+         {},
+         Kind::None,
+         ""},
+        {"links where a log writes",
+         [&](const QDir& d) {
+             return write(d, "b.log") && write(d, "b.ans") && link(d, "b.ans", "a_replay.ans") &&
+                    link(d, "b.log", "a.txt") && link(d, "b_1.bmp", "a_replay_1.bmp");
+         },
+         {"a.log", "b.log"},
+         {},
+         Kind::None,
+         ""},
+        {"hard links where a log writes",
+         [&](const QDir& d) {
+             return write(d, "b.log") && write(d, "b.ans") &&
+                    HardLink(d.filePath("b.ans"), d.filePath("a_replay.ans")) &&
+                    HardLink(d.filePath("b.log"), d.filePath("a.txt"));
+         },
+         {"a.log", "b.log"},
+         {},
+         Kind::None,
+         ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid());
+        const QDir dir(temp.path());
+        ASSERT_TRUE(c.make(dir)) << c.what;
+        QStringList batch;
+        for (const QString& log : c.batch)
+            batch.append(dir.filePath(log));
+        const BatchClash clash =
+            BatchGuard(batch, c.list.isEmpty() ? QString() : dir.filePath(c.list)).Clash(0);
+        EXPECT_EQ(clash.kind, c.kind) << c.what;
+        EXPECT_EQ(clash.file, c.file.isEmpty() ? QString() : dir.filePath(c.file)) << c.what;
+        if (c.kind != Kind::None)
+            EXPECT_EQ(clash.resultFile, c.resultFile) << c.what;
+    }
+}
+
+// A test's files are its own: a link at their name is replaced, never written through, and
+// an append goes only into a file the harness made. A name holding NUL is no name.
+TEST(HarnessWriteTest, ALinkIsReplacedNeverWrittenThrough)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QDir dir(temp.path());
+    const QString kept = dir.filePath("kept");
+    ASSERT_TRUE(WriteAll(kept, "kept"));
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& name)> make;
+    };
+    const Case cases[] = {
+        {"nothing there", [](const QString&) { return true; }},
+        {"a file of its own", [](const QString& name) { return WriteAll(name, "old"); }},
+        {"a symbolic link", [&](const QString& name) { return QFile::link(kept, name); }},
+        {"a hard link", [&](const QString& name) { return HardLink(kept, name); }},
+        {"a dangling link", [&](const QString& name) { return QFile::link(dir.filePath("nowhere"), name); }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString name = dir.filePath(QStringLiteral("out%1").arg(index++));
+        ASSERT_TRUE(c.make(name)) << c.what;
+        const bool own = QFileInfo(name).isFile() && !QFileInfo(name).isSymLink() && Links(name) == 1;
+        // Appending goes only into a file of its own.
+        EXPECT_EQ(AppendToOwnFile(name, "+"), own ? AppendResult::Appended : AppendResult::NotOpened)
+            << c.what;
+        EXPECT_TRUE(WriteNewFile(name, "new")) << c.what;
+        EXPECT_EQ(AppendToOwnFile(name, "+"), AppendResult::Appended) << c.what;
+        EXPECT_EQ(ReadAll(name), "new+") << c.what;
+        EXPECT_FALSE(QFileInfo(name).isSymLink()) << c.what;
+        EXPECT_EQ(Links(name), 1u) << c.what;
+        EXPECT_EQ(ReadAll(kept), "kept") << c.what;
+        EXPECT_FALSE(QFile::exists(dir.filePath("nowhere"))) << c.what;
+        ASSERT_TRUE(RemoveName(name)) << c.what;
+        EXPECT_EQ(Links(name), 0u) << c.what;
+    }
+    EXPECT_EQ(Links(kept), 1u) << "every hard link went";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"kept"})
+        << "no file was left behind";
+
+    // "kept\0.txt" would be "kept" to the system.
+    const QString nul = kept + QChar(0) + QStringLiteral(".txt");
+    EXPECT_FALSE(NamesAFile(nul));
+    EXPECT_FALSE(WriteNewFile(nul, "new"));
+    EXPECT_EQ(AppendToOwnFile(nul, "+"), AppendResult::NotOpened);
+    EXPECT_FALSE(RemoveName(nul));
+    EXPECT_EQ(ReadAll(kept), "kept");
 }
 
 // ---------------------------------------------------------------- pictures

@@ -10,7 +10,8 @@
 //   - it was played: none of its files would overwrite a file the batch reads (the list,
 //     a test log, expected answers or screens) or an earlier log's files;
 //   - its result file holds the log's path, the start line, one line per check key of the
-//     log with the key's id, and the end line, in this order and nothing out of it;
+//     log with the key's id, and the end line, in this order and nothing out of it but
+//     the lines of later logs passed over because they would overwrite its files;
 //   - every received screen is a 128 x 64 picture, black exactly where the raw dump of
 //     the same check has a dark dot;
 //   - by default every check is OK, no difference picture was written, the received
@@ -119,7 +120,7 @@ std::optional<Options> ParseOptions(int argc, char** argv)
 QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return NamesAFile(path) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Lines split at LF with a trailing CR dropped; the empty text after a last LF is none.
@@ -185,23 +186,23 @@ std::vector<Check> ChecksOf(const QString& path, CRZDevice* device)
 std::map<QString, QString> ExpectedScreens(const QString& folder, const QString& logBase)
 {
     std::map<QString, QString> screens;
-    const QString prefix = logBase + QLatin1Char('_');
-    for (const QFileInfo& file :
-         QDir(folder).entryInfoList({prefix + QStringLiteral("*.bmp")}, QDir::Files)) {
-        const QString id = file.completeBaseName().mid(prefix.size());
-        if (id.size() <= kMaxCheckIdLength &&
-            !file.fileName().startsWith(prefix + QStringLiteral("replay_")) &&
-            !file.fileName().startsWith(prefix + QStringLiteral("error_")))
+    // The id stands where the wildcard does.
+    const QString wildcard = ExpectedScreenPath(logBase, QStringLiteral("*"));
+    const qsizetype at = wildcard.lastIndexOf(QLatin1Char('*'));
+    for (const QFileInfo& file : QDir(folder).entryInfoList({wildcard}, QDir::Files)) {
+        const QString id = file.fileName().sliced(at, file.fileName().size() - wildcard.size() + 1);
+        if (id.size() <= kMaxCheckIdLength)
             screens[id] = file.absoluteFilePath();
     }
     return screens;
 }
 
 // The result file's shape and one line per check key; the check lines are kept.
-void CheckResultFile(Log& log)
+void CheckResultFile(Log& log, const QList<QByteArray>& after)
 {
     const QString base = HarnessBase(log.path);
-    log.checkLines = harness::CheckResultShape(Lines(ReadFile(ResultPath(base))), log.path, log.problems);
+    log.checkLines =
+        harness::CheckResultShape(Lines(ReadFile(ResultPath(base))), log.path, log.problems, after);
     for (const QByteArray& line : log.checkLines) {
         if (line.endsWith(')') && !line.contains('\t'))
             log.problems.append(QStringLiteral("harness failure: ") + QString::fromUtf8(line));
@@ -258,7 +259,9 @@ void CheckAllOk(Log& log)
     for (const QByteArray& line : log.checkLines)
         if (!line.endsWith("\tOK"))
             log.problems.append(QStringLiteral("not OK: ") + QString::fromUtf8(line));
-    if (!QDir(info.path()).entryList({info.completeBaseName() + QStringLiteral("_error_*.bmp")}).isEmpty())
+    if (!QDir(info.path())
+             .entryList({DiffScreenPath(info.completeBaseName(), QStringLiteral("*"))})
+             .isEmpty())
         log.problems.append(QStringLiteral("difference pictures were written"));
     const QList<QByteArray> received = Lines(ReadFile(ReplayAnswersPath(base)));
     const QList<QByteArray> expected = Lines(ReadFile(ExpectedAnswersPath(base)));
@@ -401,10 +404,11 @@ int Run(const Options& options, const QString& outerTemp)
 
     QList<QByteArray> allCheckLines;
     const QStringList batch = ReadListFile(workList);
+    const BatchGuard guard(batch, workList);
+    const std::vector<QList<QByteArray>> after = harness::LinesAfterResults(batch, guard);
     for (qsizetype index = 0; index < qsizetype(logs.size()); ++index) {
         Log& log = logs[size_t(index)];
-        if (const BatchClash clash = FindBatchClash(batch, index, workList);
-            clash.kind != BatchClash::Kind::None) {
+        if (const BatchClash clash = guard.Clash(index); clash.kind != BatchClash::Kind::None) {
             const QString what = clash.kind == BatchClash::Kind::EarlierResults
                                      ? QStringLiteral("the files of %1")
                                      : QStringLiteral("%1");
@@ -412,7 +416,7 @@ int Run(const Options& options, const QString& outerTemp)
                                 what.arg(QDir(work).relativeFilePath(clash.file)));
             continue;
         }
-        CheckResultFile(log);
+        CheckResultFile(log, after[size_t(index)]);
         CheckScreensAgainstDumps(log);
         if (options.expect.isEmpty() && options.bless.isEmpty())
             CheckAllOk(log);

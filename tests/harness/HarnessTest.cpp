@@ -14,8 +14,12 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <csignal>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace harness {
 namespace {
@@ -165,6 +169,31 @@ TEST_F(HarnessTest, EnginesEndOfPlayGoesOnWhenNoKeyIsOnItsWay)
 
 // ---------------------------------------------------------------- checks
 
+// While it stands, no file grows past `bytes`: a write there fails as on a full disk
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit limit = m_limit;
+        limit.rlim_cur = std::min(bytes, m_limit.rlim_max);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
 TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
 {
     StartHarness();
@@ -174,6 +203,8 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         std::optional<jorn::control::CheckData> data;
         std::function<void(const QString& base)> prepare;
         QList<QByteArray> lines; // after the start line, before the end line
+        // The received answers fill the disk once the play has made them.
+        bool fullDisk = false;
     };
     const QByteArray failedAnswer =
         "答えデータチェックフェイズにおいて、答えデータの取得に失敗しました。(052)";
@@ -218,9 +249,10 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         {"replay answers on a full disk",
          "[Cap.Ans.0001]\n",
          {},
-         [](const QString& base) { QFile::link(QStringLiteral("/dev/full"), ReplayAnswersPath(base)); },
+         {},
          {"答えデータチェックフェイズにおいて、答えデータ保存ファイルの下記込みに失敗しました。(054)", "",
-          "Ans0001\tERROR"}},
+          "Ans0001\tERROR"},
+         true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -231,7 +263,18 @@ TEST_F(HarnessTest, CheckDataGiveTheirResultLines)
         ASSERT_TRUE(Import(log)) << c.name;
         if (c.data)
             jorn::control::SetNextCheckData(*c.data);
-        ASSERT_TRUE(PlayTest()) << c.name;
+        ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestPlayLog)) << c.name;
+        std::optional<FileSizeLimit> limit;
+        if (c.fullDisk) {
+            // The result file stays far below the limit.
+            constexpr rlim_t kFull = 1 << 20;
+            QFile replay(ReplayAnswersPath(Base(name)));
+            ASSERT_TRUE(replay.open(QIODevice::Append));
+            ASSERT_TRUE(replay.resize(kFull));
+            limit.emplace(kFull);
+        }
+        ASSERT_TRUE(PlayToStop()) << c.name;
+        limit.reset();
         m_timers->KillTimer(TestHarnessRunner::kTimerTestBatch);
         EXPECT_EQ(CheckLines(Results(name)), c.lines) << c.name;
     }
@@ -445,6 +488,106 @@ TEST_F(HarnessTest, NoFileOfATestLandsOnAnExpectedFileOrAnEarlierResult)
     EXPECT_EQ(results[5], "テストログ " + Path("x_replay.log").toUtf8() +
                               " の結果を上書きするため、このテストログは再生しませんでした。(104)");
     EXPECT_EQ(PlayedKeys().size(), 9u) << "x_replay.log once";
+    // The self-check reads the result file as the harness wrote it, the line after the
+    // results included.
+    const QStringList batch = ReadListFile(Path("all.lst"));
+    const std::vector<QList<QByteArray>> after = LinesAfterResults(batch, BatchGuard(batch, Path("all.lst")));
+    QStringList problems;
+    EXPECT_EQ(CheckResultShape(results, Path("x_replay.log"), problems, after[1]),
+              (QList<QByteArray>{"Ans0001\tOK", "Capture0002\tOK"}));
+    EXPECT_EQ(problems, QStringList{});
+}
+
+// Links stand where a log writes, onto the next log and its expected answers and onto
+// files outside the batch, as symbolic and as hard links: every file of the log is written
+// as a file of its own, and what the links led to keeps its bytes. The next log then
+// plays against its own answers.
+TEST_F(HarnessTest, NoFileOfATestIsWrittenThroughALink)
+{
+    StartHarness(CMainFrame::MODEFLAG_AUTOTEST | CMainFrame::MODEFLAG_LCDRAWDATA);
+    const auto hardLink = [](const QString& existing, const QString& name) {
+        return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    int round = 0;
+    for (const bool symbolic : {true, false}) {
+        const QString folder = symbolic ? QStringLiteral("symbolic/") : QStringLiteral("hard/");
+        WriteFile(folder + "a.log", "[AC/ON]\n[1]\n[EXE]\n[Cap.Ans.0001]\n[Cap.Screen.0002]\n");
+        // An expected screen all dark: the received one differs.
+        WriteFile(folder + "a_0002.bmp", LcdImageToBmp(QByteArray(kLcdImageSize, '\xFF')));
+        const QByteArray bLog = "[AC/ON]\n[2]\n[EXE]\n[Cap.Ans.0001]\n";
+        WriteFile(folder + "b.log", bLog);
+        WriteFile(folder + "b.ans", "Ans0001\tR\t2\t\n");
+        // The written name and what it leads to.
+        const std::pair<QString, QString> links[] = {
+            {"a.txt", "b.log"},
+            {"a_replay.ans", "b.ans"},
+            {"a_replay_0002.bmp", "kept_screen"},
+            {"a_error_0002.bmp", "kept_difference"},
+            {"a_LCDrawData_0000000000.bin", "kept_dump"},
+            {"missing.txt", "kept_result"},
+        };
+        std::map<QString, QByteArray> kept;
+        for (const auto& [name, target] : links) {
+            if (!QFile::exists(Path(folder + target)))
+                WriteFile(folder + target, "kept " + target.toUtf8());
+            kept[target] = ReadFile(Path(folder + target));
+            if (symbolic)
+                ASSERT_TRUE(QFile::link(target, Path(folder + name))) << name.toStdString();
+            else
+                ASSERT_TRUE(hardLink(Path(folder + target), Path(folder + name))) << name.toStdString();
+        }
+        m_dialogs.QueueAccept({WriteFile(folder + "all.lst", "a.log\nb.log\nmissing.log\n")});
+        ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+        // Two plays, then the missing log ends the batch.
+        for (int play = 0; play < 3 && m_frame->Harness().TestIndex() != -1; ++play) {
+            ASSERT_TRUE(PlayToStop());
+            FireIfActive(TestHarnessRunner::kTimerTestBatch);
+        }
+        EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
+        ++round;
+
+        const std::string what = folder.toStdString();
+        for (const auto& [target, bytes] : kept)
+            EXPECT_EQ(ReadFile(Path(folder + target)), bytes) << what << target.toStdString();
+        for (const auto& [name, target] : links) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(QFile::encodeName(Path(folder + name)).constData(), &status), 0)
+                << what << name.toStdString();
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << what << name.toStdString();
+            EXPECT_EQ(status.st_nlink, 1u) << what << name.toStdString();
+        }
+        EXPECT_EQ(CheckLines(Results(folder + "a.log")),
+                  (QList<QByteArray>{"Ans0001\tERROR", "Capture0002\tERROR(No File)"}))
+            << what;
+        EXPECT_EQ(CheckLines(Results(folder + "b.log")), QList<QByteArray>{"Ans0001\tOK"}) << what;
+        EXPECT_EQ(Results(folder + "missing.log"),
+                  QList<QByteArray>{"キーログファイルのインポートがキャンセルされました。(100)"})
+            << what;
+    }
+    EXPECT_EQ(round, 2);
+}
+
+// A list entry holding NUL names no file ("b\0.log" would be "b" to the system): it is
+// refused as an unreadable log, and nothing is read from or written to the name before
+// the NUL.
+TEST_F(HarnessTest, AnEntryHoldingNulIsAnUnreadableName)
+{
+    StartHarness();
+    WriteFile("one.log", "[1]\n");
+    const QByteArray keys = "[2]\n[Cap.Ans.1]\n";
+    WriteFile("b", keys);
+    WriteFile("three.log", "[3]\n");
+    m_dialogs.QueueAccept({WriteFile("all.lst", QByteArray("one.log\nb\0.log\nthree.log\n", 25))});
+    ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
+    ASSERT_TRUE(PlayToStop());
+    ASSERT_TRUE(FireIfActive(TestHarnessRunner::kTimerTestBatch));
+    Settle();
+    EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
+    EXPECT_FALSE(m_timers->IsTimerActive(TestHarnessRunner::kTimerTestBatch));
+    EXPECT_EQ(ReadFile(Path("b")), keys);
+    EXPECT_EQ(PlayedKeys(), std::vector<uint8_t>{kOne});
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files),
+              (QStringList{"all.lst", "b", "one.log", "one.txt", "one_replay.ans", "three.log"}));
 }
 
 TEST_F(HarnessTest, EscEndsTheImportAndTheBatch)

@@ -23,10 +23,18 @@ bool IsEndLine(const QByteArray& line)
     return kEndLine.match(QString::fromUtf8(line)).hasMatch();
 }
 
-QList<QByteArray> CheckResultShape(const QList<QByteArray>& lines, const QString& logPath,
-                                   QStringList& problems)
+QList<QByteArray> CheckResultShape(const QList<QByteArray>& allLines, const QString& logPath,
+                                   QStringList& problems, const QList<QByteArray>& after)
 {
     QList<QByteArray> checks;
+    QList<QByteArray> lines = allLines;
+    if (!after.isEmpty()) {
+        if (lines.size() >= after.size() && lines.sliced(lines.size() - after.size()) == after)
+            lines.resize(lines.size() - after.size());
+        else
+            problems.append(
+                QStringLiteral("the lines of the later logs passed over do not follow the results"));
+    }
     if (lines.isEmpty()) {
         problems.append(QStringLiteral("no result file"));
         return checks;
@@ -49,6 +57,19 @@ QList<QByteArray> CheckResultShape(const QList<QByteArray>& lines, const QString
             checks.append(lines[i]);
     }
     return checks;
+}
+
+std::vector<QList<QByteArray>> LinesAfterResults(const QStringList& batch,
+                                                 const TestHarness::BatchGuard& guard)
+{
+    using TestHarness::BatchClash;
+    std::vector<QList<QByteArray>> after(size_t(batch.size()));
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const BatchClash clash = guard.Clash(i);
+        if (clash.kind != BatchClash::Kind::None && clash.resultFile == BatchClash::ResultFile::Earlier)
+            after[size_t(clash.earlier)].append(TestHarness::RefusalLine(clash));
+    }
+    return after;
 }
 
 } // namespace harness
