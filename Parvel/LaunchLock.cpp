@@ -15,6 +15,7 @@
 // has gone, at most kExitingHolderWaitMs). The file of a holder that has gone, and that
 // Qt could not take over, is removed here as Qt would remove it, or the reason it stays
 // is told.
+#include "FileDescriptor.h"
 #include "InstanceFolder.h"
 #include "OsVersion.h"
 #include "Parvel.h"
@@ -141,22 +142,6 @@ QString SystemReason(int error)
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("the cause is unknown");
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // What became of the file of a holder that has gone or is going.
 struct Removal {
     bool removed = false;
@@ -176,7 +161,7 @@ Removal RemoveFileOfEndedHolder(const QString& path, qint64 pid)
     if (!removing.tryLock(0))
         return {false, removing.error() == QLockFile::LockFailedError ? 0 : (errno ? errno : EIO)};
     const QByteArray name = QFile::encodeName(path);
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.Get() < 0)
         return errno == ENOENT ? Removal{true, 0} : Removal{false, errno}; // gone meanwhile: taken next
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
@@ -200,7 +185,7 @@ void WaitForHolderToEnd(qint64 pid, const QDeadlineTimer& deadline)
 {
 #ifdef SYS_pidfd_open
     // The process's descriptor becomes readable once its last thread has gone.
-    const Descriptor process(int(::syscall(SYS_pidfd_open, pid_t(pid), 0)));
+    const FileDescriptor process(int(::syscall(SYS_pidfd_open, pid_t(pid), 0)));
     if (process.Get() >= 0) {
         pollfd ready{process.Get(), POLLIN, 0};
         ::poll(&ready, 1, int(std::max<qint64>(0, deadline.remainingTime())));

@@ -1,5 +1,7 @@
 #include "InstanceFolder.h"
 
+#include "FileDescriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,23 +24,6 @@ uid_t OwnerOf(const struct stat& status)
     return g_ownerProbe ? g_ownerProbe(status) : status.st_uid;
 }
 
-// An open descriptor, closed with its owner.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 bool Refuse(QString* reason, const QString& path, const char* why)
 {
     if (reason)
@@ -56,7 +41,7 @@ bool RefuseWithError(QString* reason, const QString& path, const char* step)
 
 // The status of what the descriptor refers to; false (the reason in *reason) when it
 // could not be opened or read.
-bool StatusOf(const Descriptor& fd, const QString& path, struct stat& status, QString* reason)
+bool StatusOf(const FileDescriptor& fd, const QString& path, struct stat& status, QString* reason)
 {
     if (fd.Get() < 0)
         return RefuseWithError(reason, path, "open");
@@ -69,7 +54,7 @@ bool StatusOf(const Descriptor& fd, const QString& path, struct stat& status, QS
 // of uid's alone. The entry itself is judged: a link at its end is not followed.
 bool IsPrivateAt(int dirFd, const QByteArray& name, const QString& path, uid_t uid, QString* reason)
 {
-    const Descriptor fd(::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor fd(::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!StatusOf(fd, path, status, reason))
         return false;
@@ -98,14 +83,14 @@ bool KeepsEntries(const struct stat& status, const QString& path, uid_t uid, QSt
 }
 
 // The parent is reached through links: /tmp itself may be one.
-Descriptor OpenParent(const QString& path)
+FileDescriptor OpenParent(const QString& path)
 {
-    return Descriptor(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return FileDescriptor(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool KeepsEntries(const QString& path, uid_t uid, QString* reason)
 {
-    const Descriptor fd = OpenParent(path);
+    const FileDescriptor fd = OpenParent(path);
     struct stat status {};
     return StatusOf(fd, path, status, reason) && KeepsEntries(status, path, uid, reason);
 }
@@ -142,7 +127,7 @@ QString Path(QString* reason)
     const QFileInfo info(folder);
     // The folder is made and judged inside the parent that was judged, so a parent put
     // in its place meanwhile is never the one used.
-    const Descriptor parent = OpenParent(info.path());
+    const FileDescriptor parent = OpenParent(info.path());
     struct stat status {};
     if (!StatusOf(parent, info.path(), status, reason) || !KeepsEntries(status, info.path(), uid, reason))
         return {};

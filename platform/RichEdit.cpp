@@ -566,11 +566,32 @@ QString RichEdit::GetSelText() const
     return FromDocumentText(Cursor().selectedText());
 }
 
+void RichEdit::ForgetLaidOutLines(int from, int to)
+{
+    if (to < from)
+        std::swap(from, to);
+    const QTextBlock last = m_document->findBlock(Clamp(to));
+    for (QTextBlock block = m_document->findBlock(Clamp(from)); block.isValid(); block = block.next()) {
+        if (QTextLayout* layout = block.layout(); layout && layout->lineCount() > 1)
+            layout->clearLayout();
+        if (block == last)
+            break;
+    }
+}
+
+void RichEdit::RelayOut(int from, int to)
+{
+    if (to < from)
+        std::swap(from, to);
+    m_document->markContentsDirty(Clamp(from), Clamp(to) - Clamp(from) + 1);
+}
+
 void RichEdit::Clear()
 {
     QTextCursor cursor = Cursor();
     if (!cursor.hasSelection())
         return;
+    ForgetLaidOutLines(cursor.selectionStart(), cursor.selectionEnd());
     cursor.removeSelectedText();
     SetCursor(cursor);
 }
@@ -606,6 +627,8 @@ void RichEdit::ReplaceSel(const QString& text, bool canUndo)
     const bool undoWasOn = m_document->isUndoRedoEnabled();
     if (!canUndo)
         m_document->setUndoRedoEnabled(false);
+    if (cursor.hasSelection())
+        ForgetLaidOutLines(cursor.selectionStart(), cursor.selectionEnd());
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     InsertText(cursor, allowed);
@@ -688,34 +711,70 @@ CharFormat RichEdit::GetSelectionCharFormat() const
     return CharFormatFromQt(insertion, m_default);
 }
 
+// A face whose characters are bytes draws each of them as a glyph of its own, with no
+// kerning or ligatures (the key tops): its runs skip Qt's text shaper, which would only
+// cost time, a long row of keys being a run a key. Every other face is shaped.
+void RichEdit::ApplyToQt(const CharFormat& format, QTextCharFormat& target) const
+{
+    ApplyCharFormatToQt(format, target);
+    if (format.dwMask & CFM_FACE)
+        target.setFontStyleStrategy(m_isByteFace && m_isByteFace(format.FaceName()) ? QFont::PreferNoShaping
+                                                                                  : QFont::PreferDefault);
+}
+
 void RichEdit::ApplyToFragments(int from, int to, const CharFormat& format)
 {
+    constexpr int kFewCharacters = 64;
     struct Piece {
         int from;
         int to;
         QTextCharFormat format;
     };
     std::vector<Piece> pieces;
-    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to;
-         block = block.next()) {
+    // Only what changes is set again: an unchanged format would still lay its paragraph
+    // out anew, the whole of a long row for a key just recorded in the format it has.
+    const auto add = [this, &pieces, &format](int start, int end, const QTextCharFormat& was) {
+        QTextCharFormat changed = was;
+        ApplyToQt(format, changed);
+        if (changed == was)
+            return;
+        if (!pieces.empty() && pieces.back().to == start && pieces.back().format == changed)
+            pieces.back().to = end;
+        else
+            pieces.push_back({start, end, changed});
+    };
+    const QTextBlock first = m_document->findBlock(from);
+    const bool few = to - from <= kFewCharacters && to <= first.position() + first.length() - 1;
+    if (few) {
+        // A few characters of one paragraph, one by one: a paragraph's fragments are
+        // found only by walking them from its start, and a row of keys has one a key.
+        QTextCursor cursor(m_document);
+        for (int at = from; at < to; ++at) {
+            cursor.setPosition(at);
+            cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+            add(at, at + 1, cursor.charFormat());
+        }
+    }
+    for (QTextBlock block = first; !few && block.isValid() && block.position() < to; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int start = std::max(from, fragment.position());
             const int end = std::min(to, fragment.position() + fragment.length());
             if (start >= end)
                 continue;
-            QTextCharFormat changed = fragment.charFormat();
-            ApplyCharFormatToQt(format, changed);
-            pieces.push_back({start, end, changed});
+            add(start, end, fragment.charFormat());
         }
         // An empty paragraph inside the range keeps what typing into it would take.
         if (block.length() == 1 && block.position() >= from) {
             QTextCharFormat changed = block.charFormat();
-            ApplyCharFormatToQt(format, changed);
+            ApplyToQt(format, changed);
             QTextCursor cursor(block);
             cursor.setBlockCharFormat(changed);
         }
     }
+    // A format set is a change, whether or not the text looks otherwise.
+    if (from < to)
+        m_modified = true;
     QTextCursor cursor(m_document);
     for (const Piece& piece : pieces) {
         cursor.setPosition(piece.from);
@@ -746,7 +805,7 @@ void RichEdit::SetSelectionCharFormat(const CharFormat& format)
         return;
     }
     QTextCharFormat insertion = m_edit ? m_edit->currentCharFormat() : cursor.charFormat();
-    ApplyCharFormatToQt(format, insertion);
+    ApplyToQt(format, insertion);
     if (m_edit) {
         m_edit->setCurrentCharFormat(insertion);
     } else {
@@ -766,7 +825,7 @@ void RichEdit::SetCharFormatAll(const CharFormat& format)
         // Only properties to set: merged into each paragraph's text at once; of the
         // paragraph marks only those of empty paragraphs change, as fragment by fragment.
         QTextCharFormat changes;
-        ApplyCharFormatToQt(format, changes);
+        ApplyToQt(format, changes);
         for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
             cursor.setPosition(block.position());
             if (block.length() > 1) {
@@ -963,6 +1022,10 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
     const bool undoWasOn = m_document->isUndoRedoEnabled();
     if (whole)
         m_document->setUndoRedoEnabled(false);
+    if (whole)
+        ForgetLaidOutLines(0, GetTextLength());
+    else if (cursor.hasSelection())
+        ForgetLaidOutLines(cursor.selectionStart(), cursor.selectionEnd());
     cursor.beginEditBlock();
     if (whole) {
         cursor.select(QTextCursor::Document);
@@ -975,14 +1038,18 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
     const QTextBlockFormat following = cursor.blockFormat();
     // A key log repeats a few formats many times: each is converted once.
     std::vector<std::pair<CharFormat, QTextCharFormat>> converted;
-    const auto toQt = [&converted](const CharFormat& format) -> const QTextCharFormat& {
+    const auto toQt = [this, &converted](const CharFormat& format) -> const QTextCharFormat& {
         for (const auto& [from, to] : converted) {
             if (from == format)
                 return to;
         }
         if (converted.size() >= 16)
             converted.erase(converted.begin());
-        converted.emplace_back(format, ToQt(format));
+        QTextCharFormat qt;
+        CharFormat all = format;
+        all.dwMask = CFM_ALL_KEPT;
+        ApplyToQt(all, qt);
+        converted.emplace_back(format, qt);
         return converted.back().second;
     };
     // A paragraph that ends (or any, into a whole text) takes the stream's paragraph

@@ -72,6 +72,13 @@ public:
     void SelectAll() { SetSel(0, -1); }
     // Deletes the selection (undoable).
     void Clear();
+    // Qt drops a paragraph's laid-out lines one by one for each run of text taken out of
+    // it: taking a selection of many runs out of a long row would cost its runs times its
+    // lines. Before text in [from, to) goes, the lines of its paragraphs go at once; the
+    // removal lays them out anew. Whatever then leaves the text as it was must lay them
+    // out again with RelayOut.
+    void ForgetLaidOutLines(int from, int to);
+    void RelayOut(int from, int to);
     // Replaces the selection with text in the insertion-point format; "\r", "\n" and
     // "\r\n" end paragraphs. Undoable as one step, or not at all (which also empties the
     // undo buffer, as the control does).
@@ -190,6 +197,8 @@ private:
     void SetCursor(const QTextCursor& cursor);
     QTextCursor RangeCursor(int from, int to) const;
     int Clamp(int position) const;
+    // Qt's form of what the format's mask names, and how the face's text is shaped.
+    void ApplyToQt(const CharFormat& format, QTextCharFormat& target) const;
     void ApplyToFragments(int from, int to, const CharFormat& format);
     void InsertText(QTextCursor& cursor, const QString& text);
     void ApplyDefaultToDocument();

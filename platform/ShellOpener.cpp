@@ -1,6 +1,7 @@
 #include "ShellOpener.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>

@@ -163,6 +163,9 @@ void CTestKeyLogView::OnInitialUpdate()
     (void)kPrintMarginTwips;
     UpdateBackColor(true);
     m_cfDefault = GetRichEditCtrl().GetDefaultCharFormat();
+    // Keys recorded before the key log is first saved or opened take the key faces'
+    // treatment too.
+    GetRichEditCtrl().SetByteFacePredicate([this](const QString& face) { return IsKeyFontFace(face); });
 }
 
 void CTestKeyLogView::OnActivateView(bool activate, View* activated, View* deactivated)
@@ -409,8 +412,15 @@ void CTestKeyLogView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace)
         m_bUndoSaved = false;
     const int before = edit.GetTextLength();
+    int start = 0, end = 0;
+    edit.GetSel(start, end);
+    // A key that takes the selection out (or types over it) removes it run by run.
+    if (start != end)
+        edit.ForgetLaidOutLines(start, end);
     RichEditView::keyPressEvent(event);
     const int after = edit.GetTextLength();
+    if (start != end && after == before)
+        edit.RelayOut(start, end);
     if (after != before)
         m_bRedoAllowed = false;
     if (after < before)

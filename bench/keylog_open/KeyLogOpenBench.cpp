@@ -139,14 +139,11 @@ Bench& TheBench()
     return *BenchHolder();
 }
 
-void BM_OpenLargeKeyLog(benchmark::State& state)
+// Opens the key log and lays it out once an iteration, closing it outside the clock.
+void TimeOpens(benchmark::State& state, Bench& bench, const QString& path)
 {
-    Bench& bench = TheBench();
-    const long before = StatusKb("VmRSS");
-    // Starts the high-water mark afresh, so only the opens count.
-    std::ofstream("/proc/self/clear_refs") << "5";
     for (auto _ : state) {
-        CTestKeyLogDoc* document = bench.OpenAndLayOut(bench.large);
+        CTestKeyLogDoc* document = bench.OpenAndLayOut(path);
         state.PauseTiming();
         if (!document) {
             state.SkipWithError("the key log did not open");
@@ -155,6 +152,15 @@ void BM_OpenLargeKeyLog(benchmark::State& state)
         Bench::Close(document);
         state.ResumeTiming();
     }
+}
+
+void BM_OpenLargeKeyLog(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    const long before = StatusKb("VmRSS");
+    // Starts the high-water mark afresh, so only the opens count.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    TimeOpens(state, bench, bench.large);
     state.counters["file_MB"] = double(QFile(bench.large).size()) / (1024 * 1024);
     state.counters["rss_growth_kB"] = double(StatusKb("VmHWM") - before);
 }
@@ -178,16 +184,7 @@ void BM_SaveLargeKeyLog(benchmark::State& state)
 void BM_OpenLongParagraph(benchmark::State& state)
 {
     Bench& bench = TheBench();
-    for (auto _ : state) {
-        CTestKeyLogDoc* document = bench.OpenAndLayOut(bench.longParagraph);
-        state.PauseTiming();
-        if (!document) {
-            state.SkipWithError("the key log did not open");
-            return;
-        }
-        Bench::Close(document);
-        state.ResumeTiming();
-    }
+    TimeOpens(state, bench, bench.longParagraph);
 }
 
 // A record of keys only: one row (a second argument of 0) or rows of that many keys.
@@ -198,16 +195,7 @@ void BM_OpenRow(benchmark::State& state)
     const int perRow = state.range(1) ? int(state.range(1)) : keys;
     const QString path = bench.Write(qPrintable(QStringLiteral("row%1_%2.v1k").arg(keys).arg(perRow)),
                                      KeyLogFile(1, keys, perRow, false));
-    for (auto _ : state) {
-        CTestKeyLogDoc* document = bench.OpenAndLayOut(path);
-        state.PauseTiming();
-        if (!document) {
-            state.SkipWithError("the key log did not open");
-            return;
-        }
-        Bench::Close(document);
-        state.ResumeTiming();
-    }
+    TimeOpens(state, bench, path);
     state.counters["keys"] = keys;
 }
 

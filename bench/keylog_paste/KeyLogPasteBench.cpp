@@ -52,14 +52,10 @@ void TimePastes(benchmark::State& state, ViewBench& bench, int least, qsizetype 
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
-} // namespace
-
-static void BM_PasteCopiedKeyLog(benchmark::State& state)
+// Copies the whole key log, then pastes it into the emptied key log once an iteration,
+// laid out whole before the clock stops when told.
+void TimePastesOfACopy(benchmark::State& state, ViewBench& bench, bool layOut)
 {
-    const long before = StatusKb("VmRSS");
-    ViewBench& bench = TheViewBench();
-    FakeClipboard clipboard;
-    bench.Fill(int(state.range(0)), 50);
     bench.view->OnCommand(57642);
     bench.view->OnEditCopy();
     const int length = bench.view->GetRichEditCtrl().GetTextLength();
@@ -68,9 +64,22 @@ static void BM_PasteCopiedKeyLog(benchmark::State& state)
         Empty(bench);
         state.ResumeTiming();
         bench.view->OnEditPaste();
+        if (layOut)
+            bench.view->document()->documentLayout()->documentSize();
     }
     if (bench.view->GetRichEditCtrl().GetTextLength() != length)
         state.SkipWithError("the paste lost text");
+}
+
+} // namespace
+
+static void BM_PasteCopiedKeyLog(benchmark::State& state)
+{
+    const long before = StatusKb("VmRSS");
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    bench.Fill(int(state.range(0)), 50);
+    TimePastesOfACopy(state, bench, false);
     state.SetComplexityN(state.range(0));
     state.counters["rtf_kB"] = double(clipboard.Bytes(QStringLiteral("text/rtf")).size()) / 1024;
     state.counters["rss_growth_kB"] = double(StatusKb("VmHWM") - before);
@@ -86,18 +95,7 @@ static void BM_PasteRow(benchmark::State& state)
     FakeClipboard clipboard;
     const int keys = int(state.range(0));
     bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
-    bench.view->OnCommand(57642);
-    bench.view->OnEditCopy();
-    const int length = bench.view->GetRichEditCtrl().GetTextLength();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Empty(bench);
-        state.ResumeTiming();
-        bench.view->OnEditPaste();
-        bench.view->document()->documentLayout()->documentSize();
-    }
-    if (bench.view->GetRichEditCtrl().GetTextLength() != length)
-        state.SkipWithError("the paste lost text");
+    TimePastesOfACopy(state, bench, true);
     state.counters["keys"] = keys;
 }
 BENCHMARK(BM_PasteRow)

@@ -27,8 +27,19 @@ static void BM_RecordOntoRow(benchmark::State& state)
     ViewBench& bench = TheViewBench();
     const int keys = int(state.range(0));
     bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
+    // Copied and pasted back: the keys in the formats the key log gives what it reads.
+    FakeClipboard clipboard;
     RichEdit& edit = bench.view->GetRichEditCtrl();
+    bench.view->OnCommand(57642);
+    bench.view->OnEditCopy();
+    edit.Clear();
+    bench.view->OnEditPaste();
+    LayOut(bench);
     const int length = edit.GetTextLength();
+    if (length < keys) {
+        state.SkipWithError("the keys did not paste back");
+        return;
+    }
     constexpr int kKeysRecorded = 10;
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
@@ -37,7 +48,7 @@ static void BM_RecordOntoRow(benchmark::State& state)
         edit.SetSel(length, length);
         clock.start();
         for (int i = 0; i < kKeysRecorded; ++i) {
-            uint8_t code = 0x31; // a digit key
+            uint8_t code = 0x73; // a key of the pad
             CKeyTop key(&bench.host->lumbra, 0);
             if (!key.SetCode(&code)) {
                 state.SkipWithError("the device has no key top for the key");
