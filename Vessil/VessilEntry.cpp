@@ -24,6 +24,7 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45131,
      "Le Tavrin en cours d'exécution ne peut pas ouvrir le fichier %1 pour le moment.\nOuvrez-le de "
      "nouveau une fois la fenêtre de Tavrin affichée."},
+    {kStringTable, 45150, "Impossible d'enregistrer le fichier de paramètres."},
 
     // Documents.
     {kStringTable, 129,

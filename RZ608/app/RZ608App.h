@@ -305,6 +305,9 @@ private:
 
     void TakeModel(const CalcModelEntry& entry);
     bool SaveModelName(const QString& name);
+    // The program-folder profile written now; one that cannot be is written again at exit,
+    // which tells the user when it still cannot.
+    bool SaveAppProfile();
     bool ModelFileExists(const CalcModelEntry& entry) const;
 
     // --- Members ------------------------------------------------------------------------
@@ -350,6 +353,7 @@ private:
     bool m_bUpdateDialogOpen = false;
     bool m_bHandedOver = false;
     bool m_bSettingsLoaded = false;
+    bool m_bAppProfileUnsaved = false;
     bool m_bExited = false;
     uint32_t m_nSavedLogBits = 0;
 

@@ -22,6 +22,7 @@ constexpr ResourceText kEnglish[] = {
      "open files from within it."},
     {kStringTable, 45131,
      "The running Tavrin cannot open the file %1 now.\nOpen it again once the Tavrin window has appeared."},
+    {kStringTable, 45150, "Failed to save the settings file."},
 
     // Documents: templates, key-log records, file prompts and the load and save reports.
     {kStringTable, 129, "\nKeyLog\nKeyLog\nKey-Log Files (*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},

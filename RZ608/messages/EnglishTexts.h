@@ -27,6 +27,8 @@ constexpr uint32_t UpdateCheckUrl = 45116;
 // through; %1 the file the running instance did not take.
 constexpr uint32_t HandOverUnavailable = 45130;
 constexpr uint32_t HandOverRefused = 45131;
+// The first line of the report of settings the exit could not save (then the file and why).
+constexpr uint32_t SettingsNotSaved = 45150;
 } // namespace StringId
 
 std::span<const ResourceText> EnglishTexts();
