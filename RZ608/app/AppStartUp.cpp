@@ -295,8 +295,16 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     }
     const bool firstStart = m_UpdateDecision.firstStart;
     OfferAddins();
-    // The user's copies.
-    if (!FillUserFolders(m_UpdateDecision.keep)) {
+    // The user's copies. An update run's copy that fails leaves the memory images, which go
+    // only once every file is in; start-up ends there, as the calculator would start on
+    // data half of the new ROM's.
+    QString failedFolder;
+    if (!FillUserFolders(m_UpdateDecision.keep, &failedFolder)) {
+        if (m_UpdateDecision.updateMode && !failedFolder.isEmpty()) {
+            const std::optional<FileException> error =
+                AtomicSaveFile::WriteProbe(failedFolder + "/BACKUP.v2m.probe");
+            ReportUpdateCannotWrite(failedFolder, error ? &*error : nullptr);
+        }
         CloseMainWindowAfterFailure();
         return false;
     }
