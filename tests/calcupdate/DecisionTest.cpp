@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +19,33 @@ constexpr Field First = &UpdateDecision::firstStart, Mode = &UpdateDecision::upd
                 Predecessor = &UpdateDecision::copyPredecessor, Remove = &UpdateDecision::removeBackup,
                 Failed = &UpdateDecision::updateFailed, Clear = &UpdateDecision::clearBackup,
                 Complete = &UpdateDecision::updateComplete, Aside = &UpdateDecision::setBackupAside;
+
+} // namespace
+
+// The fields set, by name, when a decision differs.
+void PrintTo(const UpdateDecision& decision, std::ostream* out)
+{
+    const std::pair<bool UpdateDecision::*, const char*> fields[] = {
+        {&UpdateDecision::firstStart, "firstStart"},
+        {&UpdateDecision::updateMode, "updateMode"},
+        {&UpdateDecision::keep, "keep"},
+        {&UpdateDecision::message69, "message69"},
+        {&UpdateDecision::copyPredecessor, "copyPredecessor"},
+        {&UpdateDecision::removeBackup, "removeBackup"},
+        {&UpdateDecision::updateFailed, "updateFailed"},
+        {&UpdateDecision::clearBackup, "clearBackup"},
+        {&UpdateDecision::updateComplete, "updateComplete"},
+        {&UpdateDecision::setBackupAside, "setBackupAside"},
+    };
+    *out << "{";
+    for (const auto& [field, name] : fields) {
+        if (decision.*field)
+            *out << " " << name;
+    }
+    *out << " }";
+}
+
+namespace {
 
 UpdateDecision Decision(const std::vector<Field>& set)
 {
