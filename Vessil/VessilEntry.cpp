@@ -28,6 +28,22 @@ constexpr ResourceText kFrench[] = {
     {kStringTable, 45131,
      "Le Tavrin en cours d'exécution ne peut pas ouvrir le fichier %1 pour le moment.\nOuvrez-le de "
      "nouveau une fois la fenêtre de Tavrin affichée."},
+    {kStringTable, 45150, "Impossible d'enregistrer le fichier de paramètres."},
+    {kStringTable, 45151,
+     "Tavrin ne peut pas restaurer la mémoire de la calculatrice à partir de la sauvegarde du dossier "
+     "%1.\n%2\nLa mémoire de la calculatrice reste telle quelle. La sauvegarde reste dans ce dossier sous "
+     "le nom %3\u00A0; Tavrin ne l'utilise plus."},
+    {kStringTable, 45152,
+     "Le fichier de sauvegarde contient %1\u00A0octets\u00A0; à sa création, il en contenait %2."},
+    {kStringTable, 45153, "Le contenu du fichier de sauvegarde a changé depuis sa création."},
+    {kStringTable, 45154, "Le fichier de sauvegarde ne peut pas être lu\u00A0: %1"},
+    {kStringTable, 45155,
+     "Plus rien n'indique que la sauvegarde est complète, et les fichiers de mémoire de la calculatrice "
+     "ont disparu."},
+    {kStringTable, 45156,
+     "La mise à jour de la calculatrice ne peut pas écrire dans le dossier %1.\n%2\nLa mémoire de la "
+     "calculatrice reste telle quelle. La mise à jour sera de nouveau tentée au prochain démarrage de "
+     "Tavrin."},
 
     // Documents.
     {kStringTable, 129,

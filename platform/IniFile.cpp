@@ -507,7 +507,9 @@ bool IniFile::WriteString(const QString& path, const QString& section, const QSt
         if (!EncodeText(text, coded.coding, data))
             return false;
     }
-    if (!ReadsAs(data, coded))
+    // What the reader would refuse, however it was before: the file would read as nothing,
+    // and every later write to it be refused.
+    if (data.size() > kMaxFileSize || !ReadsAs(data, coded))
         return false;
 
     QSaveFile file(path);

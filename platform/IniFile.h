@@ -46,8 +46,9 @@ public:
     // byte for byte and the file keeps its encoding; the file is replaced atomically.
     // A value with blanks at either end or between a pair of quotes is written quoted,
     // so that it reads back as given. False, with nothing written, when the file cannot
-    // be read or written, its encoding cannot hold the value, or a name or the value
-    // would change other entries: a line break anywhere, a section name holding "]",
+    // be read or written, its encoding cannot hold the value, the file as written would
+    // be larger than Load takes (16 MiB), or a name or the value would change other
+    // entries: a line break anywhere, a section name holding "]",
     // a key holding "=" or starting with ";" or "[", a name empty or with blanks at
     // either end, or a file without a byte-order mark that would read in the other of
     // UTF-8 and Windows-1252 afterwards (unless it holds ASCII alone, which reads the

@@ -5,21 +5,28 @@
 #include "OsVersion.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolder.h"
+#include "ResourceModule.h"
 #include "app/CommandLine.h"
 #include "app/RZ608App.h"
 #include "app/TestHooks.h"
 #include "app/UpdateBackup.h"
 #include "base/AppDebugLog.h"
 #include "calcupdate/CalculatorUpdate.h"
+#include "documents/AtomicSaveFile.h"
+#include "documents/DocumentTexts.h"
 #include "documents/RecentFileList.h"
 #include "mainframe/KeyLogPlayer.h"
 #include "mainframe/MainFrame.h"
 #include "messages/CpxMessageBox.h"
+#include "messages/EnglishTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,24 +43,114 @@ bool IsNtPlatform()
     return version && version->platformId == VER_PLATFORM_WIN32_NT;
 }
 
+// A warning of the update's own, its inserts named in the box as well.
+void ShowUpdateWarning(const QString& text, const QString& insert1, const QString& insert2)
+{
+    AppMessageBox(text, MB_OK | MB_ICONWARNING, -1, insert1.toUtf8().constData(),
+                  insert2.toUtf8().constData());
+}
+
+QString BackupFaultText(const UpdateBackup::Finding& finding)
+{
+    using Fault = UpdateBackup::Finding::Fault;
+    switch (finding.fault) {
+    case Fault::SizeDiffers:
+        return ResourceModule::LoadString(StringId::BackupSizeDiffers)
+            .arg(QString::number(finding.size), QString::number(finding.markedSize));
+    case Fault::ContentDiffers:
+        return ResourceModule::LoadString(StringId::BackupChanged);
+    case Fault::Unreadable:
+        return ResourceModule::LoadString(StringId::BackupUnreadable)
+            .arg(QString::fromLocal8Bit(std::strerror(finding.error)));
+    case Fault::None:
+        break;
+    }
+    // No fault of the file itself: it is unmarked, and the memory images are gone.
+    return ResourceModule::LoadString(StringId::BackupUnmarked);
+}
+
+// The first folder a file cannot be saved in, with the error the save meets there. A
+// folder not there yet is made by the copy, which tells when it cannot.
+std::optional<std::pair<QString, FileException>> UnwritableFolder(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        // A name of the update's own, beside the calculator's files and never over one.
+        if (std::optional<FileException> error =
+                AtomicSaveFile::WriteProbe(folder + QLatin1String("/BACKUP.v2m.probe")))
+            return std::pair{folder, *error};
+    }
+    return std::nullopt;
+}
+
+// A backup the update cannot use is kept aside, and the user told why. Told first: a run
+// cut off before the backup is set aside tells again rather than never.
+void SetBackupAside(const UpdateBackup& backup, const UpdateBackup::Finding& finding)
+{
+    const QString kept = backup.KeptName();
+    const QString folder = QDir::toNativeSeparators(backup.Folder());
+    const QString why = BackupFaultText(finding);
+    AppLog(LOGFLAG_WRAPPER, "Calculator update: the backup cannot be used (%s); it is kept as %s\n",
+           why.toUtf8().constData(), kept.toUtf8().constData());
+    ShowUpdateWarning(ResourceModule::LoadString(StringId::BackupNotRestored).arg(folder, why, kept), folder,
+                      why);
+    if (!backup.SetAside(kept))
+        AppLog(LOGFLAG_WRAPPER, "Calculator update: the backup could not be set aside; the next start tells "
+                                "again\n");
+}
+
 } // namespace
+
+void CRZ608App::ReportUpdateCannotWrite(const QString& folder, const std::exception* error)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString why = SaveFailureReason(error);
+    AppLog(LOGFLAG_WRAPPER, "Calculator update: %s cannot be written; the update stops here\n",
+           shown.toUtf8().constData());
+    ShowUpdateWarning(ResourceModule::LoadString(StringId::UpdateCannotWrite).arg(shown, why), shown, why);
+}
 
 bool CRZ608App::DecideCalculatorUpdate(bool restarted)
 {
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
-    QString backupFolder;
+    QString backupFolder, userData;
     const bool backupFolderFormed = GetBackupFolder(backupFolder);
     const UpdateBackup backup(backupFolder);
-    const BackupState backupState = backupFolderFormed ? backup.State() : BackupState::None;
-    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted, backupState,
-                                    IsNtPlatform(), m_nHiddenRunsBefore);
-    m_bBackupMissing = backupState != BackupState::Saved;
-    // What run 1 cannot clear away it would mark as its own backup.
-    if (m_UpdateDecision.clearBackup && !backup.Clear()) {
-        AppLog(LOGFLAG_WRAPPER, "Calculator update: the backup folder cannot be cleared\n");
-        m_UpdateDecision = UpdateDecision{};
-        m_UpdateDecision.updateFailed = true;
+    UpdateBackup::Finding finding;
+    const BackupState backupState = backupFolderFormed ? backup.State(&finding) : BackupState::None;
+    bool memoryImages = false;
+    if (GetUserEmulatorDataFolder(userData)) {
+        for (const QString& image : RamImageNames())
+            memoryImages = memoryImages || QFileInfo::exists(userData + QLatin1Char('/') + image);
     }
+    m_UpdateDecision = DecideUpdate(saved.m_nUseRomVer, m_Params.m_ConstParams.m_nRom, restarted, backupState,
+                                    IsNtPlatform(), m_nHiddenRunsBefore, memoryImages);
+    if (m_UpdateDecision.setBackupAside)
+        SetBackupAside(backup, finding);
+    // An update run writes the user's data, and run 1 the backup; one that cannot, or that
+    // cannot clear away what run 1 would otherwise mark as its own backup, ends the update
+    // before it has touched anything, and this start is a normal one.
+    if (m_UpdateDecision.updateMode) {
+        QStringList written{userData};
+        if (m_UpdateDecision.keep)
+            written.append(backup.Folder());
+        std::optional<std::pair<QString, FileException>> unwritable = UnwritableFolder(written);
+        QString stays;
+        if (!unwritable && m_UpdateDecision.clearBackup && !backup.Clear(&stays)) {
+            const std::optional<FileException> error = AtomicSaveFile::WriteProbe(
+                stays.isEmpty() ? backup.FilePath(UpdateBackup::kSavedMark) : stays);
+            unwritable =
+                std::pair{backup.Folder(), error.value_or(FileException(FileException::generic, stays))};
+        }
+        if (unwritable) {
+            ReportUpdateCannotWrite(unwritable->first, &unwritable->second);
+            m_UpdateDecision = UpdateDecision{};
+        }
+    }
+    // Which of the two hidden runs this is: run 1 keeps the user's files and backs them
+    // up; run 2 replaces them and restores.
+    m_bBackupMissing = m_UpdateDecision.keep;
     const UpdateDecision& decision = m_UpdateDecision;
     if (decision.updateFailed) {
         AppLog(LOGFLAG_WRAPPER, "Calculator update: no backup from the run before, or two hidden runs before "
@@ -65,7 +162,6 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     // The user's files are as they were.
     TestHookStep("decided");
     if (decision.updateMode) {
-        QString userData;
         if (GetUserEmulatorDataFolder(userData))
             CopyUserROMImage(userData);
         if (decision.copyPredecessor && !CopyPredecessorData())

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -159,15 +160,21 @@ bool CRZ608App::FileExists(const QString& pathOrPattern)
     return false;
 }
 
-bool CRZ608App::FillUserFolders(bool keep)
+bool CRZ608App::FillUserFolders(bool keep, QString* failedFolder)
 {
     QString userData, installedData, userSDCard, installedSDCard;
     if (!GetUserEmulatorDataFolder(userData) ||
         !GetInstalledEmulatorDataFolder(m_strDataModelFolder, installedData) ||
         !GetSDCardFolder(userSDCard) || !GetInstalledSDCardFolder(installedSDCard))
         return false;
-    if (!Copy(userData, installedData, keep) || !Copy(userSDCard, installedSDCard, keep))
-        return false;
+    for (const auto& [user, installed] :
+         {std::pair{userData, installedData}, std::pair{userSDCard, installedSDCard}}) {
+        if (!Copy(user, installed, keep)) {
+            if (failedFolder)
+                *failedFolder = user;
+            return false;
+        }
+    }
     if (!keep) {
         // The old memory does not fit the new ROM: the calculator starts cleared.
         m_Params.SetRomVersionUsed();

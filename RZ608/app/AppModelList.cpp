@@ -130,7 +130,14 @@ void CRZ608App::SetModel(const QString& name, const QString& folder)
 bool CRZ608App::SaveModelName(const QString& name)
 {
     m_Params.m_SaveParams.m_strModelName = name;
-    return m_Params.m_SaveParams.SaveAppProfile(m_strProgramFolder);
+    return SaveAppProfile();
+}
+
+bool CRZ608App::SaveAppProfile()
+{
+    const bool saved = m_Params.m_SaveParams.SaveAppProfile(m_strProgramFolder);
+    m_bAppProfileUnsaved = !saved;
+    return saved;
 }
 
 // An empty choice names no file.

@@ -50,27 +50,16 @@ constexpr uint16_t kAddinLoadKey = 48;
 constexpr char kLaunchLockName[] = "RZ608_launch_exclusive";
 constexpr char kLanguageModule[] = "libVessil.so";
 
-// Why the file cannot be written, as a document's save meets it: a temporary file made
-// beside it and a byte written, the file itself left as it is.
-FileException WriteFailureOf(const QString& path)
-{
-    AtomicSaveFile probe;
-    try {
-        probe.Open(path);
-        const char byte = 0;
-        probe.Write(&byte, 1);
-    } catch (const FileException& error) {
-        return error;
-    }
-    return FileException(FileException::generic, path);
-}
-
-// Told as a document's failed save is: the file and the reason.
+// Told as a document's failed save is, as a settings file: the file and why a save of it
+// fails (what a save meets making a temporary file beside it and writing a byte).
 void ReportSettingsNotSaved(const QString& path)
 {
     AppLog(LOGFLAG_WRAPPER, "The settings could not be saved: %s\n", path.toUtf8().constData());
-    const FileException error = WriteFailureOf(path);
-    AppMessageBox(SaveFailureText(path, &error), MB_OK | MB_ICONEXCLAMATION);
+    const std::optional<FileException> error = AtomicSaveFile::WriteProbe(path);
+    AppMessageBox(ResourceModule::LoadString(StringId::SettingsNotSaved) + QLatin1Char('\n') +
+                      QDir::toNativeSeparators(path) + QLatin1Char('\n') +
+                      SaveFailureReason(error ? &*error : nullptr),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 // A warning box with one of the program's own texts and its inserts.
@@ -176,7 +165,7 @@ void CRZ608App::LoadSettings(int modelChoiceMode)
     if (modelChoiceMode == 1 || modelChoiceMode == 2) {
         saved.m_nMajor = installed.m_nMajor;
         saved.m_nMinor = installed.m_nMinor;
-        saved.SaveAppProfile(m_strProgramFolder);
+        SaveAppProfile();
     }
     // The model's folder names the profile from now on.
     SetCurrentProfileName(m_strAppName);
@@ -320,8 +309,16 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     }
     const bool firstStart = m_UpdateDecision.firstStart;
     OfferAddins();
-    // The user's copies.
-    if (!FillUserFolders(m_UpdateDecision.keep)) {
+    // The user's copies. An update run's copy that fails leaves the memory images, which go
+    // only once every file is in; start-up ends there, as the calculator would start on
+    // data half of the new ROM's.
+    QString failedFolder;
+    if (!FillUserFolders(m_UpdateDecision.keep, &failedFolder)) {
+        if (m_UpdateDecision.updateMode && !failedFolder.isEmpty()) {
+            const std::optional<FileException> error =
+                AtomicSaveFile::WriteProbe(failedFolder + "/BACKUP.v2m.probe");
+            ReportUpdateCannotWrite(failedFolder, error ? &*error : nullptr);
+        }
         CloseMainWindowAfterFailure();
         return false;
     }
@@ -410,9 +407,11 @@ int CRZ608App::ExitInstance()
             unsaved = ProfileStore(profile).FileName();
     };
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
-    if (!m_strNextModel.isEmpty() && saved.IsAppProfileLoaded()) {
-        saved.m_strModelName = m_strNextModel;
-        note(saved.SaveAppProfile(m_strProgramFolder), m_strProgramFolder);
+    // The next model, or what the run could not write into the program-folder profile.
+    if ((!m_strNextModel.isEmpty() || m_bAppProfileUnsaved) && saved.IsAppProfileLoaded()) {
+        if (!m_strNextModel.isEmpty())
+            saved.m_strModelName = m_strNextModel;
+        note(SaveAppProfile(), m_strProgramFolder);
     }
     if (m_bSettingsLoaded) {
         note(m_Params.Save(), CurrentProfileName());

@@ -89,7 +89,7 @@ void CRZ608App::ShowUpdateDialog()
         return;
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     saved.m_nUpdateCheck = dialog.m_nNotification;
-    saved.SaveAppProfile(m_strProgramFolder);
+    SaveAppProfile();
 }
 
 bool CRZ608App::PreTranslateMessage(uint32_t id, WPARAM wParam, LPARAM lParam)
@@ -140,7 +140,7 @@ void CRZ608App::OnAutoUpdateNotification()
 {
     CRZ608_SaveParams& saved = m_Params.m_SaveParams;
     saved.m_nUpdateCheck = saved.m_nUpdateCheck == 0 ? 1 : 0;
-    saved.SaveAppProfile(m_strProgramFolder);
+    SaveAppProfile();
 }
 
 void CRZ608App::OnUpdateAutoUpdateNotification(CommandUi& ui) const

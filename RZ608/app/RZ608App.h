@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,8 +76,9 @@ public:
     // Named steps of start-up, each false on failure without a message of its own (the
     // caller ends start-up).
     // The installed emulator data and SD card into the user's folders; keep leaves
-    // existing files alone. Without keep, UseRomVer becomes Rom and the RAM images go.
-    bool FillUserFolders(bool keep);
+    // existing files alone. Without keep, UseRomVer becomes Rom and the RAM images go,
+    // only once every file is in. failedFolder: the user's folder a copy failed in.
+    bool FillUserFolders(bool keep, QString* failedFolder = nullptr);
     // The calculator's memory in the user's emulator data: the RAM images' names.
     static QStringList RamImageNames();
     // The earlier generation's emulator data over the user's, then UseRomVer := 520.
@@ -260,6 +262,9 @@ public:
     // start does the run's work again.
     void RecordUpdateRunEnd(bool calculatorSaved);
     const UpdateDecision& GetUpdateDecision() const { return m_UpdateDecision; }
+    // An update that cannot write in the folder: the folder and why (the error a save
+    // there met, a FileException naming its cause), in one warning.
+    static void ReportUpdateCannotWrite(const QString& folder, const std::exception* error);
 
     // --- Update check (AppUpdateCheck.cpp) -----------------------------------------------
     // The three update messages: WM_USER_UPDATE_START (the manager made and started once,
@@ -307,6 +312,9 @@ private:
 
     void TakeModel(const CalcModelEntry& entry);
     bool SaveModelName(const QString& name);
+    // The program-folder profile written now; one that cannot be is written again at exit,
+    // which tells the user when it still cannot.
+    bool SaveAppProfile();
     bool ModelFileExists(const CalcModelEntry& entry) const;
 
     // --- Members ------------------------------------------------------------------------
@@ -356,6 +364,7 @@ private:
     bool m_bUpdateDialogOpen = false;
     bool m_bHandedOver = false;
     bool m_bSettingsLoaded = false;
+    bool m_bAppProfileUnsaved = false;
     bool m_bExited = false;
     uint32_t m_nSavedLogBits = 0;
 

@@ -5,11 +5,18 @@
 #include <algorithm>
 
 UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, BackupState backup,
-                            bool ntPlatform, int hiddenRunsBefore)
+                            bool ntPlatform, int hiddenRunsBefore, bool memoryImages)
 {
     UpdateDecision decision;
     decision.firstStart = useRomVer == 0;
     const bool needed = uint32_t(useRomVer) < uint32_t(rom);
+    if (backup == BackupState::SavedUnchecked)
+        backup = needed && memoryImages ? BackupState::Unmarked : BackupState::Saved;
+    if (backup == BackupState::Damaged || (backup == BackupState::Unmarked && !memoryImages)) {
+        decision.setBackupAside = true;
+        decision.keep = !needed || memoryImages;
+        return decision;
+    }
     // Run 2 recorded the new ROM but its restore never ended: the backup still holds the
     // memory, and run 2 runs again.
     const bool restorePending = !needed && useRomVer == rom && backup == BackupState::Saved;
@@ -23,9 +30,10 @@ UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, Back
         decision.copyPredecessor = needed && ntPlatform && uint32_t(useRomVer) < uint32_t(kOwnDataRomVersion);
         decision.updateMode = true;
         decision.keep = !whole;
-        // What run 1 finds there is a cut-off save or an ended update's: it goes, so that
-        // only this run's playback can leave a backup to mark.
-        decision.clearBackup = !whole && backup != BackupState::None;
+        // Whatever run 1 finds there, a cut-off save, an ended update's backup, marks
+        // without a backup, goes, so that only this run's playback can leave a backup to
+        // mark.
+        decision.clearBackup = !whole;
     } else if (needed) {
         decision.keep = false;
     } else {

@@ -16,10 +16,12 @@
 // playback had ended, and the memory is back once run 2 marked it after the calculator
 // had saved its memory on the new ROM.
 enum class BackupState {
-    None,     // nothing of the update's there
-    Unmarked, // a backup file nobody marked (a save cut off, or an older program's)
-    Saved,    // a whole backup whose restore has not ended yet
-    Restored, // the restore ended; the backup is no longer needed
+    None,           // no backup file (marks without it vouch for nothing)
+    Unmarked,       // a backup file nobody marked (a save cut off, or an older program's)
+    Saved,          // a whole backup whose restore has not ended yet: it is as its mark records
+    SavedUnchecked, // marked whole by an older version, whose mark records nothing to check
+    Damaged,        // marked whole, but no longer as its mark records it (cut short, changed)
+    Restored,       // the restore ended; the backup is no longer needed
 };
 
 struct UpdateDecision {
@@ -37,6 +39,13 @@ struct UpdateDecision {
     bool updateFailed = false;
     bool clearBackup = false;    // run 1 starts from an empty backup folder
     bool updateComplete = false; // the run after the update: add-ins, message 70
+    // A backup the update cannot use: damaged, or unmarked while the memory images are
+    // gone (then it may hold the only copy of the memory). It is never restored from and
+    // never cleared: it is kept under a name of its own and the user is told, once. The
+    // update ends at this start, a normal one, with the memory as it is; without memory
+    // images the new ROM's data comes in now, as nothing of the memory is there for it
+    // to replace, else the next start backs the images up afresh.
+    bool setBackupAside = false;
 
     bool operator==(const UpdateDecision&) const = default;
 };
@@ -46,9 +55,15 @@ struct UpdateDecision {
 // installed one and a whole backup was never marked restored (run 2 ended early), and
 // then run 2 runs again. The earlier generation's data is taken on NT platforms for a
 // recorded version below 520. hiddenRunsBefore is how many hidden runs in a row led to
-// this restarted one (the restart's command line tells it).
+// this restarted one (the restart's command line tells it). memoryImages: a memory image
+// of the calculator's is in the user's data (run 2 removes them before its restore).
+//
+// The memory images are replaced only from a backup that checks. A backup an older
+// version marked cannot be checked: while the images still hold the memory it was made
+// of (the new ROM not yet recorded), run 1 makes a new backup of them instead; once they
+// are gone it is the only copy, and it is restored from as that version would have.
 UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, BackupState backup,
-                            bool ntPlatform, int hiddenRunsBefore = 0);
+                            bool ntPlatform, int hiddenRunsBefore = 0, bool memoryImages = true);
 
 // The update takes two hidden runs; a run after as many is never hidden again.
 inline constexpr int kMaxHiddenRuns = 2;

@@ -35,6 +35,19 @@ void AtomicSaveFile::SetFaults(const Faults* faults)
     g_faults = faults;
 }
 
+std::optional<FileException> AtomicSaveFile::WriteProbe(const QString& path)
+{
+    AtomicSaveFile probe;
+    try {
+        probe.Open(path);
+        const char byte = 0;
+        probe.Write(&byte, 1);
+    } catch (const FileException& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 void AtomicSaveFile::Open(const QString& path)
 {
     Abort();

@@ -8,6 +8,7 @@
 #include "FileException.h"
 
 #include <memory>
+#include <optional>
 
 class QSaveFile;
 
@@ -26,6 +27,11 @@ public:
     void Abort();
     void Close() override { Abort(); }
     uint64_t GetLength() const override;
+
+    // Why a save of the file would fail before its bytes are in: a temporary file made
+    // beside it and a byte written, then dropped; the file itself stays as it is. None
+    // when both went through (a save may still meet a full disk later).
+    static std::optional<FileException> WriteProbe(const QString& path);
 
     // Faults for tests: the nth write of every save fails with a cause, or the commit.
     struct Faults {

@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-QString Reason(const std::exception* error)
+QString SaveFailureReason(const std::exception* error)
 {
     using namespace DocStringId;
     const auto* file = dynamic_cast<const FileException*>(error);
@@ -31,8 +29,6 @@ QString Reason(const std::exception* error)
         .arg(QString::fromLocal8Bit(std::strerror(file->m_lOsError)));
 }
 
-} // namespace
-
 QString FormatNumber(const QString& format, int number)
 {
     QString text = format;
@@ -42,5 +38,5 @@ QString FormatNumber(const QString& format, int number)
 QString SaveFailureText(const QString& path, const std::exception* error)
 {
     return ResourceModule::LoadString(DocStringId::FailedToSaveDocument) + QLatin1Char('\n') +
-           QDir::toNativeSeparators(path) + QLatin1Char('\n') + Reason(error);
+           QDir::toNativeSeparators(path) + QLatin1Char('\n') + SaveFailureReason(error);
 }

@@ -53,3 +53,5 @@ QString FormatNumber(const QString& format, int number);
 // The report of a failed save: the standard text, the file, and why it failed as far as
 // the error tells (a FileException names its cause and the system's error number).
 QString SaveFailureText(const QString& path, const std::exception* error);
+// Just why, one of the reasons above.
+QString SaveFailureReason(const std::exception* error);

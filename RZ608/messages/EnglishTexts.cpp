@@ -26,6 +26,20 @@ constexpr ResourceText kEnglish[] = {
      "it."},
     {kStringTable, 45131,
      "The running Tavrin cannot open the file %1 now.\nOpen it again once the Tavrin window has appeared."},
+    {kStringTable, 45150, "Failed to save the settings file."},
+    // The calculator update's own reports.
+    {kStringTable, 45151,
+     "Tavrin cannot restore the calculator's memory from the backup in the folder %1.\n%2\nThe calculator's "
+     "memory stays as it is. The backup stays in that folder under the name %3; Tavrin does not use it "
+     "again."},
+    {kStringTable, 45152, "The backup file holds %1 bytes; when it was made, it held %2."},
+    {kStringTable, 45153, "The backup file's contents have changed since it was made."},
+    {kStringTable, 45154, "The backup file cannot be read: %1"},
+    {kStringTable, 45155,
+     "Nothing marks the backup as whole any more, and the calculator's memory files are gone."},
+    {kStringTable, 45156,
+     "The calculator update cannot write in the folder %1.\n%2\nThe calculator's memory stays as it is. "
+     "The update is tried again at the next start of Tavrin."},
 
     // Documents: templates, key-log records, file prompts and the load and save reports.
     {kStringTable, 129, "\nKeyLog\nKeyLog\nKey-Log Files (*.v1k)\n.v1k\nRZ608.Document\nKeyLog Document"},

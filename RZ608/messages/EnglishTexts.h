@@ -29,6 +29,18 @@ constexpr uint32_t UpdateCheckUrl = 45116;
 constexpr uint32_t HandOverUnavailable = 45130;
 constexpr uint32_t HandOverNoLock = 45145;
 constexpr uint32_t HandOverRefused = 45131;
+// The first line of the report of settings the exit could not save (then the file and why).
+constexpr uint32_t SettingsNotSaved = 45150;
+// The calculator update. A backup it cannot use: %1 its folder, %2 why (one of the four
+// after it), %3 the name it is kept under. Why: %1 the bytes the file holds, %2 those it
+// held when it was made; %1 the system's words.
+constexpr uint32_t BackupNotRestored = 45151;
+constexpr uint32_t BackupSizeDiffers = 45152;
+constexpr uint32_t BackupChanged = 45153;
+constexpr uint32_t BackupUnreadable = 45154;
+constexpr uint32_t BackupUnmarked = 45155;
+// An update that cannot write where it must: %1 the folder, %2 why.
+constexpr uint32_t UpdateCannotWrite = 45156;
 } // namespace StringId
 
 std::span<const ResourceText> EnglishTexts();

@@ -9,7 +9,9 @@
 #include "ProgramFolder.h"
 #include "SettingsStores.h"
 #include "ShellTestSupport.h"
+#include "WithoutDacOverride.h"
 #include "app/UpdateBackup.h"
+#include "documents/AtomicSaveFile.h"
 #include "documents/RecentFileList.h"
 #include "keylog/CTestKeyLogDoc.h"
 
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -106,10 +109,41 @@ protected:
         QFile backup(BackupFile());
         ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
         backup.write(content);
+        backup.close();
         if (state == BackupState::Saved || state == BackupState::Restored)
-            ASSERT_TRUE(QFile(Mark(UpdateBackup::kSavedMark)).open(QIODevice::WriteOnly));
+            ASSERT_TRUE(UpdateBackup(BackupFolder()).MarkSaved());
         if (state == BackupState::Restored)
             ASSERT_TRUE(QFile(Mark(UpdateBackup::kRestoredMark)).open(QIODevice::WriteOnly));
+    }
+
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
+    // The calculator's memory images, by name; empty for one that is missing.
+    static std::vector<QByteArray> MemoryImages()
+    {
+        return {ReadFile(UserData() + "/Qelvo2RAM.mem"), ReadFile(UserData() + "/Qelvo2RAMCPU.mem")};
+    }
+
+    // Run 1 as it ends: the memory images, the backup and its mark.
+    void RunOne()
+    {
+        ASSERT_TRUE(Start(false));
+        ASSERT_TRUE(RunsToItsEnd());
+        Exit();
+        ASSERT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+        ASSERT_FALSE(ReadFile(UserData() + "/Qelvo2RAM.mem").isEmpty());
+        m_boxes.Clear();
     }
 
     void WriteUserProject(const std::string& faults)
@@ -330,6 +364,226 @@ TEST_F(UpdateRunsTest, ARestoreThatFailsKeepsTheBackupUntilOneEnds)
     EXPECT_EQ(Codes(), (std::vector<int>{69, 70}));
     Close();
     Exit();
+}
+
+// A backup cut short or changed after run 1 marked it (storage damage, a copy, a hand
+// edit): the start that would restore from it replaces nothing, sets it aside, says why
+// and where, once, and runs as a normal start; the next start backs the memory up afresh.
+TEST_F(UpdateRunsTest, ABackupThatNoLongerMatchesItsMarkIsNeverRestoredFromAndTheMemoryStays)
+{
+    RunOne();
+    const QByteArray whole = ReadFile(BackupFile()), mark = ReadFile(Mark(UpdateBackup::kSavedMark));
+    const std::vector<QByteArray> memory = MemoryImages();
+    ASSERT_GT(whole.size(), 32);
+    const qsizetype size = whole.size();
+    QByteArray changed = whole;
+    changed[size / 2] = char(changed[size / 2] ^ 0x55);
+    struct Case {
+        const char* what;
+        QByteArray backup;
+        bool restarted; // run 2, started by run 1; else the user's start after it was cut off
+        const char* why;
+    };
+    const QByteArray sizes =
+        "The backup file holds %1 bytes; when it was made, it held " + QByteArray::number(size) + ".";
+    const Case cases[] = {
+        {"cut to nothing", {}, false, sizes},
+        {"cut to one byte", whole.left(1), false, sizes},
+        {"cut to 16 bytes", whole.left(16), false, sizes},
+        {"cut to half", whole.left(size / 2), true, sizes},
+        {"cut to 99 %", whole.left(size * 99 / 100), false, sizes},
+        {"a byte changed", changed, false, "The backup file's contents have changed since it was made."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(BackupFolder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(BackupFolder()));
+        WriteFile(BackupFile(), c.backup);
+        WriteFile(Mark(UpdateBackup::kSavedMark), mark);
+        m_boxes.Clear();
+        ASSERT_TRUE(Start(c.restarted, 1));
+        CMainFrame* frame = m_app->GetMainFrame();
+        EXPECT_FALSE(frame->IsUpdateMode());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(MemoryImages(), memory) << "the memory images stay as they were";
+        EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nUseRomVer, 600)
+            << "the old ROM stays with its memory";
+        ASSERT_EQ(Codes(), std::vector<int>{-1});
+        EXPECT_EQ(m_boxes.Last().style, uint32_t(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(
+            m_boxes.Last().text,
+            QString(
+                "Tavrin cannot restore the calculator's memory from the backup in the folder %1.\n%2\nThe "
+                "calculator's memory stays as it is. The backup stays in that folder under the name "
+                "BACKUP.v2m.kept; Tavrin does not use it again.")
+                .arg(BackupFolder(),
+                     QString::fromUtf8(c.why).replace("%1", QString::number(c.backup.size()))));
+        Close();
+        Exit();
+        EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"BACKUP.v2m.kept"});
+        EXPECT_EQ(ReadFile(BackupFolder() + "/BACKUP.v2m.kept"), c.backup);
+        EXPECT_EQ(ProfileInt("UseRomVer"), 600);
+    }
+    // Never again: the next start backs the memory up afresh, beside the kept backup.
+    m_boxes.Clear();
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPSAV1.v1k");
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(Codes(), std::vector<int>{69});
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+    EXPECT_EQ(ReadFile(BackupFolder() + "/BACKUP.v2m.kept"), changed);
+}
+
+// Run 2 removed the memory images and was cut off; the backup it was to restore from has
+// lost its mark since. It may hold the only copy of the memory: never cleared, never
+// restored from unchecked. It is set aside with the reason; the new ROM's data, which has
+// nothing of the memory to replace, comes in, and no start calls the update complete.
+TEST_F(UpdateRunsTest, AnUnmarkedBackupWithTheMemoryImagesGoneIsKept)
+{
+    RunOne();
+    const QByteArray whole = ReadFile(BackupFile());
+    ASSERT_TRUE(QFile::remove(Mark(UpdateBackup::kSavedMark)));
+    for (const char* image : {"/Qelvo2RAM.mem", "/Qelvo2RAMCPU.mem"})
+        ASSERT_TRUE(QFile::remove(UserData() + image));
+    ASSERT_TRUE(Start(false));
+    EXPECT_FALSE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(m_app->GetAppParams().m_SaveParams.m_nUseRomVer, kRom);
+    ASSERT_EQ(Codes(), std::vector<int>{-1});
+    EXPECT_TRUE(m_boxes.Last().text.contains(
+        "\nNothing marks the backup as whole any more, and the calculator's memory files are gone.\n"))
+        << m_boxes.Last().text.toStdString();
+    Close();
+    Exit();
+    EXPECT_EQ(ReadFile(BackupFolder() + "/BACKUP.v2m.kept"), whole);
+    EXPECT_EQ(ProfileInt("UseRomVer"), kRom);
+    m_boxes.Clear();
+    ASSERT_TRUE(Start(false));
+    EXPECT_FALSE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_TRUE(Codes().empty()) << "neither the update again nor its completion";
+    Close();
+    Exit();
+    EXPECT_EQ(ReadFile(BackupFolder() + "/BACKUP.v2m.kept"), whole);
+}
+
+// A backup an older version marked, with an empty mark, has nothing to check it against.
+// While the memory images hold the memory it was made of, run 1 backs them up afresh;
+// once run 2 removed them it is the only copy, and it is restored from as that version
+// would have.
+TEST_F(UpdateRunsTest, AnOlderVersionsEmptyMarkIsStillRead)
+{
+    RunOne();
+    WriteFile(Mark(UpdateBackup::kSavedMark), {});
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPSAV1.v1k");
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved)
+        << "marked with its size and checksum";
+
+    WriteFile(Mark(UpdateBackup::kSavedMark), {});
+    for (const char* image : {"/Qelvo2RAM.mem", "/Qelvo2RAMCPU.mem"})
+        ASSERT_TRUE(QFile::remove(UserData() + image));
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
+    EXPECT_EQ(OpenKeyLog(), m_program + "Lumbra/BKUPLOD1.v1k");
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Restored);
+    EXPECT_EQ(Codes(), (std::vector<int>{69, 69}));
+}
+
+// The data folder cannot be written after run 1 (read-only, for root as well, or full):
+// the start that would restore names the folder and the reason in one box, touches
+// nothing and runs as a normal start; the update waits for a start that can write.
+TEST_F(UpdateRunsTest, AnUpdateThatCannotWriteTheDataFolderSaysWhereAndWhyAndKeepsTheMemory)
+{
+    RunOne();
+    const std::vector<QByteArray> memory = MemoryImages();
+    const QByteArray backup = ReadFile(BackupFile());
+    const QByteArray folder = QFile::encodeName(UserData());
+    struct Case {
+        const char* what;
+        bool readOnly; // else full
+        bool restarted;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"read-only, the user's start", true, false,
+         "The folder or the file is read-only, or you may not write there."},
+        {"read-only, run 2", true, true, "The folder or the file is read-only, or you may not write there."},
+        {"full", false, false, "The disk is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.Clear();
+        const AtomicSaveFile::Faults full{1, FileException::diskFull, false};
+        if (c.readOnly)
+            ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+        else
+            AtomicSaveFile::SetFaults(&full);
+        bool started = false;
+        {
+            WithoutDacOverride asAnyUser;
+            started = Start(c.restarted, 1);
+        }
+        AtomicSaveFile::SetFaults(nullptr);
+        ASSERT_TRUE(started);
+        EXPECT_FALSE(m_app->GetMainFrame()->IsUpdateMode());
+        EXPECT_EQ(MemoryImages(), memory);
+        ASSERT_EQ(Codes(), std::vector<int>{-1});
+        EXPECT_EQ(m_boxes.Last().text,
+                  QString("The calculator update cannot write in the folder %1.\n%2\nThe "
+                          "calculator's memory stays as it is. The update is tried again at "
+                          "the next start of Tavrin.")
+                      .arg(UserData(), c.why));
+        Close();
+        Exit();
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+        EXPECT_EQ(ReadFile(BackupFile()), backup);
+        EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+        EXPECT_EQ(ProfileInt("UseRomVer"), 600);
+    }
+    // A copy that fails all the same ends the start, the memory images left in place.
+    ASSERT_TRUE(QFile::remove(UserData() + "/TM214.dlm"));
+    ASSERT_TRUE(QDir().mkpath(UserData() + "/TM214.dlm/in-the-way"));
+    m_boxes.Clear();
+    EXPECT_FALSE(Start(true, 1));
+    ASSERT_EQ(Codes(), std::vector<int>{-1});
+    EXPECT_TRUE(m_boxes.Last().text.startsWith("The calculator update cannot write in the folder " +
+                                               UserData() + ".\n"));
+    EXPECT_EQ(MemoryImages(), memory);
+    Exit();
+    EXPECT_EQ(Codes(), std::vector<int>{-1}) << "the exit of a start that ended tells nothing more";
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+}
+
+// A folder in the place of the backup's mark: run 1 clears an empty one and goes on;
+// one that holds anything is named, and the start is a normal one.
+TEST_F(UpdateRunsTest, AFolderInTheMarksPlaceStopsTheUpdateOnlyWhenItHoldsSomething)
+{
+    ASSERT_TRUE(QDir().mkpath(Mark(UpdateBackup::kSavedMark)));
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(m_app->GetMainFrame()->IsUpdateMode());
+    ASSERT_TRUE(RunsToItsEnd());
+    Exit();
+    EXPECT_EQ(Codes(), std::vector<int>{69});
+    EXPECT_EQ(UpdateBackup(BackupFolder()).State(), BackupState::Saved);
+
+    ASSERT_TRUE(QDir(BackupFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(Mark(UpdateBackup::kSavedMark) + "/mine"));
+    m_boxes.Clear();
+    ASSERT_TRUE(Start(false));
+    EXPECT_FALSE(m_app->GetMainFrame()->IsUpdateMode());
+    ASSERT_EQ(Codes(), std::vector<int>{-1});
+    EXPECT_TRUE(m_boxes.Last().text.startsWith("The calculator update cannot write in the folder " +
+                                               BackupFolder() + ".\nA folder of that name is in the way.\n"))
+        << m_boxes.Last().text.toStdString();
+    Close();
+    Exit();
+    EXPECT_TRUE(QFileInfo::exists(Mark(UpdateBackup::kSavedMark) + "/mine"));
 }
 
 // The profile becomes unwritable once start-up has read it (a folder takes its place,

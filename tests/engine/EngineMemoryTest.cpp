@@ -121,6 +121,34 @@ TEST_F(engine_Memory, AStartRemovesTheTemporaryFilesOfKilledSaves)
     EXPECT_EQ(Terminate(), 0u);
 }
 
+// Every save removes what earlier saves of the same file left, not only a start: the
+// backup file, which no start looks after, included. Those of a live process stay, as do
+// files that only look alike; a save that fails leaves nothing of its own.
+TEST(engine_MemoryImage, ASaveRemovesWhatKilledSavesOfTheSameFileLeft)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const qint64 gone = 4100001, alive = 4100002;
+    FunctionProcessProbe probe([&](int64_t pid) { return pid == alive; });
+    ScopedProcessProbe scoped(probe);
+    const QString target = dir.filePath("BACKUP.v2m");
+    for (const QString& name : {QString("BACKUP.v2m.tmp%1").arg(gone), QString("BACKUP.v2m.tmp%1").arg(alive),
+                                QString("BACKUP.v2m.tmpx"), QString("Other.v2m.tmp%1").arg(gone)})
+        ASSERT_TRUE(QFile(dir.filePath(name)).open(QIODevice::WriteOnly)) << name.toStdString();
+    EXPECT_EQ(jorn::MemoryImage::WriteAtomically(target, "backup"), 0);
+    const auto files = [&] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList left = {"BACKUP.v2m", QString("BACKUP.v2m.tmp%1").arg(alive), "BACKUP.v2m.tmpx",
+                              QString("Other.v2m.tmp%1").arg(gone)};
+    EXPECT_EQ(files(), left);
+    // A folder in the target's place: the rename fails, the temporary file goes.
+    const QString blocked = dir.filePath("blocked.v2m");
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+    EXPECT_NE(jorn::MemoryImage::WriteAtomically(blocked, "backup"), 0);
+    EXPECT_EQ(files(), QStringList(left) << "blocked.v2m");
+}
+
 TEST_F(engine_Memory, ASaveIntoAReadOnlyFolderIsReportedBeforeTerminateReturns)
 {
     Run({k::D3, k::Exe}, JRAI_TERMINATE_SAVE);

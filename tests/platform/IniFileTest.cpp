@@ -275,6 +275,50 @@ TEST(IniFile, SizeLimitIsSixteenMebibytesInclusive)
     EXPECT_FALSE(ini.HasSection(QStringLiteral("S")));
 }
 
+// A write never makes a file the reader refuses: the limit holds for the file as written,
+// which is left as it was when the value would take it past 16 MiB.
+TEST(IniFileWrite, RefusesAWriteThatWouldTakeTheFilePastTheReadersLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.ini"));
+    QByteArray before = "[S]\nk=v\n";
+    before.append(IniFile::kMaxFileSize - 9 - before.size(), ';');
+    before.append("\n[T]\nj=w\n"); // 9 bytes: the file is 16 MiB to the byte
+    ASSERT_EQ(before.size(), IniFile::kMaxFileSize);
+    const auto reset = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(before), before.size());
+    };
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"S", "k", "x", true}, // as long as before
+        {"T", "i", "", false}, // a new key, the shortest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.value);
+        reset();
+        EXPECT_EQ(IniFile::WriteString(path, c.section, c.key, c.value), c.written);
+        const QByteArray after = contents();
+        if (!c.written) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        IniFile ini;
+        ASSERT_TRUE(ini.Load(path)) << ini.Error().toStdString();
+        EXPECT_EQ(ini.GetString(c.section, c.key), c.value);
+    }
+}
+
 // A write as the reader sees it: the new bytes are exactly what is expected, every other
 // line untouched, and the value reads back as given.
 TEST(IniFileWrite, ReplacesAddsOrAppendsAndLeavesTheRestAlone)

@@ -326,29 +326,41 @@ TEST_F(shell_StartUp, ExitReportsAStopThatFailsAndSavesTheNextModel)
     EXPECT_TRUE(LockIsFree());
 }
 
-// Settings the exit cannot write are told once, as a document's failed save is: the
-// first file that failed and why, in the interface's language.
+// Settings the exit cannot write are told once, as a document's failed save is, as a
+// settings file: the first file that failed and why, in the interface's language.
 TEST_F(shell_StartUp, ExitTellsOnceWhichSettingsFileCannotBeSavedAndWhy)
 {
     const QString folder = QFileInfo(m_settings.ProfilePath("Lumbra")).absolutePath();
     const QString model = m_settings.ProfilePath("Lumbra"), program = m_settings.ProfilePath("Tavrin");
     const QByteArray locked = QFile::encodeName(folder);
+    enum class Way {
+        ReadOnlyFolder,
+        FolderForModelProfile,
+        // In the program-folder profile's place while the program runs: what the run writes
+        // there (the model's name at start-up, a setting changed) is written again at exit.
+        FolderForProgramProfile,
+    };
     struct Case {
         const char* what;
         bool french;
-        bool nextModel;      // the program-folder profile is written first
-        bool folderInTheWay; // in the model profile's place; else the folder is read-only
+        bool nextModel; // the program-folder profile is written first
+        Way way;
         const QString& file; // the one named
         const char* text;    // the report's first and last lines
     };
     const Case cases[] = {
-        {"a read-only folder, the next model chosen", false, true, false, program,
-         "Failed to save document.\n%1\nThe folder or the file is read-only, or you may not write there."},
-        {"the same in French", true, false, false, model,
-         "Impossible d'enregistrer le document.\n%1\nLe dossier ou le fichier est en lecture seule, ou vous "
-         "n'avez pas le droit d'y écrire."},
-        {"a folder in the model profile's place", false, true, true, model,
-         "Failed to save document.\n%1\nA folder of that name is in the way."},
+        {"a read-only folder, the next model chosen", false, true, Way::ReadOnlyFolder, program,
+         "Failed to save the settings file.\n%1\nThe folder or the file is read-only, or you may not write "
+         "there."},
+        {"the same in French", true, false, Way::ReadOnlyFolder, model,
+         "Impossible d'enregistrer le fichier de paramètres.\n%1\nLe dossier ou le fichier est en lecture "
+         "seule, "
+         "ou vous n'avez pas le droit d'y écrire."},
+        {"a folder in the model profile's place", false, true, Way::FolderForModelProfile, model,
+         "Failed to save the settings file.\n%1\nA folder of that name is in the way."},
+        {"a folder in the program-folder profile's place, a setting changed", false, false,
+         Way::FolderForProgramProfile, program,
+         "Failed to save the settings file.\n%1\nA folder of that name is in the way."},
     };
     UseBuiltProgram();
     for (const Case& c : cases) {
@@ -357,11 +369,14 @@ TEST_F(shell_StartUp, ExitTellsOnceWhichSettingsFileCannotBeSavedAndWhy)
         ASSERT_TRUE(m_app->InitInstance({"-nTavrin"}));
         if (c.nextModel)
             m_app->SetNextModel("Lumbra");
-        m_app->GetMainFrame()->close();
-        if (c.folderInTheWay)
-            ASSERT_TRUE(QFile::remove(model) && QDir().mkpath(model));
-        else
+        const QString inTheWay = c.way == Way::FolderForModelProfile ? model : program;
+        if (c.way == Way::ReadOnlyFolder)
             ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
+        else
+            ASSERT_TRUE(QFile::remove(inTheWay) && QDir().mkpath(inTheWay));
+        if (c.way == Way::FolderForProgramProfile)
+            EXPECT_TRUE(m_app->GetMainFrame()->Router().Execute(Cmd::AutoUpdateNotification));
+        m_app->GetMainFrame()->close();
         if (c.french)
             ASSERT_TRUE(ResourceModule::LoadLanguageModule(RZ_VESSIL_PATH));
         m_boxes.Clear();
@@ -371,16 +386,19 @@ TEST_F(shell_StartUp, ExitTellsOnceWhichSettingsFileCannotBeSavedAndWhy)
         }
         ResourceModule::UnloadLanguageModule();
         ASSERT_EQ(::chmod(locked.constData(), 0755), 0);
-        if (c.folderInTheWay)
-            ASSERT_TRUE(QDir(model).removeRecursively());
+        if (c.way != Way::ReadOnlyFolder)
+            ASSERT_TRUE(QDir(inTheWay).removeRecursively());
         ASSERT_EQ(m_boxes.Requests().size(), 1u);
         EXPECT_EQ(m_boxes.Last().code, -1);
         EXPECT_EQ(m_boxes.Last().style, uint32_t(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(m_boxes.Last().text, QString::fromUtf8(c.text).arg(c.file));
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                  QStringList({"Lumbra.ini", "Tavrin.ini"}).mid(c.folderInTheWay ? 1 : 0))
-            << "nothing left behind";
+        QStringList left = {"Lumbra.ini", "Tavrin.ini"};
+        if (c.way != Way::ReadOnlyFolder)
+            left.removeOne(QFileInfo(inTheWay).fileName());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), left) << "nothing left behind";
         SeedUserSettings();
+        if (c.way == Way::FolderForProgramProfile)
+            ASSERT_TRUE(m_settings.WriteProfile("Tavrin", "[Params]\nModelName=Lumbra\n"));
     }
 }
 

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -160,7 +161,9 @@ protected:
     }
 
     // Until every run the user and the runs started has ended. A run that stops itself
-    // at a step (TAVRIN_TEST_HALT_AT) is handed to atHalt, then killed.
+    // at a step (TAVRIN_TEST_HALT_AT) is handed to atHalt, then killed. A run it had
+    // started already is held meanwhile, until the killed one is down to its last thread
+    // (every file it held closed): then it meets what a run after a crash meets, at once.
     bool AllRunsEnd(const std::function<void()>& atHalt = {})
     {
         const bool ended = PumpUntil(
@@ -170,11 +173,8 @@ protected:
                     starts += line.what.startsWith("start argv=");
                     launches += line.what.startsWith("launch ");
                     ends += line.what.startsWith("exit ");
-                    if (line.what.startsWith("halt ") && m_killed.insert(line.pid).second) {
-                        if (atHalt)
-                            atHalt();
-                        EXPECT_EQ(::kill(pid_t(line.pid), SIGKILL), 0);
-                    }
+                    if (line.what.startsWith("halt ") && m_killed.insert(line.pid).second)
+                        KillHalted(line.pid, atHalt);
                 }
                 return starts == m_userRuns.size() + launches && ends + m_killed.size() == starts;
             },
@@ -184,6 +184,51 @@ protected:
         if (!ended)
             ShowOutput();
         return ended;
+    }
+
+    void KillHalted(qint64 pid, const std::function<void()>& atHalt)
+    {
+        qint64 next = 0;
+        const auto launched = [&] {
+            for (const JournalLine& line : Journal())
+                if (line.pid == pid && line.what.startsWith("launch "))
+                    return true;
+            return false;
+        };
+        if (launched()) {
+            const QString waits = QStringLiteral(" /waitterminate %1 ").arg(pid);
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    for (const JournalLine& line : Journal())
+                        if (line.what.startsWith("start argv=") && line.what.contains(waits))
+                            next = line.pid;
+                    return next != 0;
+                },
+                20000))
+                << "the run started before the halt never came";
+            if (next != 0)
+                EXPECT_EQ(::kill(pid_t(next), SIGSTOP), 0);
+        }
+        if (atHalt)
+            atHalt();
+        EXPECT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+        EXPECT_TRUE(PumpUntil([&] { return IsDown(pid); }, 20000)) << pid << " never went down";
+        if (next != 0)
+            EXPECT_EQ(::kill(pid_t(next), SIGCONT), 0);
+    }
+
+    // Gone, or a zombie whose other threads have ended too.
+    static bool IsDown(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const qsizetype close = fields.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < fields.size() ? fields[close + 2] : '?';
+        const auto all = QDir::AllEntries | QDir::NoDotAndDotDot;
+        return (state == 'Z' || state == 'X') &&
+               QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(all).size() <= 1;
     }
 
     void ShowJournal() const
@@ -322,17 +367,28 @@ TEST_F(UpdateThreeRunsTest, UpdateThreeRunsKeepTheCalculatorsMemory)
     ExpectTheMemoryOnTheNewRom();
 }
 
-// A run killed at a step: the n-th time any run reaches it.
+// A run killed at a step: the n-th time any run reaches it; and the user's starts after
+// it, as many as it takes to end the update, each with its boxes.
 struct KilledAt {
     const char* step;
     const char* what;
-    // The backup file as a calculator that writes in place leaves it, cut off halfway.
-    bool cutBackup = false;
+    int userStarts;
+    // Every box of every run, in turn (-1 for a warning of the update's own).
+    std::vector<int> boxes;
+    // The backup file as the halted run leaves it, cut: to that many bytes, or (negative)
+    // to that many hundredths of its size. A marked one is then no longer what its mark
+    // records, as after storage damage; run 1's, before its mark, as a calculator that
+    // writes in place leaves it.
+    std::optional<int> cutTo;
+    // The cut backup was marked: it is kept aside, never restored from.
+    bool keptAside = false;
 };
 
 void PrintTo(const KilledAt& at, std::ostream* out)
 {
     *out << at.step;
+    if (at.cutTo)
+        *out << " cut to " << *at.cutTo;
 }
 
 class UpdateRunKilledTest : public UpdateThreeRunsTest, public ::testing::WithParamInterface<KilledAt> {};
@@ -343,64 +399,110 @@ TEST_P(UpdateRunKilledTest, TheUsersNextStartsEndTheUpdateWithTheMemory)
     SCOPED_TRACE(at.what);
     QProcessEnvironment environment = RunEnvironment();
     environment.insert("TAVRIN_TEST_HALT_AT", at.step);
-    const QString backup = UserData() + "/T2W7R4E1/BACKUP.v2m";
+    const QString folder = UserData() + "/T2W7R4E1";
+    const QString backup = folder + "/BACKUP.v2m";
+    QByteArray cut;
     const auto atHalt = [&] {
-        if (!at.cutBackup)
+        if (!at.cutTo)
             return;
         QFile file(backup);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << "no backup to cut";
-        ASSERT_TRUE(file.resize(file.size() / 2));
+        const qint64 size = *at.cutTo >= 0 ? *at.cutTo : file.size() * -*at.cutTo / 100;
+        ASSERT_TRUE(file.resize(size));
+        cut = file.readAll();
     };
-    // The user starts the program until the update is done, three times at most.
-    const auto done = [&] { return UseRomVer() == 610 && !QFileInfo::exists(UserData() + "/T2W7R4E1"); };
-    bool ended = true;
-    for (int start = 0; start < 3 && ended && !done(); ++start) {
+    for (int start = 0; start < at.userStarts; ++start) {
         StartAsTheUser(environment);
-        ended = AllRunsEnd(atHalt);
+        const bool ended = AllRunsEnd(atHalt);
+        ASSERT_TRUE(ended) << "start " << start + 1;
+        // A backup that no longer matches its mark is never restored from: the memory
+        // stays as it is, with the old ROM.
+        if (at.keptAside && start == 1) {
+            const QString sheet = UserCalculator("MENU,2");
+            EXPECT_TRUE(sheet.contains("Ans: 7") && sheet.contains("42")) << sheet.toStdString();
+            EXPECT_FALSE(UserCalculator("MENU,4").contains(kNewOs));
+        }
     }
     ShowJournal();
-    ASSERT_TRUE(ended);
     ASSERT_EQ(m_killed.size(), 1u) << "no run reached " << at.step;
-    EXPECT_TRUE(done()) << "the update did not end";
+    // The update ended: the new ROM recorded, nothing of the update's left but a backup
+    // it could not use.
+    EXPECT_EQ(UseRomVer(), 610);
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (at.keptAside) {
+        EXPECT_EQ(left, QStringList{"BACKUP.v2m.kept"});
+        QFile kept(folder + "/BACKUP.v2m.kept");
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == cut);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(folder)) << left.join(' ').toStdString();
+    }
 
-    // Every run ends well. One exception: the run after the killed one finds the killed
-    // run gone but may still find its lock held while the system has not yet reaped it
-    // (message 27, exit 1); the user's next start takes the update up, as after any
-    // failed start.
-    std::vector<QString> boxes;
-    std::map<qint64, std::vector<QString>> boxesOf;
+    // Exactly these starts and boxes: the user's, each run started by the one before,
+    // every run ending well but the killed one, and never a dialog.
+    std::vector<int> boxes;
+    size_t userStarts = 0, starts = 0, launches = 0;
     for (const JournalLine& line : Journal()) {
-        if (line.what.startsWith("box ")) {
-            boxes.push_back(line.what.section(' ', 1, 1));
-            boxesOf[line.pid].push_back(boxes.back());
-        } else if (line.what.startsWith("exit ") && line.what != "exit code=0") {
-            EXPECT_EQ(boxesOf[line.pid], std::vector<QString>{"code=27"})
-                << line.pid << " " << line.what.toStdString();
-        }
+        if (line.what.startsWith("box code="))
+            boxes.push_back(line.what.section(' ', 1, 1).mid(5).toInt());
+        userStarts += line.what.startsWith("start argv=") && line.what.endsWith(" -nTavrin");
+        starts += line.what.startsWith("start argv=");
+        launches += line.what.startsWith("launch ");
+        if (line.what.startsWith("exit "))
+            EXPECT_EQ(line.what, "exit code=0") << line.pid;
         EXPECT_FALSE(line.what.startsWith("dialog ")) << "a dialog in a run of the update";
     }
-    EXPECT_LE(std::count(boxes.begin(), boxes.end(), "code=70"), 1);
+    EXPECT_EQ(boxes, at.boxes);
+    EXPECT_EQ(userStarts, size_t(at.userStarts));
+    EXPECT_EQ(starts, userStarts + launches);
     ExpectTheMemoryOnTheNewRom();
+}
+
+// The full update's boxes: 69 as it starts, the two add-ins offered (the first taken) and
+// 70 as it ends.
+const std::vector<int> kUpdate = {69, 77, 77, 70};
+
+std::vector<int> Boxes(std::initializer_list<int> before, const std::vector<int>& then = kUpdate)
+{
+    std::vector<int> boxes(before);
+    boxes.insert(boxes.end(), then.begin(), then.end());
+    return boxes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachStep, UpdateRunKilledTest,
-    ::testing::Values(KilledAt{"decided#1", "run 1, told the update starts"},
-                      KilledAt{"exiting#1", "run 1, its backup half written", true},
-                      KilledAt{"stopped#1", "run 1, its backup made, not yet marked"},
-                      KilledAt{"marked#1", "run 1, its backup marked"},
-                      KilledAt{"decided#2", "run 2, before the new ROM's data comes in"},
-                      KilledAt{"copied#2", "run 2, the memory images deleted, the ROM not recorded"},
-                      KilledAt{"playing#2",
-                               "run 2, the ROM recorded and run 3 started, the restore not played"},
-                      KilledAt{"exiting#2", "run 2, the restore played, the memory not saved"},
-                      KilledAt{"stopped#2", "run 2, the memory saved, the restore not marked"},
-                      KilledAt{"marked#2", "run 2, the restore marked"},
-                      KilledAt{"decided#3", "run 3, before the backup is removed"},
-                      KilledAt{"backup-removed#1", "run 3, the backup removed, the update not told"}),
+    ::testing::Values(
+        // Run 1 cut off: the user's next start backs the memory up again. When it had
+        // started run 2 already, run 2 finds no whole backup and says so (63).
+        KilledAt{"decided#1", "run 1, told the update starts", 2, Boxes({69})},
+        KilledAt{"exiting#1", "run 1, its backup half written", 2, Boxes({69, 63}), -50},
+        KilledAt{"stopped#1", "run 1, its backup made, not yet marked", 2, Boxes({69, 63})},
+        KilledAt{"marked#1", "run 1, its backup marked", 1, kUpdate},
+        // Run 2 cut off: the user's next start restores again (69), from the backup its
+        // mark vouches for; a run 3 started already is a third hidden run and stops (63).
+        KilledAt{"decided#2", "run 2, before the new ROM's data comes in", 2, Boxes({69})},
+        KilledAt{"copied#2", "run 2, the memory images deleted, the ROM not recorded", 2, Boxes({69})},
+        KilledAt{"playing#2", "run 2, the ROM recorded and run 3 started, the restore not played", 2,
+                 Boxes({69, 63})},
+        KilledAt{"exiting#2", "run 2, the restore played, the memory not saved", 2, Boxes({69, 63})},
+        KilledAt{"stopped#2", "run 2, the memory saved, the restore not marked", 2, Boxes({69, 63})},
+        KilledAt{"marked#2", "run 2, the restore marked", 1, kUpdate},
+        // Run 3 cut off: the user's next start only removes the backup.
+        KilledAt{"decided#3", "run 3, before the backup is removed", 2, {69}},
+        KilledAt{"backup-removed#1", "run 3, the backup removed, the update not told", 1, {69}},
+        // The backup cut short after its mark, before run 2 restores from it: the next
+        // start tells where and why and keeps the memory, the one after updates afresh.
+        KilledAt{"decided#2", "run 2 stopped, its backup cut to nothing", 3, Boxes({69, -1}), 0, true},
+        KilledAt{"decided#2", "run 2 stopped, its backup cut to one byte", 3, Boxes({69, -1}), 1, true},
+        KilledAt{"decided#2", "run 2 stopped, its backup cut to 16 bytes", 3, Boxes({69, -1}), 16, true},
+        KilledAt{"decided#2", "run 2 stopped, its backup cut to half", 3, Boxes({69, -1}), -50, true},
+        KilledAt{"decided#2", "run 2 stopped, its backup cut to 99 %", 3, Boxes({69, -1}), -99, true}),
     [](const ::testing::TestParamInfo<KilledAt>& info) {
         QString name = QString::fromLatin1(info.param.step);
         name.replace('#', '_').replace('-', '_');
+        if (info.param.keptAside)
+            name += QStringLiteral("_cut_to_%1")
+                        .arg(*info.param.cutTo < 0 ? QStringLiteral("%1_percent").arg(-*info.param.cutTo)
+                                                   : QString::number(*info.param.cutTo));
         return name.toStdString();
     });
 
