@@ -1,6 +1,7 @@
 // Long rows of keys in the key log: a key recorded at the end of one row of 1,000 to
 // 200,000 keys against the end of the same keys in rows of 60 (goal: within 50 ms on a
-// row of 100,000 keys), and what the caret costs once a long line is pasted: placing it
+// row of 100,000 keys), half of such a row taken out, and what the caret costs once a
+// long line is pasted: placing it
 // and repainting it, as each blink does, in a line of 1 and 2 MB that may break after
 // each hyphen and in one without a break (goal: under 100 ms).
 #include "FakeClipboard.h"
@@ -71,6 +72,27 @@ static void BM_RecordOntoRow(benchmark::State& state)
     state.counters["ms_per_key"] = double(nanoseconds) / 1e6 / double(recorded);
 }
 BENCHMARK(BM_RecordOntoRow)
+    ->Apply(KeyRows)
+    ->ArgNames({"keys", "row"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Half of a row of keys selected and taken out, as Delete does (goal: linear in the keys).
+static void BM_DeleteHalfARow(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    const int keys = int(state.range(0));
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
+        edit.SetSel(keys / 4, keys / 4 + keys / 2);
+        state.ResumeTiming();
+        edit.Clear();
+        LayOut(bench);
+    }
+}
+BENCHMARK(BM_DeleteHalfARow)
     ->Apply(KeyRows)
     ->ArgNames({"keys", "row"})
     ->Unit(benchmark::kMillisecond)

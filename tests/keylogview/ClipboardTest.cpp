@@ -662,6 +662,16 @@ TEST_F(KeyLogClipboard, ALongRowOfKeysPastesBackWhole)
     EXPECT_EQ(Edit().GetText(), keys);
     EXPECT_EQ(FaceAt(7'999), "DZW01");
     EXPECT_EQ(boxes.Requests().size(), 0u);
+
+    // Key tops are glyphs of their own: their runs skip the text shaper, other text does not.
+    Append("Arial", "words");
+    const auto strategyAt = [this](int position) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().fontStyleStrategy();
+    };
+    EXPECT_EQ(strategyAt(7'999), QFont::PreferNoShaping);
+    EXPECT_EQ(strategyAt(8'002), QFont::PreferDefault);
 }
 
 // Keys and clicks the user made while a paste, an undo, a copy (its texts made, or only

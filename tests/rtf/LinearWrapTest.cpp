@@ -179,4 +179,33 @@ TEST_F(LinearWrapView, LongParagraphsKeepTheirShapedText)
     EXPECT_FALSE(Document().lastBlock().layout()->cacheEnabled());
 }
 
+// Taking a selection out of a long row drops the row's laid-out lines at once (Qt would
+// drop them again for each run taken out); the row is laid out anew by the removal, and
+// by RelayOut when nothing was taken out after all.
+TEST_F(LinearWrapView, ARowAfterARemovalIsLaidOutAsAnew)
+{
+    const CharFormat other = Format("DejaVu Serif", 240, 0);
+    for (int i = 0; i < 3000; ++i)
+        Append(edit, QString(QLatin1Char("O1+"[i % 3])), i % 2 ? keys : other);
+    const auto laidOut = [this] {
+        const QTextBlock row = Document().begin();
+        Document().documentLayout()->blockBoundingRect(row);
+        return row.layout()->lineCount();
+    };
+    const int before = laidOut();
+    ASSERT_GT(before, 20);
+
+    edit.SetSel(1000, 2000);
+    edit.Clear();
+    EXPECT_EQ(edit.GetTextLength(), 2000);
+    const int after = laidOut();
+    EXPECT_GT(after, before / 2);
+    EXPECT_LT(after, before);
+
+    edit.ForgetLaidOutLines(0, 2000);
+    EXPECT_EQ(Document().begin().layout()->lineCount(), 0);
+    edit.RelayOut(0, 2000);
+    EXPECT_EQ(laidOut(), after);
+}
+
 } // namespace
