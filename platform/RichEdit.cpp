@@ -719,7 +719,7 @@ void RichEdit::ApplyToQt(const CharFormat& format, QTextCharFormat& target) cons
     ApplyCharFormatToQt(format, target);
     if (format.dwMask & CFM_FACE)
         target.setFontStyleStrategy(m_isByteFace && m_isByteFace(format.FaceName()) ? QFont::PreferNoShaping
-                                                                                  : QFont::PreferDefault);
+                                                                                    : QFont::PreferDefault);
 }
 
 void RichEdit::ApplyToFragments(int from, int to, const CharFormat& format)
@@ -1249,22 +1249,42 @@ bool RichEdit::CanRedo() const
     return m_document->isRedoAvailable();
 }
 
+// An undo or redo may take many runs out of a paragraph (an insertion undone) at places
+// not known before: the paragraphs laid out in many lines drop them first, and if any did,
+// the text is laid out anew after it, once.
 void RichEdit::Undo()
 {
-    if (m_edit) {
+    const bool forgot = ForgetLongParagraphsLines();
+    if (m_edit)
         m_edit->undo();
-        return;
-    }
-    m_document->undo(&m_cursor);
+    else
+        m_document->undo(&m_cursor);
+    if (forgot)
+        m_document->markContentsDirty(0, m_document->characterCount());
 }
 
 void RichEdit::Redo()
 {
-    if (m_edit) {
+    const bool forgot = ForgetLongParagraphsLines();
+    if (m_edit)
         m_edit->redo();
-        return;
+    else
+        m_document->redo(&m_cursor);
+    if (forgot)
+        m_document->markContentsDirty(0, m_document->characterCount());
+}
+
+bool RichEdit::ForgetLongParagraphsLines()
+{
+    constexpr int kManyLines = 64;
+    bool forgot = false;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout* layout = block.layout(); layout && layout->lineCount() > kManyLines) {
+            layout->clearLayout();
+            forgot = true;
+        }
     }
-    m_document->redo(&m_cursor);
+    return forgot;
 }
 
 void RichEdit::EmptyUndoBuffer()

@@ -200,6 +200,8 @@ private:
     // Qt's form of what the format's mask names, and how the face's text is shaped.
     void ApplyToQt(const CharFormat& format, QTextCharFormat& target) const;
     void ApplyToFragments(int from, int to, const CharFormat& format);
+    // Drops the laid-out lines of every paragraph laid out in many; whether any did.
+    bool ForgetLongParagraphsLines();
     void InsertText(QTextCursor& cursor, const QString& text);
     void ApplyDefaultToDocument();
     void SyncLineCounts(const QTextBlock& upTo) const;

@@ -98,6 +98,35 @@ BENCHMARK(BM_DeleteHalfARow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Half of a row of keys taken out and the removal undone: the undo puts the keys back one
+// run a key (goal: linear in the keys).
+static void BM_UndoARemovalFromARow(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    const int keys = int(state.range(0));
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
+        edit.EmptyUndoBuffer();
+        edit.SetSel(keys / 4, keys / 4 + keys / 2);
+        edit.Clear();
+        LayOut(bench);
+        state.ResumeTiming();
+        edit.Undo();
+        LayOut(bench);
+        state.PauseTiming();
+        if (edit.GetTextLength() < keys)
+            state.SkipWithError("the undo did not bring the keys back");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoARemovalFromARow)
+    ->Apply(KeyRows)
+    ->ArgNames({"keys", "row"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A line of 1 or 2 MB pasted as text (hyphenated: 0, without a break: 1), the caret at
 // its end; each iteration is one blink: the caret placed and its place repainted.
 static void BM_CaretAfterLongPaste(benchmark::State& state)

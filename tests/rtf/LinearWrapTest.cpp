@@ -206,6 +206,11 @@ TEST_F(LinearWrapView, ARowAfterARemovalIsLaidOutAsAnew)
     EXPECT_EQ(Document().begin().layout()->lineCount(), 0);
     edit.RelayOut(0, 2000);
     EXPECT_EQ(laidOut(), after);
+
+    // An undo puts the runs back and lays the row out as it was.
+    edit.Undo();
+    EXPECT_EQ(edit.GetTextLength(), 3000);
+    EXPECT_EQ(laidOut(), before);
 }
 
 } // namespace
