@@ -9,7 +9,9 @@
 #include "keylog/CKeyTop.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -126,6 +128,60 @@ BENCHMARK(BM_UndoARemovalFromARow)
     ->ArgNames({"keys", "row"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A row grown by accepted edits: a copy of 8,000 keys pasted into an empty key log, then
+// six times a blank typed at the start, the caret put before it, the copy pasted there
+// and the blank taken out again, each step laid out and painted (56,000 keys in the end);
+// then the row saved and opened again. "slowest_step_ms" is the longest any step kept the
+// window (goal: under 500 ms).
+static void BM_GrowARowByPastes(benchmark::State& state)
+{
+    ViewBench& bench = TheViewBench();
+    FakeClipboard clipboard;
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    qint64 slowest = 0;
+    QElapsedTimer clock;
+    const auto step = [&](const std::function<void()>& work) {
+        clock.start();
+        work();
+        LayOut(bench);
+        bench.view->viewport()->repaint();
+        slowest = std::max(slowest, clock.elapsed());
+    };
+    // The test suite's brief run grows a row of 1,000 keys.
+    const int copied = qEnvironmentVariableIsSet("TAVRIN_BENCH_MAX_KEYS") ? 1000 : 8000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.Fill(copied, copied, false);
+        bench.view->OnCommand(57642);
+        bench.view->OnEditCopy();
+        edit.SelectAll();
+        edit.Clear();
+        edit.EmptyUndoBuffer();
+        LayOut(bench);
+        state.ResumeTiming();
+        step([&] { bench.view->OnEditPaste(); });
+        for (int i = 0; i < 6; ++i) {
+            step([&] {
+                edit.SetSel(0, 0);
+                edit.ReplaceSel(QStringLiteral(" "));
+            });
+            step([&] { edit.SetSel(0, 0); });
+            step([&] { bench.view->OnEditPaste(); });
+            step([&] {
+                const int blank = edit.GetText().indexOf(u' ');
+                edit.SetSel(blank, blank + 1);
+                edit.Clear();
+            });
+        }
+        state.PauseTiming();
+        if (edit.GetTextLength() != 7 * copied)
+            state.SkipWithError("the row did not grow to seven copies");
+        state.ResumeTiming();
+    }
+    state.counters["slowest_step_ms"] = double(slowest);
+}
+BENCHMARK(BM_GrowARowByPastes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A line of 1 or 2 MB pasted as text (hyphenated: 0, without a break: 1), the caret at
 // its end; each iteration is one blink: the caret placed and its place repainted.
