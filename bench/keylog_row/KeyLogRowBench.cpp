@@ -79,16 +79,25 @@ BENCHMARK(BM_RecordOntoRow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Fills the view with the benchmark's keys (rows of its second argument, one row at 0) and
+// selects the middle half of them, with nothing to undo yet.
+static void SelectTheMiddleHalf(ViewBench& bench, const benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
+    RichEdit& edit = bench.view->GetRichEditCtrl();
+    edit.EmptyUndoBuffer();
+    edit.SetSel(keys / 4, keys / 4 + keys / 2);
+}
+
 // Half of a row of keys selected and taken out, as Delete does (goal: linear in the keys).
 static void BM_DeleteHalfARow(benchmark::State& state)
 {
     ViewBench& bench = TheViewBench();
-    const int keys = int(state.range(0));
     RichEdit& edit = bench.view->GetRichEditCtrl();
     for (auto _ : state) {
         state.PauseTiming();
-        bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
-        edit.SetSel(keys / 4, keys / 4 + keys / 2);
+        SelectTheMiddleHalf(bench, state);
         state.ResumeTiming();
         edit.Clear();
         LayOut(bench);
@@ -109,9 +118,7 @@ static void BM_UndoARemovalFromARow(benchmark::State& state)
     RichEdit& edit = bench.view->GetRichEditCtrl();
     for (auto _ : state) {
         state.PauseTiming();
-        bench.Fill(keys, state.range(1) ? int(state.range(1)) : keys, false);
-        edit.EmptyUndoBuffer();
-        edit.SetSel(keys / 4, keys / 4 + keys / 2);
+        SelectTheMiddleHalf(bench, state);
         edit.Clear();
         LayOut(bench);
         state.ResumeTiming();
