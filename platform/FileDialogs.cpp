@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 
+#include "LocalPath.h"
 #include "SettingsStores.h"
 
 #include <QApplication>
@@ -139,7 +140,7 @@ FileDialogResult ShowFileDialog(const FileDialogRequest& request)
     if (!request.folder.isEmpty())
         return shower.Show(request);
     FileDialogRequest started = request;
-    if (!QFileInfo(request.fileName).isAbsolute())
+    if (!LocalPath::IsAbsolute(request.fileName))
         started.folder = FileDialogStartFolder(request.kind);
     const FileDialogResult result = shower.Show(started);
     RememberStartFolder(request.kind, result);

@@ -1,6 +1,7 @@
 #include "InstanceFolder.h"
 
 #include "FileDescriptor.h"
+#include "LocalPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ QString Location()
     // and put another in its place, is passed over: a folder made in it could be taken by
     // whoever else may write there.
     const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    if (QDir::isAbsolutePath(runtime) && IsPrivate(runtime, uid) &&
+    if (LocalPath::IsAbsolute(runtime) && IsPrivate(runtime, uid) &&
         KeepsEntries(QFileInfo(runtime).path(), uid, nullptr))
         return runtime + QLatin1Char('/') + QLatin1String(kFolderName);
     return QDir::tempPath() + QLatin1Char('/') + QLatin1String(kFolderName) + QLatin1Char('-') +

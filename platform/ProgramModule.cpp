@@ -1,5 +1,6 @@
 #include "ProgramModule.h"
 
+#include "LocalPath.h"
 #include "ProgramFolder.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ void* OpenModuleFile(const QString& path, const char* versionExport, int version
     void* opened = nullptr;
     ModuleVersionFunction reported = nullptr;
     // A bare or relative name would be looked up along the library search path.
-    if (!QDir::isAbsolutePath(path)) {
+    if (!LocalPath::IsAbsolute(path)) {
         reason = QStringLiteral("%1: not a full path").arg(path);
     } else if (opened = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL); !opened) {
         reason = QString::fromLocal8Bit(::dlerror());
@@ -56,7 +57,7 @@ void* OpenProgramModule(const char* fileName, const char* versionExport, int ver
     const QString folder = ProgramFolder();
     const QString name = QString::fromUtf8(fileName ? fileName : "");
     // Without a folder the path would be a bare name again.
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+    if (!LocalPath::IsAbsolute(folder)) {
         if (why)
             *why = QStringLiteral("%1: the program folder is unknown").arg(name);
         return nullptr;

@@ -3,6 +3,7 @@
 // with its part (folders, model list, settings, state machine, main window).
 #include "AppMessage.h"
 #include "InstanceFolder.h"
+#include "LocalPath.h"
 #include "MessageBoxes.h"
 #include "PrintModule.h"
 #include "ProcessProbe.h"
@@ -123,7 +124,7 @@ CRZ608App::HandOverOutcome CRZ608App::SendFilesToRunningInstance(HandOverClient&
         if (file.isEmpty())
             continue;
         // The running instance has a current folder of its own.
-        const QString path = QFileInfo(file).absoluteFilePath();
+        const QString path = LocalPath::Absolute(file);
         QByteArray record;
         if (!HandOver::OpenFileRecord(path, record)) {
             AppLog(LOGFLAG_WRAPPER, "SendFilesToRunningInstance: path not handed over, too long: %s\n",

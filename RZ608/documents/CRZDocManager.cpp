@@ -7,6 +7,7 @@
 #include "Document.h"
 #include "DocumentCommands.h"
 #include "DocumentTexts.h"
+#include "LocalPath.h"
 #include "ResourceModule.h"
 #include "View.h"
 #include "messages/CpxMessageBox.h"
@@ -56,7 +57,7 @@ Document* CRZDocManager::OpenDocumentFile(const QString& path)
     }
     if (path.size() >= kMaxPath)
         return nullptr;
-    working = QFileInfo(working.left(kMaxPath - 1)).absoluteFilePath();
+    working = LocalPath::Absolute(working.left(kMaxPath - 1));
     // A symbolic link is this system's shortcut: its target is what opens.
     if (const QFileInfo link(working); link.isSymLink()) {
         working = link.canonicalFilePath();

@@ -6,6 +6,7 @@
 #include "DocumentCommands.h"
 #include "DocumentTexts.h"
 #include "FileDialogs.h"
+#include "LocalPath.h"
 #include "RecentFileList.h"
 #include "ResourceModule.h"
 #include "View.h"
@@ -46,7 +47,7 @@ void DocManager::AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate)
 
 Document* DocManager::OpenDocumentFile(const QString& path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
+    const QString full = LocalPath::Absolute(path);
     DocTemplate* chosen = nullptr;
     for (const auto& docTemplate : m_templateList) {
         Document* open = nullptr;

@@ -3,6 +3,7 @@
 #include "AppMainWindow.h"
 #include "DocFrame.h"
 #include "Document.h"
+#include "LocalPath.h"
 #include "ResourceModule.h"
 #include "View.h"
 #include "WaitCursor.h"
@@ -26,7 +27,7 @@ bool SameFile(const QString& a, const QString& b)
     const QString canonicalB = QFileInfo(b).canonicalFilePath();
     if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
         return canonicalA == canonicalB;
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    return LocalPath::Absolute(a) == LocalPath::Absolute(b);
 }
 
 } // namespace

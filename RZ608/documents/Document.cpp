@@ -8,6 +8,7 @@
 #include "DocTemplate.h"
 #include "DocumentCommands.h"
 #include "DocumentTexts.h"
+#include "LocalPath.h"
 #include "ResourceModule.h"
 #include "View.h"
 #include "WaitCursor.h"
@@ -53,7 +54,7 @@ void Document::SetTitle(const QString& title)
 
 void Document::SetPathName(const QString& path, bool addToRecent)
 {
-    m_strPathName = QFileInfo(path).absoluteFilePath();
+    m_strPathName = LocalPath::Absolute(path);
     SetTitle(QFileInfo(m_strPathName).fileName());
     if (addToRecent) {
         if (DocManager* manager = DocManager::Current())

@@ -1,5 +1,6 @@
 #include "RecentFileList.h"
 
+#include "LocalPath.h"
 #include "SettingsStores.h"
 
 #include <QFileInfo>
@@ -17,7 +18,7 @@ QString RecentFileList::EntryName(int index) const
 
 void RecentFileList::Add(const QString& path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
+    const QString full = LocalPath::Absolute(path);
     m_arrNames.removeAll(full);
     m_arrNames.prepend(full);
     while (m_arrNames.size() > m_nSize)

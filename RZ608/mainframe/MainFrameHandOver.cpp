@@ -3,6 +3,7 @@
 #include "MainFrameHandOver.h"
 
 #include "AppMessage.h"
+#include "LocalPath.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
 #include "RZMessages.h"
@@ -162,7 +163,7 @@ bool MainFrameHandOver::OnCopyData(const QString& path)
 {
     // Against this instance's current folder a relative path would name another file than
     // the sender's.
-    if (QDir::isRelativePath(path)) {
+    if (!LocalPath::IsAbsolute(path)) {
         AppLog(LOGFLAG_FRAME, "CMainFrame::OnCopyData() refused, a relative path: %s\n",
                path.toUtf8().constData());
         return false;

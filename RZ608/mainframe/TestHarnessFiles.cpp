@@ -2,6 +2,7 @@
 
 #include "Encodings.h"
 #include "KeyFontEntry.h"
+#include "LocalPath.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -116,7 +117,7 @@ bool IsDigit(QChar c)
 
 QString AbsolutePath(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return QDir::cleanPath(LocalPath::Absolute(path));
 }
 
 } // namespace
@@ -699,7 +700,7 @@ QStringList ReadListFile(const QString& listPath, bool* readable)
         *readable = opened;
     if (!opened)
         return {};
-    const QDir folder = QFileInfo(listPath).absoluteDir();
+    const QString folder = QFileInfo(LocalPath::Absolute(listPath)).path();
     QByteArray bytes = file.readAll();
     if (bytes.startsWith(kByteOrderMark))
         bytes.remove(0, kByteOrderMark.size());
@@ -708,7 +709,7 @@ QStringList ReadListFile(const QString& listPath, bool* readable)
         const QString entry = QString::fromUtf8(WithoutLineEnd(raw));
         if (entry.trimmed().isEmpty())
             continue;
-        logs.append(QDir::cleanPath(folder.absoluteFilePath(entry)));
+        logs.append(QDir::cleanPath(LocalPath::Absolute(entry, folder)));
     }
     return logs;
 }

@@ -211,11 +211,14 @@ TEST(HarnessListTest, EntriesAreTakenFromTheListsFolder)
                                "\r\n"
                                "   \n"
                                "sub/two.log\n"
-                               "/abs/three.log"));
+                               "/abs/three.log\n"
+                               ":four.log\n"
+                               ":x/../../five.log"));
     bool readable = false;
-    EXPECT_EQ(
-        ReadListFile(list, &readable),
-        (QStringList{dir.filePath("runs/one.log"), dir.filePath("runs/sub/two.log"), "/abs/three.log"}));
+    // A leading colon is part of a name here, never one of Qt's resources.
+    EXPECT_EQ(ReadListFile(list, &readable),
+              (QStringList{dir.filePath("runs/one.log"), dir.filePath("runs/sub/two.log"), "/abs/three.log",
+                           dir.filePath("runs/:four.log"), dir.filePath("five.log")}));
     EXPECT_TRUE(readable);
 
     ASSERT_TRUE(WriteAll(list, "\r\n\n"));

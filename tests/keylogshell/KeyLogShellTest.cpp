@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -147,6 +148,22 @@ TEST_F(keylogshell, ARecentFileThatIsGoneLeavesTheList)
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(m_app->GetRecentFileList()->Names(), QStringList({kept}));
     EXPECT_EQ(Codes(), std::vector<int>{46});
+}
+
+// A name given from the current folder, as on the command line, is the system's: a leading
+// colon is part of it.
+TEST_F(keylogshell, AKeyLogNamedWithALeadingColonOpensByItsRelativeName)
+{
+    Frame();
+    const QString colon = KeyLogFile(":colon.v1k");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(colon).path()));
+    const bool opened = m_app->OpenDocumentFile(QStringLiteral(":colon.v1k"));
+    QDir::setCurrent(before);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(OnlyDocumentIs(colon));
+    EXPECT_EQ(Codes(), std::vector<int>{71}) << "the older file's version warning alone";
+    EXPECT_EQ(m_app->GetRecentFileList()->Names().value(0), colon);
 }
 
 TEST_F(keylogshell, NewIsOnlyEnabledInStop)

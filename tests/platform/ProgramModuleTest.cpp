@@ -67,12 +67,15 @@ TEST(ProgramModule, NamesThatLeaveTheProgramFolderAreRefused)
             << (name ? name : "null");
         EXPECT_TRUE(why.contains(QLatin1String("program folder"))) << why.toStdString();
     }
-    QString why;
-    EXPECT_EQ(OpenModuleFile(QString::fromUtf8(kPrintModuleFile), kPrintModuleVersionExport,
-                             kPrintModuleInterfaceVersion, &why),
-              nullptr)
-        << "never by a bare name";
-    EXPECT_TRUE(why.contains(QLatin1String("not a full path"))) << why.toStdString();
+    // A name Qt would call absolute for its resources is still bare to the loader.
+    for (const QString& bare :
+         {QString::fromUtf8(kPrintModuleFile), QLatin1Char(':') + QString::fromUtf8(kPrintModuleFile)}) {
+        QString why;
+        EXPECT_EQ(OpenModuleFile(bare, kPrintModuleVersionExport, kPrintModuleInterfaceVersion, &why),
+                  nullptr)
+            << "never by a bare name";
+        EXPECT_TRUE(why.contains(QLatin1String("not a full path"))) << why.toStdString();
+    }
 }
 
 } // namespace

@@ -790,7 +790,8 @@ TEST_F(shell_HandOver, ARelativePathIsRefused)
             return results;
         for (const QString& path :
              {QStringLiteral("relative.v1k"), QStringLiteral("./relative.v1k"),
-              QStringLiteral("../keylogs/relative.v1k"), QStringLiteral("~/relative.v1k"), absolute}) {
+              QStringLiteral("../keylogs/relative.v1k"), QStringLiteral("~/relative.v1k"),
+              QStringLiteral(":relative.v1k"), QStringLiteral(":/relative.v1k"), absolute}) {
             QByteArray record;
             int32_t answer = -1;
             if (!HandOver::OpenFileRecord(path, record) || !client.Send(record, &answer))
@@ -799,7 +800,7 @@ TEST_F(shell_HandOver, ARelativePathIsRefused)
         }
         return results;
     });
-    EXPECT_EQ(WhenReady(answers), std::vector<int32_t>({0, 0, 0, 0, 1}));
+    EXPECT_EQ(WhenReady(answers), std::vector<int32_t>({0, 0, 0, 0, 0, 0, 1}));
     EXPECT_TRUE(
         PumpUntil([&] { return m_app->GetKeyLogDoc() && m_app->GetKeyLogDoc()->GetPathName() == absolute; }));
     EXPECT_EQ(m_app->GetDocManager()->GetOpenDocumentCount(), 1);

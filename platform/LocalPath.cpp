@@ -1,0 +1,23 @@
+#include "LocalPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace LocalPath {
+
+bool IsAbsolute(const QString& name)
+{
+    return name.startsWith(QLatin1Char('/'));
+}
+
+QString Absolute(const QString& name, const QString& folder)
+{
+    if (name.isEmpty())
+        return name;
+    if (IsAbsolute(name))
+        return QFileInfo(name).absoluteFilePath();
+    const QString base = folder.isEmpty() ? QDir::currentPath() : Absolute(folder);
+    return QFileInfo(base + QLatin1Char('/') + name).absoluteFilePath();
+}
+
+} // namespace LocalPath
