@@ -209,6 +209,23 @@ int RawConnect()
     return fd;
 }
 
+// A client socket that has sent the given number of activation records in one go, before
+// the server is woken for any of them; -1 when it could not.
+int StreamActivations(int records)
+{
+    const int fd = RawConnect();
+    if (fd < 0)
+        return -1;
+    QByteArray stream;
+    for (int i = 0; i < records; ++i)
+        stream += HandOver::ActivateRecord();
+    if (::send(fd, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL) != stream.size()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The other end closed the connection.
 bool IsClosed(int fd)
 {
@@ -384,12 +401,8 @@ TEST(shell_HandOverTransport, AClientStreamingRecordsLeavesTheOthersTheirTurn)
     ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
     // The whole stream lies ready before the server is woken for it; its answers are read
     // as they come.
-    const int streaming = RawConnect();
+    const int streaming = StreamActivations(kFlood);
     ASSERT_GE(streaming, 0);
-    QByteArray stream;
-    for (int i = 0; i < kFlood; ++i)
-        stream += HandOver::ActivateRecord();
-    ASSERT_EQ(::send(streaming, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
     auto answers = std::async(std::launch::async, [streaming] {
         qsizetype received = 0;
         while (received < kFlood * 4) {
@@ -439,12 +452,8 @@ TEST(shell_HandOverTransport, AClientThatReadsNoAnswersIsAnsweredOnlyAsFarAsItRe
     HandOverServer& server = fixture.server;
     serving = &server;
     ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
-    const int streaming = RawConnect();
+    const int streaming = StreamActivations(kFlood);
     ASSERT_GE(streaming, 0);
-    QByteArray stream;
-    for (int i = 0; i < kFlood; ++i)
-        stream += HandOver::ActivateRecord();
-    ASSERT_EQ(::send(streaming, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
     // Its answers fill its socket, then wait in the server up to the bound, no further.
     for (int turn = 0; turn < 1000; ++turn)
         QCoreApplication::processEvents();
