@@ -714,12 +714,16 @@ CharFormat RichEdit::GetSelectionCharFormat() const
 // A face whose characters are bytes draws each of them as a glyph of its own, with no
 // kerning or ligatures (the key tops): its runs skip Qt's text shaper, which would only
 // cost time, a long row of keys being a run a key. Every other face is shaped.
+QFont::StyleStrategy RichEdit::ShapingOf(const CharFormat& format) const
+{
+    return m_isByteFace && m_isByteFace(format.FaceName()) ? QFont::PreferNoShaping : QFont::PreferDefault;
+}
+
 void RichEdit::ApplyToQt(const CharFormat& format, QTextCharFormat& target) const
 {
     ApplyCharFormatToQt(format, target);
     if (format.dwMask & CFM_FACE)
-        target.setFontStyleStrategy(m_isByteFace && m_isByteFace(format.FaceName()) ? QFont::PreferNoShaping
-                                                                                    : QFont::PreferDefault);
+        target.setFontStyleStrategy(ShapingOf(format));
 }
 
 void RichEdit::ApplyToFragments(int from, int to, const CharFormat& format)
@@ -1045,10 +1049,8 @@ void RichEdit::InsertContent(const RtfContent& source, StreamMode mode)
         }
         if (converted.size() >= 16)
             converted.erase(converted.begin());
-        QTextCharFormat qt;
-        CharFormat all = format;
-        all.dwMask = CFM_ALL_KEPT;
-        ApplyToQt(all, qt);
+        QTextCharFormat qt = ToQt(format);
+        qt.setFontStyleStrategy(ShapingOf(format));
         converted.emplace_back(format, qt);
         return converted.back().second;
     };

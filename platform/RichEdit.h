@@ -197,6 +197,8 @@ private:
     void SetCursor(const QTextCursor& cursor);
     QTextCursor RangeCursor(int from, int to) const;
     int Clamp(int position) const;
+    // How the format's face is shaped: key tops not at all.
+    QFont::StyleStrategy ShapingOf(const CharFormat& format) const;
     // Qt's form of what the format's mask names, and how the face's text is shaped.
     void ApplyToQt(const CharFormat& format, QTextCharFormat& target) const;
     void ApplyToFragments(int from, int to, const CharFormat& format);

@@ -77,9 +77,10 @@ QColor ToQColor(COLORREF color)
 
 const std::vector<uint32_t>& EditCommands()
 {
-    static const std::vector<uint32_t> ids = {Cmd::EditUndo,      Cmd::EditRedo,  Cmd::EditCut,      Cmd::EditCopy,
-                                              Cmd::EditPaste,     Cmd::EditClear, Cmd::EditClearAll, Cmd::EditSelectAll,
-                                              Cmd::EditFind,      Cmd::EditReplace, Cmd::FilePrint,  Cmd::FilePrintPreview};
+    static const std::vector<uint32_t> ids = {Cmd::EditUndo,     Cmd::EditRedo,      Cmd::EditCut,
+                                              Cmd::EditCopy,     Cmd::EditPaste,     Cmd::EditClear,
+                                              Cmd::EditClearAll, Cmd::EditSelectAll, Cmd::EditFind,
+                                              Cmd::EditReplace,  Cmd::FilePrint,     Cmd::FilePrintPreview};
     return ids;
 }
 
@@ -260,7 +261,8 @@ CharFormat CTestKeyLogView::GetTypingFormat()
         } else {
             int start = 0, end = 0;
             edit.GetSel(start, end);
-            if (start == end && start < edit.GetTextLength() && !IsParagraphEnd(edit.GetTextRange(start, start + 1).front())) {
+            if (start == end && start < edit.GetTextLength() &&
+                !IsParagraphEnd(edit.GetTextRange(start, start + 1).front())) {
                 const CharFormat after = edit.GetCharFormat(start, start + 1);
                 if ((after.dwMask & CFM_FACE) && !IsKeyFontFace(after))
                     result = after;
@@ -395,10 +397,9 @@ void CTestKeyLogView::keyPressEvent(QKeyEvent* event)
     }
 
     const QString text = event->text();
-    const bool isText = !ctrl && !text.isEmpty() &&
-                        std::all_of(text.begin(), text.end(), [](QChar c) {
-                            return c.isPrint() || c == u'\t' || c == u'\r' || c == u'\n';
-                        });
+    const bool isText = !ctrl && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isPrint() || c == u'\t' || c == u'\r' || c == u'\n';
+    });
     if (isText) {
         OnChar(event);
         return;
@@ -414,12 +415,15 @@ void CTestKeyLogView::keyPressEvent(QKeyEvent* event)
     const int before = edit.GetTextLength();
     int start = 0, end = 0;
     edit.GetSel(start, end);
-    // A key that takes the selection out (or types over it) removes it run by run.
-    if (start != end)
+    // A key that takes the selection out (or types over it) removes it run by run; one
+    // that types nothing and deletes nothing (moving, extending) leaves the lines be.
+    const bool mayRemove =
+        !event->text().isEmpty() || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (start != end && mayRemove)
         edit.ForgetLaidOutLines(start, end);
     RichEditView::keyPressEvent(event);
     const int after = edit.GetTextLength();
-    if (start != end && after == before)
+    if (start != end && mayRemove && after == before)
         edit.RelayOut(start, end);
     if (after != before)
         m_bRedoAllowed = false;
@@ -697,7 +701,8 @@ void CTestKeyLogView::contextMenuEvent(QContextMenuEvent* event)
     if (!router)
         return;
     QMenu menu(this);
-    const uint32_t ids[] = {Cmd::EditUndo, Cmd::EditRedo, Cmd::EditCut, Cmd::EditCopy, Cmd::EditPaste, Cmd::EditClear, Cmd::EditSelectAll};
+    const uint32_t ids[] = {Cmd::EditUndo,  Cmd::EditRedo,  Cmd::EditCut,      Cmd::EditCopy,
+                            Cmd::EditPaste, Cmd::EditClear, Cmd::EditSelectAll};
     for (uint32_t id : ids) {
         router->UpdateCommand(id);
         menu.addAction(router->Action(id));
@@ -894,7 +899,8 @@ COLORREF CTestKeyLogView::ShownColorAt(int position) const
     return ColorOf(cursor.charFormat());
 }
 
-void CTestKeyLogView::HighlightKey(int index, CKeyTop* key, QList<QTextEdit::ExtraSelection>& overlay, int* caret)
+void CTestKeyLogView::HighlightKey(int index, CKeyTop* key, QList<QTextEdit::ExtraSelection>& overlay,
+                                   int* caret)
 {
     const int position = m_arKeyPos[size_t(index)];
     QString face;
@@ -1065,7 +1071,8 @@ LRESULT CTestKeyLogView::OnKeyLogRecord(CKeyTop* key)
         edit.SetSel(start, start + 1);
 
     CharFormat format = edit.GetSelectionCharFormat();
-    format.dwMask = CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+    format.dwMask =
+        CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     format.dwEffects = 0;
     format.crTextColor = 0;
     format.bCharSet = 0;

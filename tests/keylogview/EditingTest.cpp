@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QTextDocument>
 #include <random>
 
 namespace {
@@ -32,7 +34,7 @@ TEST_F(KeyLogEditing, OnlyEditorModeOutsideAPlayEdits)
         int state;
         bool edits;
     } cases[] = {
-        {true, 0, true}, {true, 1, true}, {true, 5, true}, // recording does not prevent editing
+        {true, 0, true},   {true, 1, true},  {true, 5, true}, // recording does not prevent editing
         {false, 1, false}, {true, 2, false}, {true, 3, false}, {true, 4, false}, {true, 6, false},
     };
     for (const Case& c : cases) {
@@ -66,11 +68,31 @@ TEST_F(KeyLogEditing, BlockedCtrlKeysChangeNothing)
     Append("DZW01", "O");
     Edit().SetSel(1, 2);
     const QByteArray before = Edit().StreamOut(RichEdit::StreamMode::Whole);
-    for (Qt::Key key : {Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Comma, Qt::Key_Period, Qt::Key_R, Qt::Key_E, Qt::Key_1,
-                        Qt::Key_2, Qt::Key_5, Qt::Key_Insert, Qt::Key_I, Qt::Key_J, Qt::Key_M, Qt::Key_L, Qt::Key_A})
+    for (Qt::Key key :
+         {Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Comma, Qt::Key_Period, Qt::Key_R, Qt::Key_E, Qt::Key_1,
+          Qt::Key_2, Qt::Key_5, Qt::Key_Insert, Qt::Key_I, Qt::Key_J, Qt::Key_M, Qt::Key_L, Qt::Key_A})
         QTest::keyClick(view, key, Qt::ControlModifier);
     EXPECT_EQ(Edit().StreamOut(RichEdit::StreamMode::Whole), before);
     EXPECT_TRUE(view->m_bInsertMode);
+}
+
+// Keys that only move the caret or the selection's end leave the text's layout as it is (a
+// long row would be laid out anew at each); Delete lays out again what it takes out.
+TEST_F(KeyLogEditing, OnlyKeysThatTakeTheSelectionOutLayItsParagraphOutAgain)
+{
+    Append("Arial", "abcdefgh");
+    Edit().SetSel(1, 4);
+    QSignalSpy changes(view->document(), &QTextDocument::contentsChange);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Right, Qt::ShiftModifier}, std::pair{Qt::Key_Left, Qt::ShiftModifier},
+          std::pair{Qt::Key_End, Qt::ShiftModifier}, std::pair{Qt::Key_Home, Qt::NoModifier}}) {
+        QTest::keyClick(view, key, modifiers);
+        EXPECT_EQ(changes.size(), 0) << key;
+    }
+    Edit().SetSel(1, 4);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Edit().GetText(), QString("aefgh"));
+    EXPECT_GE(changes.size(), 1);
 }
 
 TEST_F(KeyLogEditing, InsertTogglesModeAndOverwriteTogether)
@@ -222,7 +244,8 @@ TEST_F(KeyLogEditing, DropsAreRefused)
 {
     QMimeData data;
     data.setText("dropped");
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QCoreApplication::sendEvent(view->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
