@@ -4,10 +4,12 @@
 #include "KeyLogViewFixture.h"
 #include "RZMessages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <random>
 
@@ -80,9 +82,10 @@ TEST_F(KeyLogEditing, BlockedCtrlKeysChangeNothing)
 // long row would be laid out anew at each); Delete lays out again what it takes out.
 TEST_F(KeyLogEditing, OnlyKeysThatTakeTheSelectionOutLayItsParagraphOutAgain)
 {
-    Append("Arial", "abcdefgh");
+    Append("Arial", QString(400, QLatin1Char('a')));
+    ASSERT_GT(view->document()->begin().layout()->lineCount(), 1);
     Edit().SetSel(1, 4);
-    QSignalSpy changes(view->document(), &QTextDocument::contentsChange);
+    QSignalSpy changes(view->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Right, Qt::ShiftModifier}, std::pair{Qt::Key_Left, Qt::ShiftModifier},
           std::pair{Qt::Key_End, Qt::ShiftModifier}, std::pair{Qt::Key_Home, Qt::NoModifier}}) {
@@ -91,7 +94,7 @@ TEST_F(KeyLogEditing, OnlyKeysThatTakeTheSelectionOutLayItsParagraphOutAgain)
     }
     Edit().SetSel(1, 4);
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(Edit().GetText(), QString("aefgh"));
+    EXPECT_EQ(Edit().GetTextLength(), 397);
     EXPECT_GE(changes.size(), 1);
 }
 
