@@ -20,6 +20,7 @@
 #include "OsVersion.h"
 #include "Parvel.h"
 #include "ParvelInternal.h"
+#include "ProcessProbe.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -86,30 +88,18 @@ void SetExitingHolderHook(std::function<void(qint64 pid)> hook)
     g_exitingHolderHook = std::move(hook);
 }
 
-HolderState StateOfHolder(qint64 pid)
+bool IsHolderRunning(qint64 pid)
 {
-    if (pid <= 0)
-        return HolderState::Running;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        const bool gone = ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-        return gone ? HolderState::Ended : HolderState::Running;
+    const std::optional<ProcessStat> stat = ReadProcessStat(pid);
+    if (!stat) {
+        // No entry to read: only a process the kernel does not know has gone; an id no
+        // process can have is not judged.
+        const bool gone = pid > 0 && pid <= std::numeric_limits<pid_t>::max() && ::kill(pid_t(pid), 0) != 0 &&
+                          errno == ESRCH;
+        return !gone;
     }
-    // "pid (name) state ppid pgrp session tty tpgid flags ...": the name may hold
-    // anything, so the fields are counted from its closing parenthesis.
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return HolderState::Running;
-    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
-    if (fields.size() < 7 || fields[0].isEmpty())
-        return HolderState::Running;
-    constexpr unsigned kExiting = 0x4; // PF_EXITING: the thread is in its exit
-    const char state = fields[0][0];
-    const bool exiting = (fields[6].toUInt() & kExiting) != 0;
-    if (state == 'Z' || state == 'X' || exiting)
-        return HolderState::Ending;
-    return HolderState::Running;
+    constexpr uint64_t kExiting = 0x4; // PF_EXITING: the thread is in its exit
+    return stat->state != 'Z' && stat->state != 'X' && (stat->flags & kExiting) == 0;
 }
 
 } // namespace Parvel
@@ -171,7 +161,7 @@ Removal RemoveFileOfEndedHolder(const QString& path, qint64 pid)
     struct stat locked {
     }, current{};
     if (!QLockFile(path).getLockInfo(&named, &host, &application) || named != pid ||
-        Parvel::StateOfHolder(pid) == Parvel::HolderState::Running || ::fstat(fd.Get(), &locked) != 0 ||
+        Parvel::IsHolderRunning(pid) || ::fstat(fd.Get(), &locked) != 0 ||
         ::lstat(name.constData(), &current) != 0 || locked.st_dev != current.st_dev ||
         locked.st_ino != current.st_ino)
         return {}; // another start has taken it meanwhile
@@ -220,7 +210,7 @@ Attempt TakeLock(const QString& path)
         if (!lock->file.getLockInfo(&pid, &host, &application) ||
             (!host.isEmpty() && host != QSysInfo::machineHostName()))
             return {nullptr, PARVEL_LAUNCH_HELD, {}};
-        if (Parvel::StateOfHolder(pid) == Parvel::HolderState::Running)
+        if (Parvel::IsHolderRunning(pid))
             return {nullptr, PARVEL_LAUNCH_HELD, {}};
         // The holder has gone (and Qt could not take its file over) or is going: one
         // bound for the whole wait, however often the file changes hands meanwhile.

@@ -17,11 +17,10 @@ void ShowFailure(int place);
 // become underscores as well.
 QString LaunchLockPath(const QString& folder, std::string_view name);
 
-// What a lock's holder is doing, by its process id: running, ending (its main thread has
-// ended or is in its exit, as after a kill, while other threads may still be going), or
-// ended (no such process). An id that cannot be judged is taken as running.
-enum class HolderState { Running, Ending, Ended };
-HolderState StateOfHolder(qint64 pid);
+// Whether a lock's holder, by its process id, is running: neither ended (no such process)
+// nor ending (its main thread has ended or is in its exit, as after a kill, while other
+// threads may still be going). An id that cannot be judged is taken as running.
+bool IsHolderRunning(qint64 pid);
 
 // Called when taking a lock starts waiting for a holder that is ending (its id given),
 // for the tests that let the holder end at that moment; an empty function for none.

@@ -12,26 +12,32 @@ namespace {
 
 std::atomic<const ProcessProbe*> g_current{nullptr};
 
-// The state letter of /proc/<pid>/stat, or 0 when it cannot be read. The command name
-// in parentheses may hold blanks and ")" itself, so the state follows the last ")".
-char ProcessState(pid_t pid)
+} // namespace
+
+std::optional<ProcessStat> ReadProcessStat(int64_t pid)
 {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     FILE* file = std::fopen(path.c_str(), "re");
     if (!file)
-        return 0;
+        return std::nullopt;
     char buffer[512];
     const size_t n = std::fread(buffer, 1, sizeof(buffer) - 1, file);
     std::fclose(file);
-    buffer[n] = 0;
+    // "pid (name) state ppid pgrp session tty tpgid flags ...": the name may hold blanks
+    // and ")" itself, so the fields are counted from the last ")".
     const std::string stat(buffer, n);
     const size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size())
-        return 0;
-    return stat[close + 2];
+        return std::nullopt;
+    ProcessStat result;
+    result.state = stat[close + 2];
+    unsigned long long flags = 0;
+    if (std::sscanf(stat.c_str() + close + 3, "%*d %*d %*d %*d %*d %llu", &flags) == 1)
+        result.flags = flags;
+    return result;
 }
-
-} // namespace
 
 const ProcessProbe& ProcessProbe::Current()
 {
@@ -54,7 +60,7 @@ bool SystemProcessProbe::IsProcessAlive(int64_t pid) const
     if (kill(pid_t(pid), 0) != 0 && errno != EPERM) // EPERM: alive, but not ours
         return false;
     // A zombie has ended; only its exit status is left for its parent to collect.
-    const char state = ProcessState(pid_t(pid));
+    const char state = ReadProcessStat(pid).value_or(ProcessStat{}).state;
     return state != 'Z' && state != 'X';
 }
 

@@ -5,6 +5,7 @@
 // production asks the kernel. Thread-safe.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ProcessProbe {
 public:
@@ -16,6 +17,16 @@ public:
     // Not owned; nullptr goes back to the system probe.
     static void SetCurrent(const ProcessProbe* probe);
 };
+
+// What the kernel's process table says of a process: its state letter ('Z' for a process
+// that has ended and waits for its parent, 'X' for one being removed) and its flags (the
+// kernel's PF_ bits). Nothing when the id can name no single process or its entry cannot
+// be read (no such process, no /proc).
+struct ProcessStat {
+    char state = 0;
+    uint64_t flags = 0;
+};
+std::optional<ProcessStat> ReadProcessStat(int64_t pid);
 
 // Asks the kernel without signalling the process. An id that names no single process
 // (zero, negative, beyond the kernel's range) is never alive, and a process that has

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,13 @@ TEST(ProcessProbe, SystemProbe)
     for (int64_t pid : notOneProcess) {
         SCOPED_TRACE(pid);
         EXPECT_FALSE(probe.IsProcessAlive(pid));
+        EXPECT_FALSE(ReadProcessStat(pid));
     }
+    // This thread's process runs and is not in its exit (PF_EXITING).
+    const std::optional<ProcessStat> own = ReadProcessStat(getpid());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->state, 'R');
+    EXPECT_EQ(own->flags & 0x4, 0u);
 }
 
 TEST(ProcessProbe, AnEndedChildIsNotAliveBeforeOrAfterItIsReaped)
@@ -39,8 +46,10 @@ TEST(ProcessProbe, AnEndedChildIsNotAliveBeforeOrAfterItIsReaped)
     ASSERT_EQ(waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
     const SystemProcessProbe probe;
     EXPECT_FALSE(probe.IsProcessAlive(child));
+    EXPECT_EQ(ReadProcessStat(child).value_or(ProcessStat{}).state, 'Z');
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_FALSE(probe.IsProcessAlive(child));
+    EXPECT_FALSE(ReadProcessStat(child));
 }
 
 TEST(ProcessProbe, ScopedProbeReplacesAndRestores)
