@@ -286,6 +286,12 @@ void HandOverServer::ServeTurn()
 void HandOverServer::HandleRecords(uint64_t id)
 {
     const QPointer<HandOverServer> alive(this);
+    // OnReadable stops reading a connection whose buffer is full; the records taken since
+    // have made room again.
+    const auto resumeReading = [](Connection& connection) {
+        if (!connection.ended && connection.reader.Pending() < kMaxBuffered)
+            connection.readable->setEnabled(true);
+    };
     HandOverRecord record;
     for (int handled = 0;; ++handled) {
         const auto found = m_connections.find(id);
@@ -295,9 +301,11 @@ void HandOverServer::HandleRecords(uint64_t id)
         // Its client reads no answers: it is read and answered again once it does.
         if (connection.unsent.size() >= kMaxUnsent) {
             connection.heldBack = true;
+            resumeReading(connection);
             return;
         }
         if (handled == kRecordsPerTurn) {
+            resumeReading(connection);
             MarkReady(id);
             return;
         }
@@ -307,7 +315,7 @@ void HandOverServer::HandleRecords(uint64_t id)
             if (connection.ended)
                 Drop(id);
             else
-                connection.readable->setEnabled(true);
+                resumeReading(connection);
             return;
         }
         if (status == HandOverReader::Status::Bad) {
@@ -318,8 +326,6 @@ void HandOverServer::HandleRecords(uint64_t id)
             return;
         }
         connection.idleSweeps = 0;
-        if (!connection.ended && reader.Pending() < kMaxBuffered)
-            connection.readable->setEnabled(true);
         const int32_t result = m_handler ? m_handler(record) : 0;
         // The handler may have closed the server or the window.
         if (!alive || !m_connections.count(id))

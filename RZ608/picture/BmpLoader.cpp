@@ -8,8 +8,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -115,70 +114,46 @@ std::optional<BmpLayout> ReadLayout(QIODevice& device)
 // to it in the 40-byte form: its bit fields' masks follow the header there, as Qt reads
 // them; the alpha mask stays behind (the picture is made opaque anyway); everything after
 // the header moves with the pixel offset, which goes to 0 (the pixels follow the headers)
-// where it pointed into the header.
-class InfoHeaderView final : public QIODevice {
-public:
-    // Nothing unless the device, from its position on, holds a whole 52- or 56-byte header.
-    static std::unique_ptr<QIODevice> Of(QIODevice& device)
-    {
-        uint32_t headerSize = 0;
-        const QByteArray head = PeekHeaders(device, &headerSize);
-        if ((headerSize != kMaskHeaderSize && headerSize != kAlphaMaskHeaderSize) ||
-            head.size() < qsizetype(kInfoOffset + headerSize))
-            return nullptr;
-        const char* header = head.constData() + kInfoOffset;
-        const uint32_t compression = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biCompression));
-        const uint16_t bits = DibField<uint16_t>(header, offsetof(BITMAPINFOHEADER, biBitCount));
-        const bool masks = compression == BI_BITFIELDS && (bits == 16 || bits == 32);
-        QByteArray front =
-            head.left(qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER) + (masks ? kColourMasksSize : 0)));
-        const uint32_t removed = headerSize - uint32_t(front.size() - kInfoOffset);
-        const uint32_t offset = DibField<uint32_t>(head.constData(), kPixelOffsetOffset);
-        SetDibField<uint32_t>(front.data(), kPixelOffsetOffset,
-                              offset >= kInfoOffset + headerSize ? offset - removed : 0);
-        SetDibField<uint32_t>(front.data(), kHeaderSizeOffset, uint32_t(sizeof(BITMAPINFOHEADER)));
-        return std::unique_ptr<QIODevice>(
-            new InfoHeaderView(device, std::move(front), device.pos() + qint64(kInfoOffset + headerSize)));
-    }
+// where it pointed into the header. Nothing unless the device, from its position on, holds
+// a whole 52- or 56-byte header; the device stays where it was.
+std::optional<QByteArray> InInfoHeaderForm(QIODevice& device)
+{
+    uint32_t headerSize = 0;
+    const QByteArray head = PeekHeaders(device, &headerSize);
+    if ((headerSize != kMaskHeaderSize && headerSize != kAlphaMaskHeaderSize) ||
+        head.size() < qsizetype(kInfoOffset + headerSize))
+        return std::nullopt;
+    const char* header = head.constData() + kInfoOffset;
+    const uint32_t compression = DibField<uint32_t>(header, offsetof(BITMAPINFOHEADER, biCompression));
+    const uint16_t bits = DibField<uint16_t>(header, offsetof(BITMAPINFOHEADER, biBitCount));
+    const bool masks = compression == BI_BITFIELDS && (bits == 16 || bits == 32);
+    QByteArray bytes =
+        head.left(qsizetype(kInfoOffset + sizeof(BITMAPINFOHEADER) + (masks ? kColourMasksSize : 0)));
+    const uint32_t removed = headerSize - uint32_t(bytes.size() - kInfoOffset);
+    const uint32_t offset = DibField<uint32_t>(head.constData(), kPixelOffsetOffset);
+    SetDibField<uint32_t>(bytes.data(), kPixelOffsetOffset,
+                          offset >= kInfoOffset + headerSize ? offset - removed : 0);
+    SetDibField<uint32_t>(bytes.data(), kHeaderSizeOffset, uint32_t(sizeof(BITMAPINFOHEADER)));
+    const qint64 kept = device.pos();
+    if (device.seek(kept + qint64(kInfoOffset + headerSize)))
+        bytes += device.readAll();
+    device.seek(kept);
+    return bytes;
+}
 
-    bool isSequential() const override { return false; }
-    qint64 size() const override
-    {
-        return m_front.size() + std::max<qint64>(0, m_device.size() - m_restStart);
+// Hands `use` the device Qt's reader is to see (the device itself, or the 40-byte form of
+// its header) and the layout its headers state, nothing for no BMP.
+template <typename Use> auto WithLayout(QIODevice& device, Use use)
+{
+    std::optional<QByteArray> infoForm = InInfoHeaderForm(device);
+    QBuffer buffer;
+    if (infoForm) {
+        buffer.setBuffer(&*infoForm);
+        buffer.open(QIODevice::ReadOnly);
     }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        qint64 done = 0;
-        const qint64 at = pos();
-        if (at < m_front.size()) {
-            done = std::min(maxSize, m_front.size() - at);
-            std::memcpy(data, m_front.constData() + at, size_t(done));
-        }
-        if (done == maxSize)
-            return done;
-        // The device stays where it was: a look at the file moves nothing.
-        const qint64 kept = m_device.pos();
-        qint64 rest = -1;
-        if (m_device.seek(m_restStart + (at + done - m_front.size())))
-            rest = m_device.read(data + done, maxSize - done);
-        m_device.seek(kept);
-        return rest < 0 ? (done > 0 ? done : -1) : done + rest;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    InfoHeaderView(QIODevice& device, QByteArray front, qint64 restStart)
-        : m_device(device), m_front(std::move(front)), m_restStart(restStart)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    QIODevice& m_device;
-    const QByteArray m_front; // the file header, the 40-byte header and the masks
-    const qint64 m_restStart; // where the bytes after the original header begin
-};
+    QIODevice& source = infoForm ? static_cast<QIODevice&>(buffer) : device;
+    return use(source, ReadLayout(source));
+}
 
 // The bytes from the file's start that its pixels need; nothing when they are past
 // counting (no device holds them).
@@ -273,29 +248,33 @@ QImage ReadRunLength(QIODevice& device, const BmpLayout& layout, int limitMb)
     return image.constBits() == filled ? image : QImage();
 }
 
-} // namespace
-
-bool IsShortBmp(QIODevice& device)
+std::optional<LoadedPicture> ReadPicture(QIODevice& source, const BmpLayout& layout, int limitMb)
 {
-    const std::unique_ptr<QIODevice> view = InfoHeaderView::Of(device);
-    QIODevice& source = view ? *view : device;
-    const std::optional<BmpLayout> layout = ReadLayout(source);
-    return layout && IsShort(source, *layout);
-}
-
-std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb)
-{
-    const std::unique_ptr<QIODevice> view = InfoHeaderView::Of(device);
-    QIODevice& source = view ? *view : device;
-    const std::optional<BmpLayout> layout = ReadLayout(source);
-    if (!layout || IsShort(source, *layout))
-        return std::nullopt;
     QImage image =
-        layout->IsRunLength() ? ReadRunLength(source, *layout, limitMb) : ReadWithQt(source, limitMb);
+        layout.IsRunLength() ? ReadRunLength(source, layout, limitMb) : ReadWithQt(source, limitMb);
     if (image.isNull())
         return std::nullopt;
     image = Opaque(WholeColorTable(std::move(image)));
     if (image.isNull())
         return std::nullopt;
-    return LoadedPicture{std::move(image), layout->bits};
+    return LoadedPicture{std::move(image), layout.bits};
+}
+
+} // namespace
+
+bool IsShortBmp(QIODevice& device)
+{
+    return WithLayout(device, [](QIODevice& source, const std::optional<BmpLayout>& layout) {
+        return layout && IsShort(source, *layout);
+    });
+}
+
+std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb, bool* isShort)
+{
+    return WithLayout(device, [&](QIODevice& source, const std::optional<BmpLayout>& layout) {
+        const bool cut = layout && IsShort(source, *layout);
+        if (isShort)
+            *isShort = cut;
+        return layout && !cut ? ReadPicture(source, *layout, limitMb) : std::nullopt;
+    });
 }

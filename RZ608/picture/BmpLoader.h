@@ -21,8 +21,9 @@ struct LoadedPicture {
 };
 
 // Nothing for anything that is not a readable BMP within limitMb megabytes, nor for a
-// short one.
-std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb);
+// short one, which *isShort (when given) tells apart: it is set as IsShortBmp answers, from
+// the same reading of the headers.
+std::optional<LoadedPicture> LoadBmpPicture(QIODevice& device, int limitMb, bool* isShort = nullptr);
 
 // True when the device, from its position on, holds a BMP header whose pixel rows (or
 // stated run-length data) reach past the device's end.

@@ -182,14 +182,11 @@ bool CTestBitmapDoc::OnOpenDocument(const QString& path)
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    // A cut file is one that could not be read whole, not one that is no picture.
-    if (IsShortBmp(buffer)) {
-        ShowMessage(kMessageReadFailed, path);
-        return false;
-    }
-    std::optional<LoadedPicture> loaded = LoadBmpPicture(buffer, kOpenLimitMb);
+    bool isShort = false;
+    std::optional<LoadedPicture> loaded = LoadBmpPicture(buffer, kOpenLimitMb, &isShort);
     if (!loaded) {
-        ShowMessage(kMessageNotAPicture, path);
+        // A cut file is one that could not be read whole, not one that is no picture.
+        ShowMessage(isShort ? kMessageReadFailed : kMessageNotAPicture, path);
         return false;
     }
     DeleteContents();

@@ -234,21 +234,51 @@ bool IsClosed(int fd)
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
+// What a raw client receives, while this thread serves, until it holds the given number
+// of bytes; less when the server closes the connection first or the bytes take too long.
+QByteArray ReceiveWhilePumping(int fd, qsizetype bytes)
+{
+    QByteArray received;
+    PumpUntil(
+        [&] {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0)
+                received.append(buffer, n);
+            return received.size() >= bytes || n == 0;
+        },
+        15000);
+    return received;
+}
+
+// What a raw client receives, waiting on another thread than the server's, until it holds
+// the given number of bytes; less when the connection ends first or the bytes take too
+// long. *progress (when given) follows the count as the bytes come.
+QByteArray ReceiveBlocking(int fd, qsizetype bytes, std::atomic<qsizetype>* progress = nullptr)
+{
+    QByteArray received;
+    while (received.size() < bytes) {
+        pollfd watched{fd, POLLIN, 0};
+        if (::poll(&watched, 1, 15000) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+        if (progress)
+            *progress = received.size();
+    }
+    return received;
+}
+
 // The whole answer to one record sent on a raw client, while this thread serves.
 bool AnsweredOn(int fd, int32_t expected)
 {
     const QByteArray record = HandOver::ActivateRecord();
     if (::send(fd, record.constData(), size_t(record.size()), MSG_NOSIGNAL) != record.size())
         return false;
-    QByteArray answer;
-    PumpUntil([&] {
-        char buffer[4];
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (n > 0)
-            answer.append(buffer, n);
-        return answer.size() >= 4 || n == 0;
-    });
-    return answer == HandOver::Answer(expected);
+    return ReceiveWhilePumping(fd, 4) == HandOver::Answer(expected);
 }
 
 TEST(shell_HandOverTransport, NeitherEndTalksToAProcessOfAnotherUser)
@@ -352,14 +382,7 @@ TEST(shell_HandOverTransport, ConnectionsBeyondTheCapWaitForIdleOnesToBeClosed)
     fixture.clock->AdvanceBy(HandOverServer::kIdleTimeoutMs / 2);
     EXPECT_EQ(server.ConnectionCount(), HandOverServer::kMaxConnections);
     ASSERT_TRUE(SendAll(idle.front(), HandOver::ActivateRecord().mid(5)));
-    QByteArray answer;
-    ASSERT_TRUE(PumpUntil([&] {
-        char buffer[4];
-        const ssize_t n = ::recv(idle.front(), buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (n > 0)
-            answer.append(buffer, n);
-        return answer.size() >= 4;
-    }));
+    ASSERT_GE(ReceiveWhilePumping(idle.front(), 4).size(), 4);
     fixture.clock->AdvanceBy(HandOverServer::kIdleTimeoutMs / 2);
     // The others are closed; the waiting ones are taken in their place and answered.
     for (size_t i = 0; i < idle.size(); ++i)
@@ -403,20 +426,8 @@ TEST(shell_HandOverTransport, AClientStreamingRecordsLeavesTheOthersTheirTurn)
     // as they come.
     const int streaming = StreamActivations(kFlood);
     ASSERT_GE(streaming, 0);
-    auto answers = std::async(std::launch::async, [streaming] {
-        qsizetype received = 0;
-        while (received < kFlood * 4) {
-            pollfd watched{streaming, POLLIN, 0};
-            char buffer[4096];
-            if (::poll(&watched, 1, 15000) <= 0)
-                break;
-            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                break;
-            received += n;
-        }
-        return received;
-    });
+    auto answers =
+        std::async(std::launch::async, [streaming] { return ReceiveBlocking(streaming, kFlood * 4).size(); });
 
     // The other client is answered within a few turns, not after the whole stream.
     ASSERT_TRUE(PumpUntil([&] { return floodBeforeTheOther >= 0; }, 15000));
@@ -461,16 +472,7 @@ TEST(shell_HandOverTransport, AClientThatReadsNoAnswersIsAnsweredOnlyAsFarAsItRe
     EXPECT_LE(mostUnsent, HandOverServer::kMaxUnsent);
 
     // Once it reads, the rest is answered.
-    QByteArray answers;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            char buffer[4096];
-            const ssize_t n = ::recv(streaming, buffer, sizeof(buffer), MSG_DONTWAIT);
-            if (n > 0)
-                answers.append(buffer, n);
-            return answers.size() >= kFlood * 4;
-        },
-        15000));
+    EXPECT_GE(ReceiveWhilePumping(streaming, kFlood * 4).size(), kFlood * 4);
     EXPECT_EQ(handled, kFlood);
     ::close(streaming);
 }
@@ -683,27 +685,15 @@ QByteArray CheckToolRecord(uint32_t value)
     return Header(HandOver::kTagCheckTool, 4) + payload;
 }
 
-// The records sent at once on a client of their own; the answers received, as they come,
-// in *answered.
-std::future<QByteArray> SendRecords(const QByteArray& records, std::atomic<qsizetype>* answered)
+// The records sent at once on a client of their own; the bytes of answers received, as
+// they come, in *answerBytes.
+std::future<QByteArray> SendRecords(const QByteArray& records, std::atomic<qsizetype>* answerBytes)
 {
-    return std::async(std::launch::async, [records, answered] {
+    return std::async(std::launch::async, [records, answerBytes] {
         const int fd = RawConnect();
         if (fd < 0 || !SendAll(fd, records))
             return QByteArray("not sent");
-        QByteArray answers;
-        const qsizetype expected = records.size() / 12 * 4;
-        while (answers.size() < expected) {
-            pollfd watched{fd, POLLIN, 0};
-            if (::poll(&watched, 1, 15000) <= 0)
-                break;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
-                break;
-            answers.append(buffer, n);
-            *answered = answers.size() / 4;
-        }
+        const QByteArray answers = ReceiveBlocking(fd, records.size() / 12 * 4, answerBytes);
         ::close(fd);
         return answers;
     });
@@ -717,19 +707,19 @@ TEST_F(shell_HandOver, TheToolsAddressBoxIsShownAfterTheAnswerAndOnlyOneAtATime)
     QByteArray records;
     for (int i = 0; i < kRecords; ++i)
         records += CheckToolRecord(2);
-    std::atomic<qsizetype> answered{0};
+    std::atomic<qsizetype> answerBytes{0};
     qsizetype sent = kRecords;
-    AddressBoxes boxes([&] { return answered >= sent - 1; });
-    auto answers = SendRecords(records, &answered);
+    AddressBoxes boxes([&] { return answerBytes >= (sent - 1) * 4; });
+    auto answers = SendRecords(records, &answerBytes);
     EXPECT_EQ(WhenReady(answers), QByteArray(kRecords * 4, '\0'));
     ASSERT_TRUE(PumpUntil([&] { return boxes.shown > 0; }));
     EXPECT_EQ(boxes.deepest, 1);
     EXPECT_EQ(boxes.shown, 1);
 
     // Once it is closed the next record shows it again.
-    answered = 0;
+    answerBytes = 0;
     sent = 1;
-    auto again = SendRecords(CheckToolRecord(2), &answered);
+    auto again = SendRecords(CheckToolRecord(2), &answerBytes);
     EXPECT_EQ(WhenReady(again), HandOver::Answer(0));
     EXPECT_TRUE(PumpUntil([&] { return boxes.shown == 2; }));
 }
