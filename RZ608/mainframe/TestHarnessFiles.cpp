@@ -500,12 +500,14 @@ QStringList LinkChain(const QString& path)
         if (error)
             break;
         // A relative target counts from the folder the link stands in, as the system
-        // takes it: its real path, then the target's own folder's.
+        // takes it: its real path, then the target's own folder's. The target is joined
+        // as it stands, ".." left to the system, whatever it starts with.
         const QFileInfo folder(QFileInfo(name).path());
         const QString base =
             folder.canonicalFilePath().isEmpty() ? folder.filePath() : folder.canonicalFilePath();
-        const QFileInfo next(
-            QDir(base).filePath(QFile::decodeName(QByteArray::fromStdString(target.string()))));
+        const QString targetName = QFile::decodeName(QByteArray::fromStdString(target.string()));
+        const QFileInfo next(LocalPath::IsAbsolute(targetName) ? targetName
+                                                               : base + QLatin1Char('/') + targetName);
         const QString nextFolder = next.dir().canonicalPath();
         name = nextFolder.isEmpty() ? AbsolutePath(next.filePath())
                                     : nextFolder + QLatin1Char('/') + next.fileName();

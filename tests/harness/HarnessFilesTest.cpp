@@ -409,8 +409,10 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
         QString file;
         Result resultFile = Result::Free;
     };
+    // The link's name spelled out: QDir takes a name starting with ':' for a resource.
     const auto link = [](const QDir& dir, const QString& target, const QString& name) {
-        return QFile::link(target, dir.filePath(name));
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(dir.path() + QLatin1Char('/') + name).constData()) == 0;
     };
     const auto write = [](const QDir& dir, const QString& name) { return WriteAll(dir.filePath(name), "x"); };
     const Case cases[] = {
@@ -443,6 +445,12 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
          "b.ans"},
         {"a chain ending on a difference picture",
          [&](const QDir& d) { return link(d, "a_error_7.bmp", "hop") && link(d, "hop", "b.ans"); },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
+        {"a relative target starting with a colon",
+         [&](const QDir& d) { return link(d, ":hop", "b.ans") && link(d, "a_replay.ans", ":hop"); },
          {"a.log", "b.log"},
          {},
          Kind::ExpectedFile,
@@ -480,6 +488,16 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
          {},
          Kind::None,
          ""},
+        // The system follows "linked" before it climbs: real/a_replay.ans.
+        {"a relative target climbing out of a linked folder",
+         [&](const QDir& d) {
+             return d.mkpath("real/sub") && link(d, "real/sub", "linked") &&
+                    link(d, "linked/../a_replay.ans", "b.ans");
+         },
+         {"real/a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
         {"links where a log writes",
          [&](const QDir& d) {
              return write(d, "b.log") && write(d, "b.ans") && link(d, "b.ans", "a_replay.ans") &&
