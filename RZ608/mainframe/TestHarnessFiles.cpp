@@ -241,22 +241,30 @@ bool WriteNewFile(const QString& path, QByteArrayView bytes)
     if (!NamesAFile(path))
         return false;
     // A name of its own beside the target: created only where nothing stands, so it
-    // never follows a link either.
-    QFile file;
-    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
-        file.setFileName(path + QStringLiteral(".new%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                             QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.error() != QFileDevice::OpenError)
+    // never follows a link either. Only a taken name is worth another try.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = SystemName(path + QStringLiteral(".new%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                                   16, QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
             return false;
     }
-    if (!file.isOpen())
+    if (fd < 0)
         return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return false;
+    }
     const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
     file.close();
     // The rename replaces the name, whatever it was: a link's target and a hard link's
     // other names keep the file they had.
-    if (!written || ::rename(SystemName(file.fileName()).constData(), SystemName(path).constData()) != 0) {
-        file.remove();
+    if (!written || ::rename(temporary.constData(), SystemName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
         return false;
     }
     return true;

@@ -574,6 +574,7 @@ TEST(HarnessWriteTest, ALinkIsReplacedNeverWrittenThrough)
         EXPECT_EQ(Links(name), 0u) << c.what;
     }
     EXPECT_EQ(Links(kept), 1u) << "every hard link went";
+    EXPECT_FALSE(WriteNewFile(dir.filePath("missing/out"), "new")) << "no folder to write into";
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"kept"})
         << "no file was left behind";
 
