@@ -637,26 +637,25 @@ BatchGuard::BatchGuard(const QStringList& batch, const QString& listPath, const 
     for (qsizetype i = 0; i < batch.size(); ++i) {
         const std::vector<NamePattern>& outputs = written[size_t(i)];
         BatchClash clash;
-        // Every pattern names its own files: an earlier log is one of lower index.
+        // Every pattern names its own files: an earlier log is one of lower index. The
+        // result file's matches are looked up once, for its own clash and the log's.
         const qsizetype resultWriter = writers.FirstMatch(outputs.front());
-        if (const qsizetype file = read.Index().FirstMatch(outputs.front()); file >= 0) {
-            clash = {read.File(file).second, read.File(file).first, BatchClash::ResultFile::Input};
+        const qsizetype resultRead = read.Index().FirstMatch(outputs.front());
+        if (resultRead >= 0) {
+            clash = {read.File(resultRead).second, read.File(resultRead).first,
+                     BatchClash::ResultFile::Input};
         } else if (resultWriter < i) {
             clash.resultFile = BatchClash::ResultFile::Earlier;
             clash.earlier = resultWriter;
         }
-        for (const NamePattern& output : outputs) {
-            if (clash.kind != BatchClash::Kind::None)
-                break;
-            if (const qsizetype file = read.Index().FirstMatch(output); file >= 0) {
+        for (size_t k = 1; k < outputs.size() && clash.kind == BatchClash::Kind::None; ++k) {
+            if (const qsizetype file = read.Index().FirstMatch(outputs[k]); file >= 0) {
                 clash.kind = read.File(file).second;
                 clash.file = read.File(file).first;
             }
         }
-        for (const NamePattern& output : outputs) {
-            if (clash.kind != BatchClash::Kind::None)
-                break;
-            if (const qsizetype log = writers.FirstMatch(output); log < i) {
+        for (size_t k = 0; k < outputs.size() && clash.kind == BatchClash::Kind::None; ++k) {
+            if (const qsizetype log = k == 0 ? resultWriter : writers.FirstMatch(outputs[k]); log < i) {
                 clash.kind = BatchClash::Kind::EarlierResults;
                 clash.file = batch[log];
             }
