@@ -241,22 +241,30 @@ bool WriteNewFile(const QString& path, QByteArrayView bytes)
     if (!NamesAFile(path))
         return false;
     // A name of its own beside the target: created only where nothing stands, so it
-    // never follows a link either.
-    QFile file;
-    for (int attempt = 0; attempt < 16 && !file.isOpen(); ++attempt) {
-        file.setFileName(path + QStringLiteral(".new%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                             QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.error() != QFileDevice::OpenError)
+    // never follows a link either. Only a taken name is worth another try.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = SystemName(path + QStringLiteral(".new%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                                   16, QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
             return false;
     }
-    if (!file.isOpen())
+    if (fd < 0)
         return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return false;
+    }
     const bool written = file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
     file.close();
     // The rename replaces the name, whatever it was: a link's target and a hard link's
     // other names keep the file they had.
-    if (!written || ::rename(SystemName(file.fileName()).constData(), SystemName(path).constData()) != 0) {
-        file.remove();
+    if (!written || ::rename(temporary.constData(), SystemName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
         return false;
     }
     return true;
@@ -500,12 +508,14 @@ QStringList LinkChain(const QString& path)
         if (error)
             break;
         // A relative target counts from the folder the link stands in, as the system
-        // takes it: its real path, then the target's own folder's.
+        // takes it: its real path, then the target's own folder's. The target is joined
+        // as it stands, ".." left to the system, whatever it starts with.
         const QFileInfo folder(QFileInfo(name).path());
         const QString base =
             folder.canonicalFilePath().isEmpty() ? folder.filePath() : folder.canonicalFilePath();
-        const QFileInfo next(
-            QDir(base).filePath(QFile::decodeName(QByteArray::fromStdString(target.string()))));
+        const QString targetName = QFile::decodeName(QByteArray::fromStdString(target.string()));
+        const QFileInfo next(LocalPath::IsAbsolute(targetName) ? targetName
+                                                               : base + QLatin1Char('/') + targetName);
         const QString nextFolder = next.dir().canonicalPath();
         name = nextFolder.isEmpty() ? AbsolutePath(next.filePath())
                                     : nextFolder + QLatin1Char('/') + next.fileName();
@@ -627,26 +637,25 @@ BatchGuard::BatchGuard(const QStringList& batch, const QString& listPath, const 
     for (qsizetype i = 0; i < batch.size(); ++i) {
         const std::vector<NamePattern>& outputs = written[size_t(i)];
         BatchClash clash;
-        // Every pattern names its own files: an earlier log is one of lower index.
+        // Every pattern names its own files: an earlier log is one of lower index. The
+        // result file's matches are looked up once, for its own clash and the log's.
         const qsizetype resultWriter = writers.FirstMatch(outputs.front());
-        if (const qsizetype file = read.Index().FirstMatch(outputs.front()); file >= 0) {
-            clash = {read.File(file).second, read.File(file).first, BatchClash::ResultFile::Input};
+        const qsizetype resultRead = read.Index().FirstMatch(outputs.front());
+        if (resultRead >= 0) {
+            clash = {read.File(resultRead).second, read.File(resultRead).first,
+                     BatchClash::ResultFile::Input};
         } else if (resultWriter < i) {
             clash.resultFile = BatchClash::ResultFile::Earlier;
             clash.earlier = resultWriter;
         }
-        for (const NamePattern& output : outputs) {
-            if (clash.kind != BatchClash::Kind::None)
-                break;
-            if (const qsizetype file = read.Index().FirstMatch(output); file >= 0) {
+        for (size_t k = 1; k < outputs.size() && clash.kind == BatchClash::Kind::None; ++k) {
+            if (const qsizetype file = read.Index().FirstMatch(outputs[k]); file >= 0) {
                 clash.kind = read.File(file).second;
                 clash.file = read.File(file).first;
             }
         }
-        for (const NamePattern& output : outputs) {
-            if (clash.kind != BatchClash::Kind::None)
-                break;
-            if (const qsizetype log = writers.FirstMatch(output); log < i) {
+        for (size_t k = 0; k < outputs.size() && clash.kind == BatchClash::Kind::None; ++k) {
+            if (const qsizetype log = k == 0 ? resultWriter : writers.FirstMatch(outputs[k]); log < i) {
                 clash.kind = BatchClash::Kind::EarlierResults;
                 clash.file = batch[log];
             }

@@ -273,11 +273,12 @@ void TestHarnessRunner::TF_RefuseTestLog(const QString& path, const BatchClash& 
     m_strResultPath.clear();
     if (clash.resultFile == BatchClash::ResultFile::Input)
         return;
-    m_strResultPath = ResultPath(HarnessBase(path));
+    const QByteArray line = RefusalLine(clash) + '\n';
+    const QString result = ResultPath(HarnessBase(path));
     if (clash.resultFile == BatchClash::ResultFile::Free)
-        WriteNewFile(m_strResultPath, {});
-    TF_WriteResult(RefusalLine(clash));
-    m_strResultPath.clear();
+        WriteNewFile(result, line);
+    else
+        AppendToOwnFile(result, line);
 }
 
 bool TestHarnessRunner::TF_ImportTestLog(const QString& path)
@@ -395,8 +396,7 @@ void TestHarnessRunner::OnFunctionT03()
     m_strTestId.clear();
     const QString base = HarnessBase(m_strTestLogPath);
     // New files, whatever stood at their names: never written through a link.
-    WriteNewFile(m_strResultPath, {});
-    TF_WriteResult(m_strTestLogPath.toUtf8());
+    WriteNewFile(m_strResultPath, m_strTestLogPath.toUtf8() + '\n');
     TF_LoadAnswers();
     WriteNewFile(ReplayAnswersPath(base), {});
     AppLog(LOGFLAG_FRAME, "答えログ記録用のファイルを新規に作成しておく\n");

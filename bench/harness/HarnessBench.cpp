@@ -20,8 +20,8 @@
 #include "base/AppDebugLog.h"
 #include "keylog/CTestKeyLogView.h"
 #include "mainframe/MainFrame.h"
-#include "mainframe/TestHarnessRunner.h"
 #include "mainframe/TestHarnessFiles.h"
+#include "mainframe/TestHarnessRunner.h"
 #include "messages/EnglishTexts.h"
 
 #include <QApplication>
@@ -213,7 +213,8 @@ void BatchGuard(benchmark::State& state)
         batch.append(base + QStringLiteral(".log"));
         WriteFile(batch.back(), GeneratedLog(20));
         WriteFile(TestHarness::ExpectedAnswersPath(base), "Ans19\tR\t3\t\r\n");
-        WriteFile(TestHarness::ExpectedScreenPath(base, QStringLiteral("19")), QByteArray(1086, '\0'));
+        WriteFile(TestHarness::ExpectedScreenPath(base, QStringLiteral("19")),
+                  QByteArray(TestHarness::kScreenBmpSize, '\0'));
     }
     const QString list = folder.filePath(QStringLiteral("all.lst"));
     if (!folder.isValid() || !WriteFile(list, batch.join(QLatin1Char('\n')).toUtf8())) {

@@ -2,9 +2,9 @@
 // blank, and relative entries are taken from the list's folder; an entry listed again
 // is never played again.
 #include "HarnessFuzz.h"
+#include "LocalPath.h"
 #include "mainframe/TestHarnessFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <cstdint>
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(logs.size() <= qsizetype(size));
     for (const QString& log : logs) {
         Require(!log.trimmed().isEmpty());
-        Require(QDir::isAbsolutePath(log));
+        Require(LocalPath::IsAbsolute(log));
     }
     const TestHarness::BatchGuard guard(logs, path);
     for (qsizetype i = 0; i < logs.size(); ++i) {

@@ -1,6 +1,7 @@
 // The harness's file rules without a window: the test-log line parser with the real
 // device table, the check ids, the list file, the screen pictures and their comparison,
 // the answers.
+#include "HarnessFixture.h"
 #include "RZDevice.h"
 #include "ResultFileShape.h"
 #include "ShellTestSupport.h"
@@ -13,7 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +36,8 @@ void PrintTo(BatchClash::ResultFile resultFile, std::ostream* out)
 namespace {
 
 using namespace TestHarness;
+using harness::HardLink;
+using harness::Links;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -47,18 +49,6 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-bool HardLink(const QString& existing, const QString& name)
-{
-    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
-}
-
-// How many names the file has; 0 when the name is missing.
-nlink_t Links(const QString& path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
 }
 
 uint32_t Le32(const QByteArray& bytes, int offset)
@@ -409,8 +399,10 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
         QString file;
         Result resultFile = Result::Free;
     };
+    // The link's name spelled out: QDir takes a name starting with ':' for a resource.
     const auto link = [](const QDir& dir, const QString& target, const QString& name) {
-        return QFile::link(target, dir.filePath(name));
+        return ::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(dir.path() + QLatin1Char('/') + name).constData()) == 0;
     };
     const auto write = [](const QDir& dir, const QString& name) { return WriteAll(dir.filePath(name), "x"); };
     const Case cases[] = {
@@ -443,6 +435,12 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
          "b.ans"},
         {"a chain ending on a difference picture",
          [&](const QDir& d) { return link(d, "a_error_7.bmp", "hop") && link(d, "hop", "b.ans"); },
+         {"a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
+        {"a relative target starting with a colon",
+         [&](const QDir& d) { return link(d, ":hop", "b.ans") && link(d, "a_replay.ans", ":hop"); },
          {"a.log", "b.log"},
          {},
          Kind::ExpectedFile,
@@ -480,6 +478,16 @@ TEST(HarnessListTest, LinksAmongTheFilesTheBatchReadsAreFollowed)
          {},
          Kind::None,
          ""},
+        // The system follows "linked" before it climbs: real/a_replay.ans.
+        {"a relative target climbing out of a linked folder",
+         [&](const QDir& d) {
+             return d.mkpath("real/sub") && link(d, "real/sub", "linked") &&
+                    link(d, "linked/../a_replay.ans", "b.ans");
+         },
+         {"real/a.log", "b.log"},
+         {},
+         Kind::ExpectedFile,
+         "b.ans"},
         {"links where a log writes",
          [&](const QDir& d) {
              return write(d, "b.log") && write(d, "b.ans") && link(d, "b.ans", "a_replay.ans") &&
@@ -529,21 +537,22 @@ TEST(HarnessWriteTest, ALinkIsReplacedNeverWrittenThrough)
     struct Case {
         const char* what;
         std::function<bool(const QString& name)> make;
+        // A file of its own stands at the name: appending goes only into one.
+        bool own;
     };
     const Case cases[] = {
-        {"nothing there", [](const QString&) { return true; }},
-        {"a file of its own", [](const QString& name) { return WriteAll(name, "old"); }},
-        {"a symbolic link", [&](const QString& name) { return QFile::link(kept, name); }},
-        {"a hard link", [&](const QString& name) { return HardLink(kept, name); }},
-        {"a dangling link", [&](const QString& name) { return QFile::link(dir.filePath("nowhere"), name); }},
+        {"nothing there", [](const QString&) { return true; }, false},
+        {"a file of its own", [](const QString& name) { return WriteAll(name, "old"); }, true},
+        {"a symbolic link", [&](const QString& name) { return QFile::link(kept, name); }, false},
+        {"a hard link", [&](const QString& name) { return HardLink(kept, name); }, false},
+        {"a dangling link", [&](const QString& name) { return QFile::link(dir.filePath("nowhere"), name); },
+         false},
     };
     int index = 0;
     for (const Case& c : cases) {
         const QString name = dir.filePath(QStringLiteral("out%1").arg(index++));
         ASSERT_TRUE(c.make(name)) << c.what;
-        const bool own = QFileInfo(name).isFile() && !QFileInfo(name).isSymLink() && Links(name) == 1;
-        // Appending goes only into a file of its own.
-        EXPECT_EQ(AppendToOwnFile(name, "+"), own ? AppendResult::Appended : AppendResult::NotOpened)
+        EXPECT_EQ(AppendToOwnFile(name, "+"), c.own ? AppendResult::Appended : AppendResult::NotOpened)
             << c.what;
         EXPECT_TRUE(WriteNewFile(name, "new")) << c.what;
         EXPECT_EQ(AppendToOwnFile(name, "+"), AppendResult::Appended) << c.what;
@@ -556,6 +565,7 @@ TEST(HarnessWriteTest, ALinkIsReplacedNeverWrittenThrough)
         EXPECT_EQ(Links(name), 0u) << c.what;
     }
     EXPECT_EQ(Links(kept), 1u) << "every hard link went";
+    EXPECT_FALSE(WriteNewFile(dir.filePath("missing/out"), "new")) << "no folder to write into";
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"kept"})
         << "no file was left behind";
 

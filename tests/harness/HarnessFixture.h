@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace harness {
 
@@ -24,6 +26,18 @@ constexpr uint8_t kCapAns = 0x7C;
 constexpr uint8_t kCapScreen = 0x6C;
 constexpr uint8_t kDivide = 0x34;
 constexpr uint8_t kZero = 0x72;
+
+inline bool HardLink(const QString& existing, const QString& name)
+{
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
+}
+
+// How many names the file has; 0 when the name is missing.
+inline nlink_t Links(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
+}
 
 class HarnessTest : public playback::PlaybackTest {
 protected:

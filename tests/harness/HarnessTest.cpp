@@ -4,9 +4,9 @@
 #include "HarnessFixture.h"
 #include "ResultFileShape.h"
 
-#include "enginehost/JRAITask.h"
 #include "RZDevice.h"
 #include "RichEdit.h"
+#include "enginehost/JRAITask.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,8 +18,6 @@
 #include <map>
 #include <optional>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace harness {
 namespace {
@@ -505,10 +503,6 @@ TEST_F(HarnessTest, NoFileOfATestLandsOnAnExpectedFileOrAnEarlierResult)
 TEST_F(HarnessTest, NoFileOfATestIsWrittenThroughALink)
 {
     StartHarness(CMainFrame::MODEFLAG_AUTOTEST | CMainFrame::MODEFLAG_LCDRAWDATA);
-    const auto hardLink = [](const QString& existing, const QString& name) {
-        return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
-    };
-    int round = 0;
     for (const bool symbolic : {true, false}) {
         const QString folder = symbolic ? QStringLiteral("symbolic/") : QStringLiteral("hard/");
         WriteFile(folder + "a.log", "[AC/ON]\n[1]\n[EXE]\n[Cap.Ans.0001]\n[Cap.Screen.0002]\n");
@@ -534,7 +528,7 @@ TEST_F(HarnessTest, NoFileOfATestIsWrittenThroughALink)
             if (symbolic)
                 ASSERT_TRUE(QFile::link(target, Path(folder + name))) << name.toStdString();
             else
-                ASSERT_TRUE(hardLink(Path(folder + target), Path(folder + name))) << name.toStdString();
+                ASSERT_TRUE(HardLink(Path(folder + target), Path(folder + name))) << name.toStdString();
         }
         m_dialogs.QueueAccept({WriteFile(folder + "all.lst", "a.log\nb.log\nmissing.log\n")});
         ASSERT_TRUE(m_frame->Router().Execute(Cmd::TestBatchByList));
@@ -544,17 +538,14 @@ TEST_F(HarnessTest, NoFileOfATestIsWrittenThroughALink)
             FireIfActive(TestHarnessRunner::kTimerTestBatch);
         }
         EXPECT_EQ(m_frame->Harness().TestIndex(), -1);
-        ++round;
 
         const std::string what = folder.toStdString();
         for (const auto& [target, bytes] : kept)
             EXPECT_EQ(ReadFile(Path(folder + target)), bytes) << what << target.toStdString();
         for (const auto& [name, target] : links) {
-            struct stat status {};
-            ASSERT_EQ(::lstat(QFile::encodeName(Path(folder + name)).constData(), &status), 0)
-                << what << name.toStdString();
-            EXPECT_TRUE(S_ISREG(status.st_mode)) << what << name.toStdString();
-            EXPECT_EQ(status.st_nlink, 1u) << what << name.toStdString();
+            const QFileInfo written(Path(folder + name));
+            EXPECT_TRUE(written.isFile() && !written.isSymLink()) << what << name.toStdString();
+            EXPECT_EQ(Links(written.filePath()), 1u) << what << name.toStdString();
         }
         EXPECT_EQ(CheckLines(Results(folder + "a.log")),
                   (QList<QByteArray>{"Ans0001\tERROR", "Capture0002\tERROR(No File)"}))
@@ -564,7 +555,6 @@ TEST_F(HarnessTest, NoFileOfATestIsWrittenThroughALink)
                   QList<QByteArray>{"キーログファイルのインポートがキャンセルされました。(100)"})
             << what;
     }
-    EXPECT_EQ(round, 2);
 }
 
 // A list entry holding NUL names no file ("b\0.log" would be "b" to the system): it is
