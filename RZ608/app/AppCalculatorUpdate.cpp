@@ -76,9 +76,7 @@ std::optional<std::pair<QString, FileException>> UnwritableFolder(const QStringL
     for (const QString& folder : folders) {
         if (!QFileInfo(folder).isDir())
             continue;
-        // A name of the update's own, beside the calculator's files and never over one.
-        if (std::optional<FileException> error =
-                AtomicSaveFile::WriteProbe(folder + QLatin1String("/BACKUP.v2m.probe")))
+        if (std::optional<FileException> error = UpdateBackup::WriteProbe(folder))
             return std::pair{folder, *error};
     }
     return std::nullopt;

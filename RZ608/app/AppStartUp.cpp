@@ -16,6 +16,7 @@
 #include "about/SplashWnd.h"
 #include "app/RZ608App.h"
 #include "app/TestHooks.h"
+#include "app/UpdateBackup.h"
 #include "base/AppDebugLog.h"
 #include "documents/AtomicSaveFile.h"
 #include "documents/CRZDocManager.h"
@@ -316,8 +317,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     QString failedFolder;
     if (!FillUserFolders(m_UpdateDecision.keep, &failedFolder)) {
         if (m_UpdateDecision.updateMode && !failedFolder.isEmpty()) {
-            const std::optional<FileException> error =
-                AtomicSaveFile::WriteProbe(failedFolder + "/BACKUP.v2m.probe");
+            const std::optional<FileException> error = UpdateBackup::WriteProbe(failedFolder);
             ReportUpdateCannotWrite(failedFolder, error ? &*error : nullptr);
         }
         CloseMainWindowAfterFailure();

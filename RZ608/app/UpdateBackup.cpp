@@ -2,6 +2,7 @@
 
 #include "FileSync.h"
 #include "ProcessProbe.h"
+#include "documents/AtomicSaveFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -261,6 +262,12 @@ bool UpdateBackup::Remove() const
     // Nothing else of the user's: the folder goes only when it is empty.
     QDir().rmdir(m_folder);
     return true;
+}
+
+std::optional<FileException> UpdateBackup::WriteProbe(const QString& folder)
+{
+    return AtomicSaveFile::WriteProbe(folder + QLatin1Char('/') + QLatin1String(kBackupFile) +
+                                      QLatin1String(".probe"));
 }
 
 QString UpdateBackup::KeptName() const
