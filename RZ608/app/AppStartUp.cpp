@@ -58,9 +58,7 @@ void ReportSettingsNotSaved(const QString& path)
 {
     AppLog(LOGFLAG_WRAPPER, "The settings could not be saved: %s\n", path.toUtf8().constData());
     const std::optional<FileException> error = AtomicSaveFile::WriteProbe(path);
-    AppMessageBox(ResourceModule::LoadString(StringId::SettingsNotSaved) + QLatin1Char('\n') +
-                      QDir::toNativeSeparators(path) + QLatin1Char('\n') +
-                      SaveFailureReason(error ? &*error : nullptr),
+    AppMessageBox(SaveFailureText(path, error ? &*error : nullptr, StringId::SettingsNotSaved),
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
