@@ -1,7 +1,6 @@
 #include "app/UpdateBackup.h"
 
 #include "FileSync.h"
-#include "ProcessProbe.h"
 #include "documents/AtomicSaveFile.h"
 
 #include <QCryptographicHash>
@@ -196,17 +195,9 @@ BackupState UpdateBackup::State(Finding* finding) const
 bool UpdateBackup::RemoveLeftTemporaries(QString* stays) const
 {
     // The calculator saves "BACKUP.v2m.tmp<pid>" and renames it; a save killed on the
-    // way leaves it. One of a process still alive, this one included, may be a save
-    // under way.
-    const QString prefix = QLatin1String(kBackupFile) + QLatin1String(".tmp");
-    const qint64 own = ::getpid();
-    for (const QString& name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix))
-            continue;
-        bool number = false;
-        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&number);
-        if (number && pid > 0 && pid != own && !ProcessProbe::Current().IsProcessAlive(pid) &&
-            !RemoveEntry(FilePath(name))) {
+    // way leaves it.
+    for (const QString& name : LeftTemporaries(FilePath(kBackupFile))) {
+        if (!RemoveEntry(FilePath(name))) {
             if (stays)
                 *stays = FilePath(name);
             return false;
