@@ -1,6 +1,7 @@
 #include "app/UpdateBackup.h"
 
 #include "FileSync.h"
+#include "FileWrite.h"
 #include "documents/AtomicSaveFile.h"
 
 #include <QCryptographicHash>
@@ -63,19 +64,7 @@ bool WriteMark(const QString& path, const QByteArray& content = {})
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const char* data = content.constData();
-    size_t left = size_t(content.size());
-    bool written = true;
-    while (written && left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written) {
-            data += n;
-            left -= size_t(n);
-        }
-    }
+    const bool written = WriteAll(fd, content.constData(), size_t(content.size()));
     const bool synced = written && SyncDescriptor(fd) == 0;
     const bool closed = ::close(fd) == 0;
     return synced && closed && SyncFolderOf(path);
