@@ -1,5 +1,6 @@
 // The recursive keep-or-replace folder copy that fills the user's working folders from
 // the installed ones.
+#include "FileWrite.h"
 #include "Parvel.h"
 #include "WildcardMatch.h"
 
@@ -38,20 +39,6 @@ public:
 private:
     int m_fd;
 };
-
-bool WriteAll(int out, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(out, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 bool CopyContents(int in, int out)
 {

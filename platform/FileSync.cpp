@@ -1,5 +1,8 @@
 #include "FileSync.h"
 
+#include "ProcessProbe.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -35,4 +38,23 @@ bool SyncFolderOf(const QString& path)
 void SetSyncFunction(SyncFunction sync)
 {
     g_sync = sync;
+}
+
+QStringList LeftTemporaries(const QString& target)
+{
+    const QFileInfo info(target);
+    if (info.fileName().isEmpty())
+        return {};
+    const QString prefix = info.fileName() + QLatin1String(".tmp");
+    const qint64 own = ::getpid();
+    QStringList left;
+    for (const QString& name : info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool number = false;
+        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&number);
+        if (number && pid > 0 && pid != own && !ProcessProbe::Current().IsProcessAlive(pid))
+            left.append(name);
+    }
+    return left;
 }

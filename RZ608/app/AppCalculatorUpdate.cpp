@@ -76,9 +76,7 @@ std::optional<std::pair<QString, FileException>> UnwritableFolder(const QStringL
     for (const QString& folder : folders) {
         if (!QFileInfo(folder).isDir())
             continue;
-        // A name of the update's own, beside the calculator's files and never over one.
-        if (std::optional<FileException> error =
-                AtomicSaveFile::WriteProbe(folder + QLatin1String("/BACKUP.v2m.probe")))
+        if (std::optional<FileException> error = UpdateBackup::WriteProbe(folder))
             return std::pair{folder, *error};
     }
     return std::nullopt;
@@ -119,8 +117,9 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     const UpdateBackup backup(backupFolder);
     UpdateBackup::Finding finding;
     const BackupState backupState = backupFolderFormed ? backup.State(&finding) : BackupState::None;
+    const bool userDataFormed = GetUserEmulatorDataFolder(userData);
     bool memoryImages = false;
-    if (GetUserEmulatorDataFolder(userData)) {
+    if (userDataFormed) {
         for (const QString& image : RamImageNames())
             memoryImages = memoryImages || QFileInfo::exists(userData + QLatin1Char('/') + image);
     }
@@ -148,9 +147,6 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
             m_UpdateDecision = UpdateDecision{};
         }
     }
-    // Which of the two hidden runs this is: run 1 keeps the user's files and backs them
-    // up; run 2 replaces them and restores.
-    m_bBackupMissing = m_UpdateDecision.keep;
     const UpdateDecision& decision = m_UpdateDecision;
     if (decision.updateFailed) {
         AppLog(LOGFLAG_WRAPPER, "Calculator update: no backup from the run before, or two hidden runs before "
@@ -162,7 +158,7 @@ bool CRZ608App::DecideCalculatorUpdate(bool restarted)
     // The user's files are as they were.
     TestHookStep("decided");
     if (decision.updateMode) {
-        if (GetUserEmulatorDataFolder(userData))
+        if (userDataFormed)
             CopyUserROMImage(userData);
         if (decision.copyPredecessor && !CopyPredecessorData())
             return false;
@@ -225,9 +221,10 @@ bool CRZ608App::AddinsCopied() const
 
 bool CRZ608App::OpenUpdateKeyLog()
 {
+    // Run 1 plays the key log that saves the backup, run 2 the one that loads it.
     QString path;
-    if (!GetInstalledModelFilePath(m_strModelFolder,
-                                   QLatin1String(m_bBackupMissing ? kBackupSaveLog : kBackupLoadLog), path))
+    if (!GetInstalledModelFilePath(
+            m_strModelFolder, QLatin1String(m_UpdateDecision.keep ? kBackupSaveLog : kBackupLoadLog), path))
         return false;
     OpenDocumentFile(path);
     return true;
@@ -313,8 +310,10 @@ void CRZ608App::RecordUpdateRunEnd(bool calculatorSaved)
     if (!GetBackupFolder(backupFolder) || !GetUserEmulatorDataFolder(userData))
         return;
     const UpdateBackup backup(backupFolder);
+    // Which of the two hidden runs this is: run 1 keeps the user's files and backs them
+    // up; run 2 replaces them and restores.
     bool marked;
-    if (m_bBackupMissing) {
+    if (m_UpdateDecision.keep) {
         marked = backup.MarkSaved();
     } else {
         QStringList images;
@@ -322,7 +321,7 @@ void CRZ608App::RecordUpdateRunEnd(bool calculatorSaved)
             images.append(userData + QLatin1Char('/') + image);
         marked = backup.MarkRestored(images);
     }
-    AppLog(LOGFLAG_WRAPPER, "Calculator update: %s %s\n", m_bBackupMissing ? "backup" : "restore",
+    AppLog(LOGFLAG_WRAPPER, "Calculator update: %s %s\n", m_UpdateDecision.keep ? "backup" : "restore",
            marked ? "marked" : "not marked");
     if (marked)
         TestHookStep("marked");

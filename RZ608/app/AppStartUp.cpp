@@ -16,6 +16,7 @@
 #include "about/SplashWnd.h"
 #include "app/RZ608App.h"
 #include "app/TestHooks.h"
+#include "app/UpdateBackup.h"
 #include "base/AppDebugLog.h"
 #include "documents/AtomicSaveFile.h"
 #include "documents/CRZDocManager.h"
@@ -57,9 +58,7 @@ void ReportSettingsNotSaved(const QString& path)
 {
     AppLog(LOGFLAG_WRAPPER, "The settings could not be saved: %s\n", path.toUtf8().constData());
     const std::optional<FileException> error = AtomicSaveFile::WriteProbe(path);
-    AppMessageBox(ResourceModule::LoadString(StringId::SettingsNotSaved) + QLatin1Char('\n') +
-                      QDir::toNativeSeparators(path) + QLatin1Char('\n') +
-                      SaveFailureReason(error ? &*error : nullptr),
+    AppMessageBox(SaveFailureText(path, error ? &*error : nullptr, StringId::SettingsNotSaved),
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -316,8 +315,7 @@ bool CRZ608App::InitInstance(const QStringList& arguments)
     QString failedFolder;
     if (!FillUserFolders(m_UpdateDecision.keep, &failedFolder)) {
         if (m_UpdateDecision.updateMode && !failedFolder.isEmpty()) {
-            const std::optional<FileException> error =
-                AtomicSaveFile::WriteProbe(failedFolder + "/BACKUP.v2m.probe");
+            const std::optional<FileException> error = UpdateBackup::WriteProbe(failedFolder);
             ReportUpdateCannotWrite(failedFolder, error ? &*error : nullptr);
         }
         CloseMainWindowAfterFailure();

@@ -359,7 +359,6 @@ private:
     std::unique_ptr<CRZDocManager> m_pDocManager;
     std::unique_ptr<CAppUpdateManager> m_pUpdateManager;
     UpdateDecision m_UpdateDecision;
-    bool m_bBackupMissing = true;
     int m_nAddinsFound = 0;
     bool m_bUpdateDialogOpen = false;
     bool m_bHandedOver = false;

@@ -1,7 +1,8 @@
 #include "app/UpdateBackup.h"
 
 #include "FileSync.h"
-#include "ProcessProbe.h"
+#include "FileWrite.h"
+#include "documents/AtomicSaveFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,19 +64,7 @@ bool WriteMark(const QString& path, const QByteArray& content = {})
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const char* data = content.constData();
-    size_t left = size_t(content.size());
-    bool written = true;
-    while (written && left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written) {
-            data += n;
-            left -= size_t(n);
-        }
-    }
+    const bool written = WriteAll(fd, content.constData(), size_t(content.size()));
     const bool synced = written && SyncDescriptor(fd) == 0;
     const bool closed = ::close(fd) == 0;
     return synced && closed && SyncFolderOf(path);
@@ -195,17 +184,9 @@ BackupState UpdateBackup::State(Finding* finding) const
 bool UpdateBackup::RemoveLeftTemporaries(QString* stays) const
 {
     // The calculator saves "BACKUP.v2m.tmp<pid>" and renames it; a save killed on the
-    // way leaves it. One of a process still alive, this one included, may be a save
-    // under way.
-    const QString prefix = QLatin1String(kBackupFile) + QLatin1String(".tmp");
-    const qint64 own = ::getpid();
-    for (const QString& name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix))
-            continue;
-        bool number = false;
-        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&number);
-        if (number && pid > 0 && pid != own && !ProcessProbe::Current().IsProcessAlive(pid) &&
-            !RemoveEntry(FilePath(name))) {
+    // way leaves it.
+    for (const QString& name : LeftTemporaries(FilePath(kBackupFile))) {
+        if (!RemoveEntry(FilePath(name))) {
             if (stays)
                 *stays = FilePath(name);
             return false;
@@ -261,6 +242,12 @@ bool UpdateBackup::Remove() const
     // Nothing else of the user's: the folder goes only when it is empty.
     QDir().rmdir(m_folder);
     return true;
+}
+
+std::optional<FileException> UpdateBackup::WriteProbe(const QString& folder)
+{
+    return AtomicSaveFile::WriteProbe(folder + QLatin1Char('/') + QLatin1String(kBackupFile) +
+                                      QLatin1String(".probe"));
 }
 
 QString UpdateBackup::KeptName() const

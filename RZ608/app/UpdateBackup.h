@@ -16,10 +16,12 @@
 // counts as whole without a check (SavedUnchecked), and the decision says what that is
 // worth.
 #include "calcupdate/CalculatorUpdate.h"
+#include "documents/FileException.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 class UpdateBackup {
 public:
@@ -69,6 +71,11 @@ public:
     // backup to it without replacing anything. False when the backup stays as it was.
     QString KeptName() const;
     bool SetAside(const QString& keptName) const;
+
+    // Why the update cannot write in a folder it writes (the backup's, the user's data):
+    // what a save of a file of its own there meets, a name beside the calculator's files
+    // and never one of them. None when it can.
+    static std::optional<FileException> WriteProbe(const QString& folder);
 
     QString Folder() const { return m_folder; }
     QString FilePath(const char* name) const;

@@ -35,8 +35,8 @@ QString FormatNumber(const QString& format, int number)
     return text.replace(QStringLiteral("%d"), QString::number(number));
 }
 
-QString SaveFailureText(const QString& path, const std::exception* error)
+QString SaveFailureText(const QString& path, const std::exception* error, uint32_t headingId)
 {
-    return ResourceModule::LoadString(DocStringId::FailedToSaveDocument) + QLatin1Char('\n') +
-           QDir::toNativeSeparators(path) + QLatin1Char('\n') + SaveFailureReason(error);
+    return ResourceModule::LoadString(headingId) + QLatin1Char('\n') + QDir::toNativeSeparators(path) +
+           QLatin1Char('\n') + SaveFailureReason(error);
 }

@@ -50,8 +50,10 @@ constexpr uint32_t ReasonUnknown = 45045;
 // A string with "%d" replaced by the number (the record-name format).
 QString FormatNumber(const QString& format, int number);
 
-// The report of a failed save: the standard text, the file, and why it failed as far as
-// the error tells (a FileException names its cause and the system's error number).
-QString SaveFailureText(const QString& path, const std::exception* error);
+// The report of a failed save: the heading (the standard text unless told), the file, and
+// why it failed as far as the error tells (a FileException names its cause and the
+// system's error number).
+QString SaveFailureText(const QString& path, const std::exception* error,
+                        uint32_t headingId = DocStringId::FailedToSaveDocument);
 // Just why, one of the reasons above.
 QString SaveFailureReason(const std::exception* error);

@@ -1,7 +1,6 @@
 #include "MemoryImage.h"
 
 #include "FileSync.h"
-#include "ProcessProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,20 +320,9 @@ std::optional<MemoryRecord> MemoryImage::DecodeMemoryFile(const QByteArray& byte
 
 void MemoryImage::RemoveLeftTemporaries(const QString& path)
 {
-    const QFileInfo target(path);
-    if (target.fileName().isEmpty())
-        return;
-    const QString prefix = target.fileName() + QLatin1String(".tmp");
-    const QDir folder = target.absoluteDir();
-    const qint64 own = ::getpid();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix))
-            continue;
-        bool number = false;
-        const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&number);
-        if (number && pid > 0 && pid != own && !ProcessProbe::Current().IsProcessAlive(pid))
-            QFile::remove(folder.filePath(name));
-    }
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString& name : LeftTemporaries(path))
+        QFile::remove(folder.filePath(name));
 }
 
 int MemoryImage::WriteAtomically(const QString& path, const QByteArray& bytes)

@@ -4,6 +4,7 @@
 
 #include "FileSync.h"
 #include "ProcessProbe.h"
+#include "WithoutDacOverride.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -143,18 +143,12 @@ TEST_F(UpdateBackupTest, AMarkedBackupThatCannotBeReadIsDamaged)
     Write(kFile, "backup");
     ASSERT_TRUE(m_backup.MarkSaved());
     ASSERT_TRUE(QFile::setPermissions(Path(kFile), QFileDevice::WriteOwner));
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2]{};
-    bool dropped = false;
-    if (geteuid() == 0 && syscall(SYS_capget, &header, saved) == 0) {
-        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        dropped = syscall(SYS_capset, &header, reduced) == 0;
-    }
     UpdateBackup::Finding finding;
-    const BackupState state = m_backup.State(&finding);
-    if (dropped)
-        syscall(SYS_capset, &header, saved);
+    BackupState state = BackupState::None;
+    {
+        WithoutDacOverride asAnyUser(1u << CAP_DAC_READ_SEARCH);
+        state = m_backup.State(&finding);
+    }
     EXPECT_EQ(state, BackupState::Damaged);
     EXPECT_EQ(finding.fault, UpdateBackup::Finding::Fault::Unreadable);
     EXPECT_EQ(finding.error, EACCES);
