@@ -83,9 +83,12 @@ Placed PlaceFile(const std::string& temp, const std::string& target, bool replac
         return Placed::Kept;
     if (errno != EINVAL && errno != ENOSYS)
         return Placed::Failed;
-    // A file system without the flag: a hard link never replaces either.
-    if (::link(temp.c_str(), target.c_str()) == 0)
+    // A file system without the flag: a hard link never replaces either, and the
+    // temporary name goes once the target holds the file.
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+        ::unlink(temp.c_str());
         return Placed::Done;
+    }
     return errno == EEXIST ? Placed::Kept : Placed::Failed;
 }
 
