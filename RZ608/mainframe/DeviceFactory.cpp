@@ -1,12 +1,12 @@
 #include "mainframe/DeviceFactory.h"
 
+#include "LocalPath.h"
 #include "ProgramFolder.h"
 #include "ProgramModule.h"
 #include "RZDevice.h"
 #include "WildcardMatch.h"
 #include "base/AppDebugLog.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <dlfcn.h>
@@ -21,14 +21,6 @@ constexpr char kMajorVersionExport[] = "GetMajorVersion";
 constexpr char kMinorVersionExport[] = "GetMinorVersion";
 constexpr char kCreateExport[] = "CreateCRZDevice";
 constexpr char kDeleteExport[] = "DeleteCRZDevice";
-
-// Inside the program folder: relative and never climbing out.
-bool StaysInside(const QString& relative)
-{
-    if (QDir::isAbsolutePath(relative))
-        return false;
-    return !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));
-}
 
 // The names of the searched folder's files that match the pattern, in name order.
 std::vector<std::string> Candidates(const QString& folder, const char* pattern)
@@ -72,7 +64,7 @@ QString CDeviceFactory::GetPluginFolder() const
 bool CDeviceFactory::FindDevice(const QString& modelFolder)
 {
     const QString programFolder = ProgramFolder();
-    if (programFolder.isEmpty() || !StaysInside(modelFolder))
+    if (programFolder.isEmpty() || !LocalPath::StaysInside(modelFolder))
         return false;
     const QString prefix = modelFolder.isEmpty() ? QString() : modelFolder + QLatin1Char('/');
     for (const std::string& name : Candidates(programFolder + prefix, "*.so")) {
