@@ -52,13 +52,12 @@ void CDeviceFactory::Forget()
 {
     m_pfnCreateCRZDevice = nullptr;
     m_pfnDeleteCRZDevice = nullptr;
-    m_hModule = nullptr;
-    m_strModulePath.clear();
+    m_strPluginFolder.clear();
 }
 
 QString CDeviceFactory::GetPluginFolder() const
 {
-    return m_hModule ? QFileInfo(m_strModulePath).absolutePath() : QString();
+    return m_strPluginFolder;
 }
 
 bool CDeviceFactory::FindDevice(const QString& modelFolder)
@@ -86,8 +85,7 @@ bool CDeviceFactory::LoadDevice(const char* relativePath)
                                      {kMinorVersionExport, kCreateExport, kDeleteExport});
     if (!module)
         return false;
-    m_hModule = module;
-    m_strModulePath = ProgramFolder() + QString::fromUtf8(relativePath);
+    m_strPluginFolder = QFileInfo(ProgramFolder() + QString::fromUtf8(relativePath)).absolutePath();
     m_pfnCreateCRZDevice = reinterpret_cast<CreateFunction>(::dlsym(module, kCreateExport));
     m_pfnDeleteCRZDevice = reinterpret_cast<DeleteFunction>(::dlsym(module, kDeleteExport));
     return true;
