@@ -20,4 +20,9 @@ QString Absolute(const QString& name, const QString& folder)
     return QFileInfo(base + QLatin1Char('/') + name).absoluteFilePath();
 }
 
+bool StaysInside(const QString& relative)
+{
+    return !IsAbsolute(relative) && !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
+
 } // namespace LocalPath

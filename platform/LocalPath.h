@@ -15,5 +15,8 @@ bool IsAbsolute(const QString& name);
 // is taken from folder, or from the current folder when folder is empty. An empty name
 // stays empty.
 QString Absolute(const QString& name, const QString& folder = QString());
+// True when the name, taken from a folder, stays inside it: relative, and no "..". An
+// empty name stays in the folder itself.
+bool StaysInside(const QString& relative);
 
 } // namespace LocalPath

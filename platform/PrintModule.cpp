@@ -31,12 +31,15 @@ PrintModule* LoadPrintModule(QString* why)
 
     void* library = OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport,
                                       kPrintModuleInterfaceVersion, why, {kGetPrintModuleExport});
-    const auto get =
-        library ? reinterpret_cast<GetPrintModuleFunction>(::dlsym(library, kGetPrintModuleExport)) : nullptr;
-    PrintModule* module = get ? get() : nullptr;
+    if (!library)
+        return nullptr;
+    // The export is there: the module would not have been opened without it.
+    const auto get = reinterpret_cast<GetPrintModuleFunction>(::dlsym(library, kGetPrintModuleExport));
+    PrintModule* module = get();
     if (!module) {
-        if (library && why)
-            *why = QStringLiteral("%1 offers no %2").arg(path, QLatin1String(kGetPrintModuleExport));
+        if (why)
+            *why =
+                QStringLiteral("%1: %2 returned no module").arg(path, QLatin1String(kGetPrintModuleExport));
         return nullptr;
     }
     loaded = LoadedModule{path, module};

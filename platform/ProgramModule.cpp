@@ -3,22 +3,9 @@
 #include "LocalPath.h"
 #include "ProgramFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <dlfcn.h>
-
-namespace {
-
-// Inside the program folder: relative and never climbing out.
-bool StaysInside(const QString& relative)
-{
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
-        return false;
-    return !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));
-}
-
-} // namespace
 
 void* OpenModuleFile(const QString& path, const char* versionExport, int version, QString* why,
                      std::initializer_list<const char*> entries)
@@ -62,7 +49,7 @@ void* OpenProgramModule(const char* fileName, const char* versionExport, int ver
             *why = QStringLiteral("%1: the program folder is unknown").arg(name);
         return nullptr;
     }
-    if (!StaysInside(name)) {
+    if (name.isEmpty() || !LocalPath::StaysInside(name)) {
         if (why)
             *why = QStringLiteral("%1: not a name inside the program folder").arg(name);
         return nullptr;

@@ -1,10 +1,10 @@
 // The model list "ModelData.ini" and the choice of the model at start-up.
-#include "models/CalcModelDlg.h"
-#include "messages/CpxMessageBox.h"
 #include "IniFile.h"
+#include "LocalPath.h"
 #include "app/RZ608App.h"
+#include "messages/CpxMessageBox.h"
+#include "models/CalcModelDlg.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -18,14 +18,11 @@ constexpr int kMessageModelList = 20;
 constexpr int kMessageWrongDll = 62;
 
 // A model folder must stay below the program folder: the program loads and copies from
-// it.
+// it. A list may come from a system that separates folders with backslashes; one there
+// counts as a separator here too, so such a list never leads out either.
 bool IsModelFolderSafe(const QString& path)
 {
-    if (QDir::isAbsolutePath(path) || path.startsWith(QLatin1Char('\\')))
-        return false;
-    const QStringList parts =
-        QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    return !parts.contains(QLatin1String(".."));
+    return LocalPath::StaysInside(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 bool LoadList(const QString& path, IniFile& ini)

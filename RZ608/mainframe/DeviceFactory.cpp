@@ -1,12 +1,12 @@
 #include "mainframe/DeviceFactory.h"
 
+#include "LocalPath.h"
 #include "ProgramFolder.h"
 #include "ProgramModule.h"
 #include "RZDevice.h"
 #include "WildcardMatch.h"
 #include "base/AppDebugLog.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <dlfcn.h>
@@ -21,14 +21,6 @@ constexpr char kMajorVersionExport[] = "GetMajorVersion";
 constexpr char kMinorVersionExport[] = "GetMinorVersion";
 constexpr char kCreateExport[] = "CreateCRZDevice";
 constexpr char kDeleteExport[] = "DeleteCRZDevice";
-
-// Inside the program folder: relative and never climbing out.
-bool StaysInside(const QString& relative)
-{
-    if (QDir::isAbsolutePath(relative))
-        return false;
-    return !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));
-}
 
 // The names of the searched folder's files that match the pattern, in name order.
 std::vector<std::string> Candidates(const QString& folder, const char* pattern)
@@ -60,19 +52,18 @@ void CDeviceFactory::Forget()
 {
     m_pfnCreateCRZDevice = nullptr;
     m_pfnDeleteCRZDevice = nullptr;
-    m_hModule = nullptr;
-    m_strModulePath.clear();
+    m_strPluginFolder.clear();
 }
 
 QString CDeviceFactory::GetPluginFolder() const
 {
-    return m_hModule ? QFileInfo(m_strModulePath).absolutePath() : QString();
+    return m_strPluginFolder;
 }
 
 bool CDeviceFactory::FindDevice(const QString& modelFolder)
 {
     const QString programFolder = ProgramFolder();
-    if (programFolder.isEmpty() || !StaysInside(modelFolder))
+    if (programFolder.isEmpty() || !LocalPath::StaysInside(modelFolder))
         return false;
     const QString prefix = modelFolder.isEmpty() ? QString() : modelFolder + QLatin1Char('/');
     for (const std::string& name : Candidates(programFolder + prefix, "*.so")) {
@@ -94,8 +85,7 @@ bool CDeviceFactory::LoadDevice(const char* relativePath)
                                      {kMinorVersionExport, kCreateExport, kDeleteExport});
     if (!module)
         return false;
-    m_hModule = module;
-    m_strModulePath = ProgramFolder() + QString::fromUtf8(relativePath);
+    m_strPluginFolder = QFileInfo(ProgramFolder() + QString::fromUtf8(relativePath)).absolutePath();
     m_pfnCreateCRZDevice = reinterpret_cast<CreateFunction>(::dlsym(module, kCreateExport));
     m_pfnDeleteCRZDevice = reinterpret_cast<DeleteFunction>(::dlsym(module, kDeleteExport));
     return true;

@@ -43,8 +43,7 @@ private:
 
     void Forget();
 
-    void* m_hModule = nullptr;
-    QString m_strModulePath;
+    QString m_strPluginFolder; // empty while no plug-in is bound
     CreateFunction m_pfnCreateCRZDevice = nullptr;
     DeleteFunction m_pfnDeleteCRZDevice = nullptr;
 };

@@ -118,13 +118,24 @@ TEST_F(DeviceLoading, BindsTheFirstAcceptedCandidateInNameOrder)
     EXPECT_EQ(factory.GetPluginFolder(), QFileInfo(later).absolutePath());
 }
 
-TEST_F(DeviceLoading, EmptyModelFolderSearchesTheProgramFolder)
+TEST_F(DeviceLoading, TheModelFolderIsAFolderOfTheProgramFolder)
 {
-    Place(FAKE_D_VALID, "libdevice.so");
-    LogCapture log;
-    CDeviceFactory factory;
-    ASSERT_TRUE(factory.FindDevice(""));
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Skin dll [libdevice.so]\n"});
+    struct Case {
+        const char* modelFolder;
+        const char* bound; // relative to the program folder
+    };
+    // An empty model folder searches the program folder itself; a leading colon is part
+    // of a folder's name, never one of Qt's resources.
+    const Case cases[] = {{"", "libdevice.so"}, {":Model", ":Model/libdevice.so"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelFolder);
+        const QString path = Place(FAKE_D_VALID, QString::fromUtf8(c.bound));
+        LogCapture log;
+        CDeviceFactory factory;
+        ASSERT_TRUE(factory.FindDevice(QString::fromUtf8(c.modelFolder)));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Skin dll [" + std::string(c.bound) + "]\n"});
+        EXPECT_EQ(factory.GetPluginFolder(), QFileInfo(path).absolutePath());
+    }
 }
 
 TEST_F(DeviceLoading, NothingToBindGivesFalse)

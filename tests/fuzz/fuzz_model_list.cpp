@@ -1,9 +1,9 @@
 // Any bytes as the model list of a program folder: reading it either fails or gives
 // entries that name a plug-in inside the program folder, and the three readers agree.
+#include "LocalPath.h"
 #include "ProgramFolder.h"
 #include "app/RZ608App.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const CalcModelEntry& entry : list) {
         Check(!entry.strPath.isEmpty() && !entry.strDllName.isEmpty());
         Check(entry.strName.size() <= 255 && entry.strPath.size() <= 255 && entry.strDllName.size() <= 255);
-        Check(!QDir::isAbsolutePath(entry.strPath) &&
-              !entry.strPath.split(QLatin1Char('/')).contains(QLatin1String("..")));
+        Check(LocalPath::StaysInside(entry.strPath));
         if (entry.nBaseMODEL == 1 && !hasBase) {
             hasBase = true;
             Check(base && baseName == entry.strName && basePath == entry.strPath);

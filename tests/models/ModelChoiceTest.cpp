@@ -57,6 +57,15 @@ TEST_F(ModelChoice, TheUsersClickDecides)
     EXPECT_EQ(SavedModelName(), "Sendal");
 }
 
+TEST_F(ModelChoice, AFolderStartingWithAColonIsAFolderOfTheProgramFolder)
+{
+    WriteList("[Lumbra]\nPath=:Lumbra\nDllName=libLUMBRA.so\n");
+    Write(":Lumbra/libLUMBRA.so");
+    ASSERT_TRUE(app.ChooseModelAtStartUp());
+    EXPECT_EQ(app.GetModelFolder(), ":Lumbra");
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
 TEST_F(ModelChoice, SavedNameInAnotherLetterCaseFallsBackToTheBaseModel)
 {
     WriteList(kThreeModels);

@@ -5,14 +5,16 @@
 #include "ProgramFolder.h"
 #include "TempSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
 
-void* OpenPrintModule(QString* why)
+void* OpenPrintModule(QString* why, const QByteArray& name = kPrintModuleFile)
 {
-    return OpenProgramModule(kPrintModuleFile, kPrintModuleVersionExport, kPrintModuleInterfaceVersion, why,
+    return OpenProgramModule(name.constData(), kPrintModuleVersionExport, kPrintModuleInterfaceVersion, why,
                              {kGetPrintModuleExport});
 }
 
@@ -20,13 +22,17 @@ TEST(ProgramModule, OnlyAModuleOfTheInterfaceVersionIsTaken)
 {
     struct Case {
         const char* what;
-        const char* module; // copied into the program folder under the print module's name
+        const char* module; // copied into the program folder under the name
+        const char* name;   // null: the print module's
         const char* reason; // part of the refusal
     };
     const Case cases[] = {
-        {"a newer module", NEWER_MODULE_PATH, "is of interface version 2, not 1"},
-        {"an older module", OLDER_MODULE_PATH, "is of interface version 0, not 1"},
-        {"no module", nullptr, kPrintModuleFile},
+        {"a newer module", NEWER_MODULE_PATH, nullptr, "is of interface version 2, not 1"},
+        {"an older module", OLDER_MODULE_PATH, nullptr, "is of interface version 0, not 1"},
+        {"no module", nullptr, nullptr, kPrintModuleFile},
+        // Opened and asked, as any name in the folder: not one of Qt's resources.
+        {"a name starting with a colon", NEWER_MODULE_PATH, ":x/libTavrinPrint.so",
+         "is of interface version 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -35,11 +41,14 @@ TEST(ProgramModule, OnlyAModuleOfTheInterfaceVersionIsTaken)
         ASSERT_TRUE(settings.IsValid());
         const QString mark = settings.Root() + QStringLiteral("/mark");
         qputenv("TAVRIN_FOREIGN_MODULE_MARK", QFile::encodeName(mark));
-        if (c.module)
-            ASSERT_TRUE(QFile::copy(QString::fromUtf8(c.module),
-                                    settings.ProgramFolderPath() + QLatin1String(kPrintModuleFile)));
+        const QByteArray name = c.name ? c.name : kPrintModuleFile;
+        if (c.module) {
+            const QString copy = settings.ProgramFolderPath() + QString::fromUtf8(name);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+            ASSERT_TRUE(QFile::copy(QString::fromUtf8(c.module), copy));
+        }
         QString why;
-        EXPECT_EQ(OpenPrintModule(&why), nullptr);
+        EXPECT_EQ(OpenPrintModule(&why, name), nullptr);
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
         qunsetenv("TAVRIN_FOREIGN_MODULE_MARK");
         QFile marks(mark);
