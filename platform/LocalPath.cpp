@@ -20,6 +20,15 @@ QString Absolute(const QString& name, const QString& folder)
     return QFileInfo(base + QLatin1Char('/') + name).absoluteFilePath();
 }
 
+QString Join(const QString& folder, const QString& name)
+{
+    if (IsAbsolute(name) || folder.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 bool StaysInside(const QString& relative)
 {
     return !IsAbsolute(relative) && !relative.split(QLatin1Char('/')).contains(QLatin1String(".."));

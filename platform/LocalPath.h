@@ -15,6 +15,10 @@ bool IsAbsolute(const QString& name);
 // is taken from folder, or from the current folder when folder is empty. An empty name
 // stays empty.
 QString Absolute(const QString& name, const QString& folder = QString());
+// The name taken from folder as QDir::filePath takes it, but never for a resource: a name
+// from the root stands as it is, a relative one follows the folder and a "/"; nothing is
+// cleaned.
+QString Join(const QString& folder, const QString& name);
 // True when the name, taken from a folder, stays inside it: relative, and no "..". An
 // empty name stays in the folder itself.
 bool StaysInside(const QString& relative);

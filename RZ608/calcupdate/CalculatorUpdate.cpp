@@ -46,16 +46,20 @@ UpdateDecision DecideUpdate(int32_t useRomVer, int32_t rom, bool restarted, Back
 QStringList FindAddins(const QString& programFolder, QStringList* rejected)
 {
     // Byte order of the UTF-8 names, as the file system's listing would give them.
-    QStringList files =
-        QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    std::sort(files.begin(), files.end(),
-              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    // Each entry's own information: a name joined to the folder again would be taken for
+    // one of Qt's resources when it starts with a colon.
+    QFileInfoList files =
+        QDir(programFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.fileName().toUtf8() < b.fileName().toUtf8();
+    });
     QStringList found;
-    for (const QString& name : files) {
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot < 0 || QStringView(name).sliced(dot) != QLatin1String(".v1a"))
             continue;
-        if (!QFileInfo(QDir(programFolder).filePath(name)).isFile())
+        if (!file.isFile())
             continue;
         if (name.toUtf8().size() > kAddinNameBytes) {
             if (rejected)

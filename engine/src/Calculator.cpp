@@ -2,6 +2,7 @@
 
 #include "InfoRam.h"
 #include "KeyCodes.h"
+#include "LocalPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -867,7 +868,7 @@ void Calculator::MemoryBackup(bool restore)
     const auto sd = RequestSDCard(0, false);
     if (!sd)
         return;
-    const QString path = QDir(sd->folder).filePath("BACKUP.v2m");
+    const QString path = LocalPath::Join(sd->folder, QStringLiteral("BACKUP.v2m"));
     std::optional<MemoryRecord> record;
     if (restore) {
         if (const auto bytes = MemoryImage::ReadWhole(path))
@@ -897,7 +898,7 @@ void Calculator::MemoryFile(bool save)
     const auto sd = RequestSDCard(save ? 3 : 2, true);
     if (!sd)
         return;
-    const QString path = QDir(sd->folder).filePath(sd->names.front());
+    const QString path = LocalPath::Join(sd->folder, sd->names.front());
     bool ok = false;
     if (save) {
         ok = MemoryImage::WriteAtomically(path, MemoryImage::EncodeMemoryFile(Memory())) == 0;
@@ -918,7 +919,7 @@ void Calculator::MemoryCount()
         return;
     int readable = 0;
     for (const QString& name : sd->names) {
-        const auto bytes = MemoryImage::ReadWhole(QDir(sd->folder).filePath(name));
+        const auto bytes = MemoryImage::ReadWhole(LocalPath::Join(sd->folder, name));
         readable += bytes && MemoryImage::DecodeMemoryFile(*bytes).has_value();
     }
     m_status = U32("Files: " + std::to_string(readable) + "/" + std::to_string(sd->names.size()));

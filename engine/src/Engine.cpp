@@ -5,6 +5,7 @@
 #include "HandleTable.h"
 #include "InfoRam.h"
 #include "KeyCodes.h"
+#include "LocalPath.h"
 #include "MemoryImage.h"
 
 #include <QDir>
@@ -619,7 +620,7 @@ void Engine::ApplySDPath(const QString& path, uint64_t serial)
         bool ok = outcome == control::AddinOutcome::Normal;
         for (const std::string& name : names) {
             const QString file = QString::fromStdString(name);
-            if (!host::IsPlainFileName(file) || !QFileInfo(QDir(path).filePath(file)).isFile())
+            if (!host::IsPlainFileName(file) || !QFileInfo(LocalPath::Join(path, file)).isFile())
                 ok = false;
         }
         InfoRamStoreByteAtomic(m_infoRam.get(), INFORAM_AddinLoad_ResultFlag, ok ? 1 : 2);

@@ -1,6 +1,7 @@
 #include "ProjectConfig.h"
 
 #include "IniFile.h"
+#include "LocalPath.h"
 #include "RomImage.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ std::optional<LoadError> ProjectConfig::ApplyProject(const IniFile& project, con
         const QString name = NormalisePath(s.Get("Project", key).trimmed());
         if (!IsPlainName(name))
             return Error(cause::ProjectFile, error::BadFormat, shown + ": " + key);
-        *target = QDir(c.folder).filePath(name);
+        *target = LocalPath::Join(c.folder, name);
     }
 
     c.osVersion = s.Get("Calculator", "OSVersion").trimmed();
@@ -143,7 +144,7 @@ std::optional<LoadError> ProjectConfig::ApplyModel(const IniFile& model, Project
         return Error(cause::ModelSetup, error::InformationMissing, "[_MemoryROM] DefaultFile");
     if (!IsPlainName(QFileInfo(name).fileName()))
         return Error(cause::ModelSetup, error::InformationMissing, "[_MemoryROM] DefaultFile");
-    c.romPath = QDir(QFileInfo(c.modelPath).absolutePath()).filePath(name);
+    c.romPath = LocalPath::Join(QFileInfo(c.modelPath).absolutePath(), name);
     return std::nullopt;
 }
 

@@ -159,12 +159,13 @@ TEST(FindAddinsTest, TenExactV1aNamesOfTwelveBytesAtMostInByteOrder)
 {
     QTemporaryDir dir;
     const auto touch = [&](const QString& name) {
-        QFile file(dir.filePath(name));
+        QFile file(dir.path() + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("add-in");
     };
     // Eleven that count, written out of order; twelve bytes fit the engine's entry.
-    for (const char* name : {"K.v1a", "B.v1a", "A1234567.v1a", "J.v1a", "C.v1a", "D.v1a", "E.v1a", "F.v1a",
+    // A leading colon is part of a name, as any other character.
+    for (const char* name : {"K.v1a", "B.v1a", "A1234567.v1a", "J.v1a", ":C.v1a", "D.v1a", "E.v1a", "F.v1a",
                              "G.v1a", "H.v1a", "I.v1a"})
         touch(QString::fromUtf8(name));
     // Never add-ins: another case, a later extension, none, a folder; thirteen bytes, also
@@ -175,7 +176,7 @@ TEST(FindAddinsTest, TenExactV1aNamesOfTwelveBytesAtMostInByteOrder)
 
     QStringList rejected;
     const QStringList found = FindAddins(dir.path() + "/", &rejected);
-    EXPECT_EQ(found, QStringList({"A1234567.v1a", "B.v1a", "C.v1a", "D.v1a", "E.v1a", "F.v1a", "G.v1a",
+    EXPECT_EQ(found, QStringList({":C.v1a", "A1234567.v1a", "B.v1a", "D.v1a", "E.v1a", "F.v1a", "G.v1a",
                                   "H.v1a", "I.v1a", "J.v1a"}));
     EXPECT_EQ(rejected, QStringList({"AB12345678.v1a", QString::fromUtf8("A\u00C9345678.v1a")}));
     EXPECT_EQ(AddinPrompt("AddA.v1a"), "(AddA)");

@@ -46,3 +46,25 @@ TEST(LocalPath, ANameStaysInsideUnlessAbsoluteOrClimbing)
     for (const Case& c : cases)
         EXPECT_EQ(LocalPath::StaysInside(QString::fromUtf8(c.name)), c.inside) << c.name;
 }
+
+TEST(LocalPath, ANameJoinsItsFolderAsWritten)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"/x", "b.v2m", "/x/b.v2m"},
+        {"/x/", "b.v2m", "/x/b.v2m"},
+        {"/x", ":b.v2m", "/x/:b.v2m"},
+        {"/x", "a/../b", "/x/a/../b"},
+        {"/x", "/a/b", "/a/b"},
+        {"", "b", "b"},
+        {"/x", "", "/x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalPath::Join(QString::fromUtf8(c.folder), QString::fromUtf8(c.name)),
+                  QString::fromUtf8(c.joined))
+            << c.folder << " " << c.name;
+}
